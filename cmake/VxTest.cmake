@@ -1,0 +1,19 @@
+# One line per test executable:
+#   vx_gtest(name SOURCES a.cpp b.cpp LIBS lib...)   GoogleTest, one ctest entry per TEST()
+#   vx_qttest(name SOURCES a.cpp LIBS lib...)        Qt Test, headless
+function(vx_gtest name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} vx_testsupport GTest::gtest_main GTest::gmock)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "VEXLORIN_HOME=${CMAKE_BINARY_DIR}/test-home/${name}")
+endfunction()
+
+function(vx_qttest name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} vx_testsupport Qt6::Test Qt6::Widgets)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+        "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=120000")
+endfunction()

@@ -1,0 +1,12 @@
+#include "common/searchparam.h"
+
+#include "common/bytes.h"
+
+std::string descriptionLine(const TSearchOption &option, SearchKind kind)
+{
+    std::string line = option.SearchText + " in " + option.SearchPath;
+    if (!vx::endsWith(option.SearchPath, "/"))
+        line += '/';
+    line += kind == SearchKind::Contents ? option.SearchExt : option.SearchText;
+    return line;
+}

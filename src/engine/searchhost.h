@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The engine's one way out to whoever runs a search: the window, the console front end or a
+// test. Scanners and walk workers call it from their own threads, never from the caller's.
+//
+// - Result lines and the found count are hand-overs: the call returns only once the host has
+//   taken them, and they arrive in the order of the search (queue order of the files).
+// - Status texts, the file label and file-view lines may return at once; a host may coalesce
+//   status texts and the label (only the latest text of each matters) but must keep every
+//   file-view line, in order.
+// - searchEnded() is the last call of a scanner, made after its worker has ended. The host
+//   runs its end step from there (the window posts it to its own thread). A stopped search
+//   ends through it as well.
+class SearchHost
+{
+public:
+    enum Panel : int { PhasePanel = 0, FoundPanel = 1, WalkedPanel = 2, BuffersPanel = 3 };
+
+    virtual ~SearchHost() = default;
+
+    virtual void setStatusText(int panel, const std::string &text) = 0;
+    virtual void setFileLabel(const std::string &text) = 0;
+    virtual void appendFileViewLines(std::vector<std::string> lines) = 0;
+
+    // Whole blocks of a content search, or listed paths of a file-name search.
+    virtual void appendResultLines(std::vector<std::string> lines) = 0;
+    virtual void setFoundCount(int64_t count) = 0;
+
+    virtual void searchEnded() = 0;
+};

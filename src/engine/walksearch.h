@@ -1,0 +1,57 @@
+#pragma once
+
+#include "engine/searchhost.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The walk worker of a content search: takes the paths its scanner queues, searches each with
+// the text matcher and hands every file's block to the host, in queue order.
+//
+// Threads: AddFile(s), Wake, Finish, Stop, Pause and Resume are called by the scanner (or a
+// test) from any thread; the queue is guarded by m_queueMutex. The worker runs on its own
+// thread and may search with helper threads, one per core; blocks still reach the host in
+// queue order, one hand-over at a time. A wake is never lost: the worker looks at the queue
+// and the flags again under the lock before it waits.
+class TWalkThread
+{
+public:
+    TWalkThread(SearchHost &host, bool caseSensitive, std::string searchText, int displayLevel,
+                bool wholeWord);
+    ~TWalkThread(); // stops and waits
+    TWalkThread(const TWalkThread &) = delete;
+    TWalkThread &operator=(const TWalkThread &) = delete;
+
+    void AddFile(std::string path);
+    void AddFiles(std::vector<std::string> paths);
+    void Wake();
+    // No more files will come: search what is queued, then end.
+    void Finish();
+    // End as soon as possible: the file being searched ends early but keeps its block.
+    void Stop();
+    void Pause();
+    void Resume();
+    void WaitFor();
+
+    bool walking() const { return m_walking.load(); }
+    // Valid after WaitFor().
+    int64_t hitTotal() const { return m_hitTotal; }
+    int64_t hitFiles() const { return m_hitFiles; }
+
+private:
+    struct Shared;
+    void run();
+
+    std::unique_ptr<Shared> m_shared;
+    std::atomic<bool> m_walking{false};
+    int64_t m_hitTotal = 0;
+    int64_t m_hitFiles = 0;
+    std::thread m_thread;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// A temporary directory filled from (relative path, bytes) pairs; removed when it goes.
+// A path ending in "/" makes an empty directory.
+class TempTree
+{
+public:
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+
+    explicit TempTree(const Entries &entries = {});
+    ~TempTree();
+    TempTree(const TempTree &) = delete;
+    TempTree &operator=(const TempTree &) = delete;
+
+    void write(const std::string &relPath, const std::string &bytes) const;
+    // Absolute path of the root, with a trailing "/".
+    const std::string &root() const { return m_root; }
+    std::string path(const std::string &relPath) const { return m_root + relPath; }
+
+private:
+    std::string m_root;
+};
+
+std::string readFileBytes(const std::string &path);
