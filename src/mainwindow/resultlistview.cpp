@@ -3,6 +3,7 @@
 #include "mainwindow/resultlistmodel.h"
 
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 

@@ -1,5 +1,6 @@
 #include "mainwindow/resulttabbar.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 TResultTabBar::TResultTabBar(QWidget *parent)

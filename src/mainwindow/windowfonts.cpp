@@ -6,7 +6,7 @@ QFont courierBase()
 {
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::Monospace);
-    font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+    font.setFamilies(QStringList{QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
                       QStringLiteral("DejaVu Sans Mono"), QStringLiteral("WenQuanYi Micro Hei")});
     return font;
 }
