@@ -2,9 +2,9 @@
 
 #include "common/bytes.h"
 #include "common/filewrite.h"
+#include "engine/dirlist.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace vx {
 
@@ -55,17 +55,9 @@ bool isResultFileName(std::string_view name)
 std::vector<std::string> listResultFiles(const std::string &historyDir)
 {
     std::vector<std::string> names;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(historyDir, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (!name.starts_with('.') && isResultFileName(name) && fileExists(it->path().string()))
-            names.push_back(std::move(name));
-    }
-    std::sort(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
-        const std::string ua = toAsciiUpper(a), ub = toAsciiUpper(b);
-        return ua != ub ? ua < ub : a < b;
-    });
+    for (DirEntry &entry : listDirectory(historyDir, false).files)
+        if (isResultFileName(entry.name))
+            names.push_back(std::move(entry.name));
     return names;
 }
 
