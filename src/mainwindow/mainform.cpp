@@ -1,5 +1,6 @@
 #include "mainwindow/mainform.h"
 
+#include "history/readthread.h"
 #include "mainwindow/pagecontrol.h"
 #include "mainwindow/resultpage.h"
 #include "mainwindow/resulttabbar.h"

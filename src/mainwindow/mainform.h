@@ -1,10 +1,12 @@
 #pragma once
 
+#include "common/commandline.h"
 #include "common/languagetexts.h"
 #include "common/programdir.h"
 #include "common/searchparam.h"
 #include "common/settings.h"
-#include "mainwindow/runstate.h"
+#include "common/runstate.h"
+#include "history/historylist.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -23,6 +25,7 @@ class QTabWidget;
 class QToolButton;
 class QWidget;
 class TResultPage;
+class TReadThread;
 class TResultTabBar;
 
 // The main window: owns the settings, the search request, the run state, the recent lists,
@@ -38,7 +41,7 @@ class TResultTabBar;
 //   - request:   searchRequest(), setSearchRequest(); settings() (SaveHistory, BeepAfterEnd,
 //                SearchHistory, recent lists through settings().AddRecentEntry(text, "S"));
 //                programDir() (history/ and project/ folders)
-//   - run state: RunState(), setRunState(); isCommandLineState() in runstate.h
+//   - run state: runState(), setRunState(); isCommandLineState() in common/runstate.h
 //   - texts:     Text("btn2-1"), textBytes(key) (language file, with defaults)
 //   - pages:     BuildNewResultPage(title) returns the new current page; currentPage() is
 //                nullptr after the last page was closed. TResultPage::appendResultLines()
@@ -48,6 +51,8 @@ class TResultTabBar;
 //                pauseButton(), SetCommandsEnabled(), SetAllCommandsEnabled(),
 //                setPageAreaEnabled() (current page, splitter, history box, page controls),
 //                UpdateListScrollbar(), UpdateFileViewScrollbar(), setApplicationTitle()
+//   - history:   AddHistoryItem(entry, fileName) (list and box together), OpenHistoryFile(name,
+//                caption), historyWriteStarted()/historyWriteEnded() around every TWriteThread
 //   - close:     closing or deleting pages calls StopScanner() first; the close sequence asks
 //                isSearching() for its busy question.
 class TVXMainForm final : public QMainWindow
@@ -61,8 +66,8 @@ public:
     ~TVXMainForm() override;
 
     // --- state
-    uint8_t RunState() const { return m_runState; }
-    void setRunState(uint8_t state) { m_runState = state; }
+    RunState runState() const { return m_runState; }
+    void setRunState(RunState state) { m_runState = state; }
     const ProgramDir &programDir() const { return m_dir; }
     Settings &settings() { return m_settings; }
     const Settings &settings() const { return m_settings; }
@@ -106,6 +111,9 @@ public:
 
     // --- history
     void BuildWelcomePage();
+    void AddHistoryItem(const std::string &entry, const std::string &fileName);
+    void OpenHistoryFile(const std::string &fileName, const QString &caption);
+    const HistoryList &historyList() const { return m_history; }
     void LoadHistoryList();
     IoResult SaveHistoryList() const;
     IoResult writeOpenHistory() const;
@@ -113,7 +121,9 @@ public:
     void ReopenHistoryFiles();
     void DeleteHistoryFiles();
     bool historyReading() const { return m_historyReading; }
-    bool historyWriting() const;
+    bool historyWriting() const { return m_historyWriters > 0; }
+    void historyWriteStarted() { ++m_historyWriters; }
+    void historyWriteEnded() { --m_historyWriters; }
     QComboBox *historyBox() const { return m_cbxHistory; }
 
     // --- search run (mainform_search.cpp)
@@ -183,12 +193,15 @@ private:
     Settings m_settings;
     LanguageTexts m_texts;
     SearchRequest m_request;
-    uint8_t m_runState = vxStandby;
+    RunState m_runState = RunState::vxStandby;
     bool m_historyLoaded = false;
     bool m_historyReading = false;
+    int m_historyWriters = 0;
+    HistoryList m_history;
+    std::unique_ptr<TReadThread> m_historyReader;
+    CommandLineStart m_start;
     bool m_startDone = false;
     bool m_destroyed = false;
-    QStringList m_arguments;
     QString m_applicationTitle;
 
     // pages

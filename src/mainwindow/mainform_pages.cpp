@@ -290,7 +290,7 @@ void TVXMainForm::SelFlatListBox1DblClick()
 
 void TVXMainForm::ShowFileText(const QString &fileName)
 {
-    m_runState = vxReadSelFile;
+    m_runState = RunState::vxReadSelFile;
     if (!m_current)
         return;
     if (!vx::fileExists(fileName.toStdString())) {

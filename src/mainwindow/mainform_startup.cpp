@@ -13,16 +13,11 @@ namespace {
 
 const QString Caption = QStringLiteral("Vexlorin 0.72");
 
-bool blank(const QString &argument)
-{
-    return vx::trimControl(argument.toStdString()).empty();
-}
-
 } // namespace
 
 void TVXMainForm::FormCreate(const QStringList &arguments)
 {
-    m_runState = vxStandby;
+    m_runState = RunState::vxStandby;
     m_settings = Settings::load(m_dir.settingsFile(), m_dir);
     if (m_settings.WinStatus)
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -40,29 +35,12 @@ void TVXMainForm::FormCreate(const QStringList &arguments)
     setApplicationTitle(Caption);
     setStatusPanelText(0, Caption);
 
-    // Only the first argument decides the mode.
-    m_arguments = arguments;
-    const QString first = arguments.value(0);
-    if (first.isEmpty()) {
-        m_runState = vxStandby;
-    } else if (first == QLatin1String("Q")) {
-        m_runState = vxStartQuit;
-        if (!blank(arguments.value(1)))
-            m_request.option.SearchPath = arguments.value(1).toStdString();
-        if (!blank(arguments.value(2)))
-            m_request.option.SearchText = arguments.value(2).toStdString();
-        if (!blank(arguments.value(3)))
-            m_request.option.SearchExt = arguments.value(3).toStdString();
-    } else if (vx::directoryExists(first.toStdString())) {
-        m_runState = vxAutoStart;
-        m_settings.AddRecentEntry(first.toStdString(), "D");
-        if (!blank(arguments.value(1)))
-            m_settings.AddRecentEntry(arguments.value(1).toStdString(), "S");
-        if (!blank(arguments.value(2)))
-            m_settings.AddRecentEntry(arguments.value(2).toStdString(), "E");
-    } else {
-        m_runState = vxBadArgument;
-    }
+    std::vector<std::string> args;
+    for (const QString &argument : arguments)
+        args.push_back(argument.toStdString());
+    m_start = parseCommandLine(args, vx::directoryExists);
+    m_runState = m_start.runState;
+    m_start.applyTo(m_settings, m_request.option);
     // The mode's start action runs once the message loop turns, over the shown window, so
     // that a start that closes the window again finds it open.
     QTimer::singleShot(0, this, &TVXMainForm::runStartAction);
@@ -73,19 +51,19 @@ void TVXMainForm::runStartAction()
     if (m_startDone)
         return;
     m_startDone = true;
-    switch (m_runState) {
-    case vxStandby:
+    if (m_start.historyListStep)
         historyStartStep();
+    switch (m_start.action) {
+    case CommandLineStart::Action::WelcomePage:
         BuildWelcomePage();
         break;
-    case vxAutoStart:
-        historyStartStep();
+    case CommandLineStart::Action::SearchDialog:
         ShowSearchDialog();
         break;
-    case vxStartQuit:
+    case CommandLineStart::Action::SearchAtOnce:
         StartSearch();
         break;
-    default:
+    case CommandLineStart::Action::Notice:
         MyMsgBox(Text("lngMsg20") + QStringLiteral("\r\n") + Text("lngMsg21")
                      + QStringLiteral("\r\n") + Text("lngMsg22"),
                  true);
@@ -114,7 +92,7 @@ void TVXMainForm::changeEvent(QEvent *event)
 
 void TVXMainForm::FormActivate()
 {
-    if (m_startDone && m_runState == vxBadArgument)
+    if (m_startDone && m_runState == RunState::vxBadCommandLine)
         QTimer::singleShot(0, this, &QWidget::close);
 }
 
@@ -141,7 +119,7 @@ bool TVXMainForm::FormCloseQuery()
         return false;
     StopScanner();
     // A run that never loaded the history list must not overwrite its files.
-    if (m_runState == vxBadArgument || !m_historyLoaded)
+    if (m_runState == RunState::vxBadCommandLine || !m_historyLoaded)
         return true;
     if (m_settings.ClearHistory
         && MyMsgBox(Text("lngMsg14") + QStringLiteral("\r\n") + Text("lngMsg15"), false)) {
@@ -171,8 +149,8 @@ void TVXMainForm::FormDestroy()
         m_settings.filter = m_request.filter;
         m_settings.WinStatus = isMaximized();
         m_settings.MultiLine = multiLine();
-        m_settings.save(m_dir.settingsFile(), m_runState == vxBadArgument);
+        m_settings.save(m_dir.settingsFile(), m_runState == RunState::vxBadCommandLine);
     }
-    m_runState = vxUnknown;
+    m_runState = RunState::vxUnknown;
     m_current = nullptr;
 }
