@@ -140,7 +140,9 @@ void TVXMainForm::setupToolColumn()
     }
     column->addStretch();
 
-    auto button = [this](int n) { return m_toolButtons[size_t(n - 4)]; };
+    auto button = [this](int n) {
+        return m_toolButtons[size_t(n - 4)];
+    };
     connect(button(4), &QToolButton::clicked, this, &TVXMainForm::FlatButton4Click);
     connect(button(5), &QToolButton::clicked, this, &TVXMainForm::FlatButton5Click);
     connect(button(6), &QToolButton::clicked, this, &TVXMainForm::FlatButton6Click);
@@ -231,7 +233,9 @@ void TVXMainForm::setupShortcuts()
     mainMenu1->setVisible(false);
     QMenu *search = mainMenu1->addMenu(QStringLiteral("Search"));
     search->setObjectName(QStringLiteral("ShortCutX00"));
-    const auto startStop = [this] { FlatButton2Click(); };
+    const auto startStop = [this] {
+        FlatButton2Click();
+    };
     connect(addShortcut(search, "ShortCutX01", "Start/Stop", QKeySequence(Qt::CTRL | Qt::Key_S)),
             &QAction::triggered, this, startStop);
     connect(addShortcut(search, "ShortCutX01x1", "Start/Stop2", QKeySequence(Qt::Key_F3)),
@@ -271,7 +275,9 @@ void TVXMainForm::setupShortcuts()
             &QAction::triggered, this, &TVXMainForm::FlatButton12Click);
     connect(addShortcut(tools, "ShortCutX13", "Close All", QKeySequence(Qt::CTRL | Qt::Key_X)),
             &QAction::triggered, this, &TVXMainForm::FlatButton13Click);
-    const auto refresh = [this] { m_flatButton15->click(); };
+    const auto refresh = [this] {
+        m_flatButton15->click();
+    };
     connect(addShortcut(tools, "ShortCutX14", "Refresh", QKeySequence(Qt::Key_F5)),
             &QAction::triggered, this, refresh);
     connect(addShortcut(tools, "ShortCutX15", "Refresh", QKeySequence(Qt::CTRL | Qt::Key_R)),
@@ -286,8 +292,7 @@ void TVXMainForm::setStatusPanelText(int panel, const QString &text)
 
 QString TVXMainForm::statusPanelText(int panel) const
 {
-    return panel >= 0 && panel < int(m_panels.size()) ? m_panels[size_t(panel)]->text()
-                                                       : QString();
+    return panel >= 0 && panel < int(m_panels.size()) ? m_panels[size_t(panel)]->text() : QString();
 }
 
 void TVXMainForm::setSearchButtonCaption(const QString &caption)

@@ -3,9 +3,9 @@
 #include "common/commandline.h"
 #include "common/languagetexts.h"
 #include "common/programdir.h"
+#include "common/runstate.h"
 #include "common/searchparam.h"
 #include "common/settings.h"
-#include "common/runstate.h"
 #include "history/historylist.h"
 
 #include <QMainWindow>

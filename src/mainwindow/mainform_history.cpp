@@ -101,8 +101,8 @@ void TVXMainForm::RefreshHistoryList()
 
 void TVXMainForm::ReopenHistoryFiles()
 {
-    for (const vx::ReopenItem &item : vx::readOpenHistory(m_dir.openHistoryFile(),
-                                                          m_dir.historyDir()))
+    for (const vx::ReopenItem &item :
+         vx::readOpenHistory(m_dir.openHistoryFile(), m_dir.historyDir()))
         OpenHistoryFile(item.fileName, QString::fromStdString(item.caption));
 }
 

@@ -229,8 +229,8 @@ QString TVXMainForm::GetSelectedFile(bool withLine) const
     std::string number = "0";
     if (withLine && selected.front() == '(') {
         const size_t close = selected.find(')');
-        const std::string_view digits =
-            close == std::string_view::npos ? std::string_view() : selected.substr(1, close - 1);
+        const std::string_view digits
+            = close == std::string_view::npos ? std::string_view() : selected.substr(1, close - 1);
         if (!digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) {
                 return c >= '0' && c <= '9';
             }))

@@ -25,7 +25,7 @@ void TVXMainForm::LoadMainTexts()
     setHint(m_flatButton2, QStringLiteral("多重檔案搜尋(Ctrl+S, F3)"));
     setHint(m_flatButton3, QStringLiteral("暫停(Ctrl+P)"));
     setHint(m_cbxHistory, Text("btn1"));
-    static const char *const keys[] = {"btn4",  "btn5",  "btn6",  "btn7",  "btn8",  "btn9",
+    static const char *const keys[] = {"btn4",  "btn5",  "btn6",  "btn7",  "btn8", "btn9",
                                        "btn10", "btn11", "btn12", "btn13", "btn14"};
     for (size_t i = 0; i < m_toolButtons.size(); ++i)
         setHint(m_toolButtons[i], Text(keys[i]));

@@ -85,6 +85,7 @@ void TResultListModel::store(std::string_view line)
         m_chunks.back().reserve(std::max(ChunkSize, line.size()));
     }
     std::string &chunk = m_chunks.back();
-    m_lines.push_back({uint32_t(m_chunks.size() - 1), uint32_t(chunk.size()), uint32_t(line.size())});
+    m_lines.push_back(
+        {uint32_t(m_chunks.size() - 1), uint32_t(chunk.size()), uint32_t(line.size())});
     chunk += line;
 }

@@ -18,8 +18,7 @@ TResultListView::TResultListView(QWidget *parent)
     setVerticalScrollMode(ScrollPerItem);
     setHorizontalScrollMode(ScrollPerPixel);
     setAutoScroll(false);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &TResultListView::topLineChanged);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TResultListView::topLineChanged);
 }
 
 void TResultListView::setResultModel(TResultListModel *model)
@@ -83,8 +82,8 @@ QRect TResultListView::visualRect(const QModelIndex &index) const
     if (!index.isValid() || index.row() >= lineCount())
         return {};
     const int y = (index.row() - topIndex()) * m_rowHeight;
-    const int width = std::max(viewport()->width(), horizontalScrollBar()->maximum()
-                                                        + viewport()->width());
+    const int width
+        = std::max(viewport()->width(), horizontalScrollBar()->maximum() + viewport()->width());
     return QRect(-horizontalOffset(), y, width, m_rowHeight);
 }
 
@@ -262,8 +261,8 @@ void TResultListView::updateGeometries()
     verticalScrollBar()->setRange(0, std::max(0, lineCount() - fit));
     verticalScrollBar()->setPageStep(std::max(1, fit));
     verticalScrollBar()->setSingleStep(1);
-    const int contentWidth = m_widestLine * QFontMetrics(font()).horizontalAdvance(QLatin1Char('M'))
-                             + 4;
+    const int contentWidth
+        = m_widestLine * QFontMetrics(font()).horizontalAdvance(QLatin1Char('M')) + 4;
     horizontalScrollBar()->setRange(0, std::max(0, contentWidth - viewport()->width()));
     horizontalScrollBar()->setPageStep(std::max(1, viewport()->width()));
     horizontalScrollBar()->setSingleStep(8);

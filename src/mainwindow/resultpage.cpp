@@ -139,8 +139,8 @@ void TResultPage::setFileLabel(const QString &text)
 
 void TResultPage::setWidgetsEnabled(bool enabled)
 {
-    for (QWidget *widget : {static_cast<QWidget *>(m_list), static_cast<QWidget *>(m_memo),
-                            static_cast<QWidget *>(m_scrollbar1),
-                            static_cast<QWidget *>(m_scrollbar2)})
+    for (QWidget *widget :
+         {static_cast<QWidget *>(m_list), static_cast<QWidget *>(m_memo),
+          static_cast<QWidget *>(m_scrollbar1), static_cast<QWidget *>(m_scrollbar2)})
         widget->setEnabled(enabled);
 }

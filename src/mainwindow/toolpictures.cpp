@@ -115,7 +115,9 @@ const std::map<QString, Painter> &painters()
                  p.drawEllipse(QPointF(7, y), 1.3, 1.3);
          }},
         {QStringLiteral("FlatButton8"), // open directory
-         [](QPainter &p) { folder(p, QRectF(2, 5, 20, 15)); }},
+         [](QPainter &p) {
+             folder(p, QRectF(2, 5, 20, 15));
+         }},
         {QStringLiteral("FlatButton9"), // open file
          [](QPainter &p) {
              page(p, QRectF(5, 2, 14, 19));
@@ -153,8 +155,8 @@ const std::map<QString, Painter> &painters()
              p.setBrush(QColor(150, 100, 60));
              p.drawRect(QRectF(4, 3, 11, 18));
              p.setBrush(QColor(230, 230, 230));
-             p.drawPolygon(QPolygonF({QPointF(4, 3), QPointF(10, 5), QPointF(10, 23),
-                                      QPointF(4, 21)}));
+             p.drawPolygon(
+                 QPolygonF({QPointF(4, 3), QPointF(10, 5), QPointF(10, 23), QPointF(4, 21)}));
              arrow(p, QPointF(13, 12), QPointF(21, 12), Red);
          }},
         {QStringLiteral("FlatButton15"), // refresh: a circular arrow

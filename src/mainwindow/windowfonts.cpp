@@ -7,7 +7,8 @@ QFont courierBase()
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::Monospace);
     font.setFamilies(QStringList{QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
-                      QStringLiteral("DejaVu Sans Mono"), QStringLiteral("WenQuanYi Micro Hei")});
+                                 QStringLiteral("DejaVu Sans Mono"),
+                                 QStringLiteral("WenQuanYi Micro Hei")});
     return font;
 }
 
