@@ -1,0 +1,143 @@
+#include "common/filewrite.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vx {
+
+namespace {
+
+IoResult failure(const std::string &what, const std::string &path, int err)
+{
+    return IoResult::failure(what + " \"" + path + "\": " + std::strerror(err));
+}
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(size_t(n));
+    }
+    return true;
+}
+
+std::string temporaryTemplate(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    // A leading "." keeps the half-written file out of every listing of the program.
+    return dir + "." + base + ".XXXXXX";
+}
+
+mode_t creationMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+IoResult writeFileReplacing(const std::string &path, std::string_view bytes)
+{
+    std::string tmp = temporaryTemplate(path);
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0)
+        return failure("Cannot create file", path, errno);
+    struct stat st
+    {};
+    const mode_t mode
+        = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) | S_IWUSR : creationMode();
+    ::fchmod(fd, mode);
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return failure("Cannot write file", path, err);
+    }
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        return failure("Cannot write file", path, err);
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        return failure("Cannot replace file", path, err);
+    }
+    return IoResult::success();
+}
+
+std::string joinCrLf(const std::vector<std::string> &lines)
+{
+    size_t size = 0;
+    for (const auto &l : lines)
+        size += l.size() + 2;
+    std::string out;
+    out.reserve(size);
+    for (const auto &l : lines) {
+        out += l;
+        out += "\r\n";
+    }
+    return out;
+}
+
+IoResult writeLinesCrLf(const std::string &path, const std::vector<std::string> &lines)
+{
+    return writeFileReplacing(path, joinCrLf(lines));
+}
+
+std::optional<std::string> readWholeFile(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string out;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        out.append(buf, size_t(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+bool fileExists(const std::string &path)
+{
+    struct stat st
+    {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool directoryExists(const std::string &path)
+{
+    struct stat st
+    {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isPlainFileName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos
+           && name.find('\0') == std::string_view::npos;
+}
+
+} // namespace vx

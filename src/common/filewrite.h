@@ -1,0 +1,31 @@
+#pragma once
+
+#include "common/ioresult.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Whole-file reads and writes of the program's own files (settings, list files, result files,
+// project files). A write goes to a temporary file beside the target and is renamed over it
+// at the end, so a failed write leaves the old file as it was and never a partial one; a
+// read-only target is replaced as long as its folder is writable.
+
+namespace vx {
+
+IoResult writeFileReplacing(const std::string &path, std::string_view bytes);
+// Each line followed by CR LF, the last one included; no lines give an empty file.
+IoResult writeLinesCrLf(const std::string &path, const std::vector<std::string> &lines);
+std::string joinCrLf(const std::vector<std::string> &lines);
+
+// The whole file, or nothing when it cannot be read.
+std::optional<std::string> readWholeFile(const std::string &path);
+
+bool fileExists(const std::string &path); // a regular file (links followed)
+bool directoryExists(const std::string &path);
+
+// A name that may be joined to one of the program's folders: not empty, no "/", not "." or "..".
+bool isPlainFileName(std::string_view name);
+
+} // namespace vx

@@ -1,0 +1,132 @@
+#include "common/languagekeys.h"
+
+namespace vx {
+
+namespace {
+
+constexpr LanguageKey kMainForm[] = {
+    {"btn0", "OK"},
+    {"btn0-1", "Cancel"},
+    {"btn0-2", "Yes"},
+    {"btn0-3", "No"},
+    {"btn2", "Start Search"},
+    {"btn2-1", "Stop Search"},
+    {"btn3", "Pause"},
+    {"btn3-1", "Resume"},
+    {"btn1", "History List"},
+    {"btn4", "Author"},
+    {"btn5", "System Information"},
+    {"btn6", "Setup"},
+    {"btn7", "Project List"},
+    {"btn8", "Open Directory"},
+    {"btn9", "Open file"},
+    {"btn10", "Copy File to"},
+    {"btn11", "Copy to Clippboard"},
+    {"btn12", "Close File"},
+    {"btn13", "Close All Files"},
+    {"btn14", "Quit"},
+    {"btn15", "Refresh History List"},
+    {"Abtn00", "Select Dir"},
+    {"lngMsg00", "XX"},
+    {"lngMsg01", "XX"},
+    {"lngMsg02", "XX"},
+    {"lngMsg05", "XX"},
+    {"lngMsg06", "XX"},
+    {"lngMsg07", "XX"},
+    {"lngMsg09", "XX"},
+    {"lngMsg10", "XX"},
+    {"lngMsg11", "XX"},
+    {"lngMsg12", "XX"},
+    {"lngMsg13", "XX"},
+    {"lngMsg14", "XX"},
+    {"lngMsg15", "XX"},
+    {"lngMsg16", "XX"},
+    {"lngMsg17", "XX"},
+    {"lngMsg18", "XX"},
+    {"lngMsg19", "XX"},
+    {"lngMsg20", "XX"},
+    {"lngMsg21", "XX"},
+    {"lngMsg22", "XX"},
+    {"lngMsg23", "XX"},
+    {"lngMsg24", "XX"},
+    {"lngMsg26", "Start"},
+    {"lngMsg27", "Start"},
+    {"lngMsg28", "Start"},
+};
+
+constexpr LanguageKey kSearchDialog[] = {
+    {"Slabel00", "Find String"}, {"Slabel01", "Find Dir"},
+    {"Slabel02", "Find Type"},   {"Slabel03", "Display Level"},
+    {"Slabel04", "Use Project"}, {"Schk00", "Find Context"},
+    {"Schk01", "Find Files"},    {"Schk02", "Case Senstive"},
+    {"Schk03", "Whole Word"},    {"Schk04", "Include Sub-Dir"},
+    {"Schk05", "Use Filter"},    {"Sbtn00", "Start"},
+    {"btn0-1", "Cancel"},        {"Abtn00", "Select Dir"},
+    {"Sbtn01", "Filter"},        {"Sbtn02", "Save Setting"},
+    {"Sbtn03", "Help"},          {"Sbtn04", "Option 1"},
+    {"Sbtn05", "Option 2"},      {"lngMsg07", "XX"},
+    {"lngMsg26", "XX"},          {"lngMsg27", "XX"},
+    {"lngMsg28", "XX"},
+};
+
+constexpr LanguageKey kSetupDialog[] = {
+    {"SGbox00", "General"},
+    {"SGbox01", "History Files"},
+    {"SGbox02", "Default Editor"},
+    {"SGbox03", "Multi Language"},
+    {"Scbx00", "Multi-Line File Tabs"},
+    {"Scbx01", "Open Recent Files"},
+    {"Scbx02", "Auto Save Search Result"},
+    {"Scbx03", "Find History, before Search"},
+    {"Scbx04", "Delete History, on quit"},
+    {"Scbx05", "Beep to notify user, after Search"},
+    {"Scbx06", "Tool Tip"},
+};
+
+// "Glabel01" is the generator's directory label.
+constexpr LanguageKey kProjectViewer[] = {
+    {"Pbtn00", "Please New a Project"},
+    {"Pbtn01", "Please Select Project"},
+    {"Glabel00", "Project Name"},
+    {"Glabel01", "File Dir"},
+    {"Slabel02", "File Type"},
+    {"Schk04", "Include Sub-Dir"},
+    {"Pbtn02", "Close"},
+    {"Pbtn03", "New"},
+    {"Pbtn04", "Modify"},
+    {"Pbtn05", "Delete"},
+    {"lngMsg07", "XX"},
+    {"lngMsg09", "XX"},
+    {"lngMsg29", "XX"},
+    {"lngMsg30", "XX"},
+    {"lngMsg31", "XX"},
+    {"lngMsg32", "XX"},
+    {"lngMsg33", "XX"},
+    {"lngMsg34", "XX"},
+    {"lngMsg35", "XX"},
+    {"lngMsg36", "XX"},
+    {"lngMsg37", "XX"},
+    {"lngMsg38", "XX"},
+    {"lngMsg39", "XX"},
+};
+
+} // namespace
+
+std::span<const LanguageKey> mainFormKeys()
+{
+    return kMainForm;
+}
+std::span<const LanguageKey> searchDialogKeys()
+{
+    return kSearchDialog;
+}
+std::span<const LanguageKey> setupDialogKeys()
+{
+    return kSetupDialog;
+}
+std::span<const LanguageKey> projectViewerKeys()
+{
+    return kProjectViewer;
+}
+
+} // namespace vx

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "common/ioresult.h"
+#include "common/recentlist.h"
+#include "common/searchparam.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class IniFile;
+class ProgramDir;
+
+// Everything the settings file Vexseek.ini holds. Read once at start-up, written once at
+// exit; members carry the names of their keys.
+struct Settings
+{
+    // Option1
+    SearchFlags flags; // CaseSenstive, Word, SubDir, UseFilter
+    int32_t DisplayInfoLevel = 1;
+    std::string ProjectName;
+    // Setup
+    bool ToolTip = true;
+    bool RefreshHistoryOnBegin = false;
+    bool WinStatus = false; // maximized
+    bool MultiLine = false;
+    bool SaveHistory = true;
+    bool OpenHistory = false;
+    bool ClearHistory = false;
+    bool BeepAfterEnd = true;
+    bool FirstExecute = true; // true: register the desktop entry at exit
+    bool SearchHistory = false;
+    std::string Language = "English.lng";
+    std::string Editor = "xdg-open %f";
+    // Option2
+    TOption3 filter{.OutFilesStr = "1"};
+    // Search (S), Path (D), Ext (E), CopyPath (C)
+    RecentList Search, Path, Ext, CopyPath;
+
+    // The values without a settings file, the recent lists included.
+    static Settings defaults();
+    // Missing file, section or key: the default; malformed values fall back as each key's
+    // rule says. ProjectName is kept only when it names a file in the project directory.
+    static Settings load(const std::string &path, const ProgramDir &dir);
+    static Settings fromIni(const IniFile &ini, const ProgramDir &dir);
+
+    // Rewrites the keys in place, keeping every other line of the file; a fresh file gets
+    // the sections and keys in their fixed order. FirstExecute is always written "0".
+    // keepWinStatus leaves the stored WinStatus as it is (a run that never showed a window).
+    IoResult save(const std::string &path, bool keepWinStatus = false) const;
+    void writeTo(IniFile &ini, bool keepWinStatus = false) const;
+
+    // The list named by "S", "D", "E" or "C"; nullptr for any other letter.
+    RecentList *recentList(std::string_view letter);
+    // Puts Text at the top of that list; any other letter does nothing.
+    void AddRecentEntry(std::string_view text, std::string_view letter);
+
+    // The home directory with a trailing "/": the default start directory.
+    static std::string homeDir();
+    // FSizeStr1/2 as written: the digits of the single-precision value, at most 15.
+    static std::string formatSize(float value);
+    static float parseSize(std::string_view text);
+};
