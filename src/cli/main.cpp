@@ -1,7 +1,10 @@
+#include "cli/clirun.h"
+
 #include <cstdio>
 
-int main()
+int main(int argc, char *argv[])
 {
-    std::fputs("vexlorin-cli: not built yet\n", stderr);
-    return 2;
+    static char buffer[1 << 16];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    return runCli(std::vector<std::string>(argv + 1, argv + argc), stdout, stderr);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/fileview.h"
 #include "engine/searchhost.h"
+#include "engine/textmatcher.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -40,18 +42,24 @@ public:
     void Resume();
     void WaitFor();
 
-    bool walking() const { return m_walking.load(); }
+    // False while a searching thread waits for files, so a wake would start it.
+    bool walking() const;
     // Valid after WaitFor().
-    int64_t hitTotal() const { return m_hitTotal; }
-    int64_t hitFiles() const { return m_hitFiles; }
+    int64_t hitTotal() const;
+    int64_t hitFiles() const;
+
+    // The block of one file: its path line, hit lines, count line and separator; nothing when
+    // it has no hit. `stop` ends the scan early; the block is still closed.
+    static std::vector<std::string> searchFileBlock(const std::string &path, FileView &view,
+                                                    const TextMatcher &matcher,
+                                                    const std::string &searchText,
+                                                    const TextMatcher::Checkpoint &checkpoint,
+                                                    size_t *hits);
 
 private:
     struct Shared;
     void run();
 
     std::unique_ptr<Shared> m_shared;
-    std::atomic<bool> m_walking{false};
-    int64_t m_hitTotal = 0;
-    int64_t m_hitFiles = 0;
     std::thread m_thread;
 };

@@ -8,6 +8,10 @@
 
 namespace fs = std::filesystem;
 
+TempTree::TempTree(std::initializer_list<std::pair<std::string, std::string>> entries)
+    : TempTree(Entries(entries))
+{}
+
 TempTree::TempTree(const Entries &entries)
 {
     std::string tmpl = (fs::temp_directory_path() / "vxtest-XXXXXX").string();

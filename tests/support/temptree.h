@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,7 +12,8 @@ class TempTree
 public:
     using Entries = std::vector<std::pair<std::string, std::string>>;
 
-    explicit TempTree(const Entries &entries = {});
+    TempTree(std::initializer_list<std::pair<std::string, std::string>> entries = {});
+    explicit TempTree(const Entries &entries);
     ~TempTree();
     TempTree(const TempTree &) = delete;
     TempTree &operator=(const TempTree &) = delete;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+// One directory's entries as every scanner sees them. Names starting with "." are hidden and
+// left out, so is anything that is neither a regular file nor a directory (sockets, fifos,
+// devices). A link to a file is listed as that file; a link to a directory is left out, so a
+// walk never loops. Each list is sorted by the names with "a".."z" upper-cased, byte by byte,
+// ties by the raw bytes, so a walk's order is stable.
+struct DirEntry
+{
+    std::string name;
+    int64_t size = -1;  // with stat only
+    time_t mtime = 0;   // with stat only
+};
+
+struct DirListing
+{
+    bool ok = false; // false: the directory could not be opened
+    std::vector<DirEntry> files;
+    std::vector<std::string> dirs;
+};
+
+// `withStat`: fill the files' size and last-write time (costs one stat per file).
+DirListing listDirectory(const std::string &dir, bool withStat);
+
+bool nameOrderLess(const std::string &a, const std::string &b);

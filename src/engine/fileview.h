@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// The bytes of one file, read-only: small files are read with one read into a buffer that is
+// kept for the next file, large ones are mapped. Sizes are 64-bit.
+class FileView
+{
+public:
+    FileView() = default;
+    ~FileView();
+    FileView(const FileView &) = delete;
+    FileView &operator=(const FileView &) = delete;
+
+    // False for a file that cannot be opened, is not a regular file, or is empty; then
+    // nothing stays open.
+    bool MapFile(const std::string &path);
+    void UnmapFile();
+    std::string_view bytes() const { return m_bytes; }
+
+private:
+    std::unique_ptr<char[]> m_buffer;
+    size_t m_capacity = 0;
+    void *m_map = nullptr;
+    size_t m_mapSize = 0;
+    std::string_view m_bytes;
+};

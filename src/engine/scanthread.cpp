@@ -1,0 +1,152 @@
+#include "engine/scanthread.h"
+
+#include "common/bytes.h"
+#include "common/masks.h"
+#include "engine/walksearch.h"
+
+namespace {
+
+// A file-name search hands its listed paths over in batches of at most this many.
+constexpr size_t kListedBatch = 512;
+
+} // namespace
+
+TScanThread::TScanThread(SearchHost &host, SearchRequest request)
+    : m_host(host)
+    , m_request(std::move(request))
+    , m_nameSearch(m_request.kind == SearchKind::FileNames)
+    , m_displayLevel(std::max(m_request.option.DisplayInfoLevel, 0))
+    , m_filter(m_request.filter, m_request.flags.UseFilter != 0)
+{
+    const std::string words(vx::trimControl(m_request.option.SearchText));
+    if (m_nameSearch) {
+        // The words are the masks; words with a blank are one mask, never a list.
+        m_maskList = vx::toAsciiUpper(words) + ";";
+    } else {
+        const auto single = SingleMask(m_request.option.SearchExt);
+        m_maskList = vx::toAsciiUpper(single.single ? single.mask : m_request.option.SearchExt);
+        if (single.single || !vx::endsWith(m_maskList, ";"))
+            m_maskList += ';';
+        m_worker = std::make_unique<TWalkThread>(m_host, m_request.flags.CaseSenstive != 0, words,
+                                                 m_displayLevel, m_request.flags.Word != 0);
+    }
+}
+
+TScanThread::~TScanThread()
+{
+    StopScan();
+    WaitFor();
+}
+
+void TScanThread::Start()
+{
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { run(); });
+}
+
+void TScanThread::StopScan()
+{
+    m_stop = true;
+    {
+        std::lock_guard lock(m_pauseMutex);
+        m_pauseChanged.notify_all();
+    }
+    if (m_worker)
+        m_worker->Stop();
+}
+
+void TScanThread::PauseScan()
+{
+    {
+        std::lock_guard lock(m_pauseMutex);
+        m_paused = true;
+    }
+    if (m_worker)
+        m_worker->Pause();
+}
+
+void TScanThread::ResumeScan()
+{
+    {
+        std::lock_guard lock(m_pauseMutex);
+        m_paused = false;
+        m_pauseChanged.notify_all();
+    }
+    if (m_worker)
+        m_worker->Resume();
+}
+
+void TScanThread::WaitFor()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+bool TScanThread::nameAccepted(std::string_view name) const
+{
+    return MatchMaskList(vx::toAsciiUpper(name), m_maskList);
+}
+
+bool TScanThread::keepGoing()
+{
+    if (m_paused.load(std::memory_order_relaxed)) {
+        std::unique_lock lock(m_pauseMutex);
+        m_pauseChanged.wait(lock, [this] { return !m_paused || m_stop; });
+    }
+    return !m_stop.load(std::memory_order_relaxed);
+}
+
+void TScanThread::acceptFile(std::string path)
+{
+    const int64_t count = ++m_bufferCount;
+    if (m_nameSearch) {
+        m_listed.push_back(std::move(path));
+        if (m_listed.size() >= kListedBatch)
+            flushListedNames();
+        return;
+    }
+    if (m_displayLevel >= 2)
+        m_host.setFileLabel("Buffers: " + path);
+    m_worker->AddFile(std::move(path));
+    ++m_batch;
+    if (m_displayLevel >= 1)
+        m_host.setStatusText(SearchHost::BuffersPanel, "Buffers: " + std::to_string(count));
+    if (m_batch > 60 && !m_worker->walking())
+        m_worker->Wake();
+}
+
+void TScanThread::endOfBatch()
+{
+    m_batch = 0;
+    if (m_nameSearch)
+        flushListedNames();
+    else if (!m_worker->walking())
+        m_worker->Wake();
+}
+
+void TScanThread::flushListedNames()
+{
+    if (m_listed.empty())
+        return;
+    m_host.appendResultLines(std::move(m_listed));
+    m_listed.clear();
+    const int64_t count = m_bufferCount.load();
+    m_host.setFoundCount(count);
+    if (m_displayLevel >= 1)
+        m_host.setStatusText(SearchHost::FoundPanel, "Found: " + std::to_string(count));
+}
+
+void TScanThread::run()
+{
+    m_host.setStatusText(SearchHost::PhasePanel, "        Reading Files into Buffers......");
+    scan();
+    flushListedNames();
+    if (m_displayLevel >= 2)
+        m_host.setFileLabel("Walking Buffers !");
+    m_host.setStatusText(SearchHost::PhasePanel, "        Walking Files from Buffers......");
+    if (m_worker) {
+        m_worker->Finish();
+        m_worker->WaitFor();
+    }
+    m_host.searchEnded();
+}

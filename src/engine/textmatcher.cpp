@@ -1,0 +1,226 @@
+#include "engine/textmatcher.h"
+
+#include "common/bytes.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define VX_HAVE_SSE2 1
+#endif
+
+namespace {
+
+constexpr size_t kContextRun = 100;
+constexpr size_t kSlice = size_t(1) << 20; // checkpoint interval of a long buffer
+
+bool isBreak(unsigned char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+// How common a byte is in source and text files; lower is rarer. Picks the bytes the SIMD
+// scan looks for, so only the order matters.
+int commonness(unsigned char c)
+{
+    static const char kLetters[] = "etaoinsrhldcumfpgwybvkxjqz";
+    if (c == ' ')
+        return 255;
+    if (c >= 'a' && c <= 'z')
+        return 250 - 4 * int(std::strchr(kLetters, c) - kLetters);
+    if (c >= 'A' && c <= 'Z')
+        return 150 - 2 * int(std::strchr(kLetters, c + 32) - kLetters);
+    if (c == '\t' || c == '\n' || c == '\r')
+        return 240;
+    if (c >= '0' && c <= '9')
+        return 160;
+    if (std::strchr("()_;,.=-/*\"{}<>:#'", c) && c != 0)
+        return 170;
+    return 60;
+}
+
+} // namespace
+
+bool isWordByte(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+           || c >= 0x80;
+}
+
+TextMatcher::TextMatcher(std::string pattern, bool caseSensitive, bool wholeWord)
+    : m_pattern(std::move(pattern))
+    , m_caseSensitive(caseSensitive)
+    , m_wholeWord(wholeWord)
+{
+    auto rank = [this](size_t i) {
+        const auto c = static_cast<unsigned char>(m_pattern[i]);
+        return commonness(m_caseSensitive ? c : vx::asciiLower(c));
+    };
+    for (size_t i = 1; i < m_pattern.size(); ++i) {
+        if (rank(i) < rank(m_index1))
+            m_index1 = i;
+    }
+    m_index2 = m_index1;
+    for (size_t i = 0; i < m_pattern.size(); ++i) {
+        if (i != m_index1 && (m_index2 == m_index1 || rank(i) < rank(m_index2)))
+            m_index2 = i;
+    }
+}
+
+bool TextMatcher::matchesAt(const unsigned char *data, size_t size, size_t pos) const
+{
+    const size_t len = m_pattern.size();
+    const auto *pat = reinterpret_cast<const unsigned char *>(m_pattern.data());
+    if (m_caseSensitive) {
+        if (std::memcmp(data + pos, pat, len) != 0)
+            return false;
+    } else {
+        for (size_t j = 0; j < len; ++j) {
+            if (vx::asciiLower(data[pos + j]) != pat[j])
+                return false;
+        }
+    }
+    if (m_wholeWord) {
+        if (pos > 0 && isWordByte(data[pos - 1]))
+            return false;
+        if (pos + len < size && isWordByte(data[pos + len]))
+            return false;
+    }
+    return true;
+}
+
+// First match whose start lies in [from, end); `end` is at most size - len + 1.
+size_t TextMatcher::findCandidate(const unsigned char *data, size_t size, size_t from,
+                                  size_t end) const
+{
+    size_t p = from;
+#if VX_HAVE_SSE2
+    const auto b1 = static_cast<unsigned char>(m_pattern[m_index1]);
+    const auto b2 = static_cast<unsigned char>(m_pattern[m_index2]);
+    // Without case sensitivity a lower-case letter also matches its capital.
+    auto other = [this](unsigned char b) {
+        return !m_caseSensitive && b >= 'a' && b <= 'z' ? b - 32 : b;
+    };
+    const __m128i lo1 = _mm_set1_epi8(char(b1)), up1 = _mm_set1_epi8(char(other(b1)));
+    const __m128i lo2 = _mm_set1_epi8(char(b2)), up2 = _mm_set1_epi8(char(other(b2)));
+    const auto *base1 = data + m_index1;
+    const auto *base2 = data + m_index2;
+    while (p + 16 <= end) {
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base1 + p));
+        const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base2 + p));
+        const __m128i e1 = _mm_or_si128(_mm_cmpeq_epi8(v1, lo1), _mm_cmpeq_epi8(v1, up1));
+        const __m128i e2 = _mm_or_si128(_mm_cmpeq_epi8(v2, lo2), _mm_cmpeq_epi8(v2, up2));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(e1, e2)));
+        while (mask) {
+            const size_t candidate = p + size_t(std::countr_zero(mask));
+            if (matchesAt(data, size, candidate))
+                return candidate;
+            mask &= mask - 1;
+        }
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) {
+        if (matchesAt(data, size, p))
+            return p;
+    }
+    return std::string_view::npos;
+}
+
+size_t TextMatcher::find(std::string_view buffer, size_t from) const
+{
+    const size_t len = m_pattern.size();
+    if (len == 0 || buffer.size() < len || from > buffer.size() - len)
+        return std::string_view::npos;
+    return findCandidate(reinterpret_cast<const unsigned char *>(buffer.data()), buffer.size(),
+                         from, buffer.size() - len + 1);
+}
+
+size_t TextMatcher::search(std::string_view buffer, std::vector<std::string> &lines,
+                           const Checkpoint &checkpoint) const
+{
+    const size_t len = m_pattern.size();
+    const size_t size = buffer.size();
+    if (len == 0 || size < len)
+        return 0;
+    const auto *data = reinterpret_cast<const unsigned char *>(buffer.data());
+    const size_t end = size - len + 1;
+    size_t hits = 0;
+    uint64_t line = 0;     // breaks before `counted`
+    size_t counted = 0;
+    size_t from = 0;
+    size_t nextCheck = kSlice;
+    while (from < end) {
+        const size_t h = findCandidate(data, size, from, std::min(end, nextCheck));
+        if (h == std::string_view::npos) {
+            from = std::min(end, nextCheck);
+        } else {
+            line += countLineBreaks(buffer, counted, h);
+            counted = h;
+            std::string hitLine = "   (";
+            hitLine += std::to_string(line + 1);
+            hitLine += "): ";
+            hitLine += hitContext(buffer, h);
+            lines.push_back(std::move(hitLine));
+            ++hits;
+            from = h + len;
+        }
+        if (from >= nextCheck && from < end) {
+            if (checkpoint && !checkpoint())
+                break;
+            nextCheck = from + kSlice;
+        }
+    }
+    return hits;
+}
+
+std::string hitContext(std::string_view buffer, size_t pos)
+{
+    const size_t size = buffer.size();
+    size_t forward = 0;
+    while (forward < kContextRun && pos + forward < size
+           && !isBreak(static_cast<unsigned char>(buffer[pos + forward])))
+        ++forward;
+    size_t backward = 0;
+    while (backward < kContextRun && backward <= pos
+           && !isBreak(static_cast<unsigned char>(buffer[pos - backward])))
+        ++backward;
+    // The copy starts one byte before the backward run: the previous line's break, which the
+    // trimming drops. At the start of the file it starts at 0 and so reaches one byte further.
+    const size_t start = backward > pos ? 0 : pos - backward;
+    const size_t count = std::min(forward + backward, size - start);
+    return std::string(vx::trimControl(buffer.substr(start, count)));
+}
+
+uint64_t countLineBreaks(std::string_view buffer, size_t from, size_t to)
+{
+    const auto *d = reinterpret_cast<const unsigned char *>(buffer.data());
+    uint64_t count = 0;
+    unsigned prevCr = from > 0 && d[from - 1] == '\r';
+    size_t p = from;
+#if VX_HAVE_SSE2
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    while (p + 16 <= to) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + p));
+        const unsigned crs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+        const unsigned lfs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+        const unsigned pairs = lfs & ((crs << 1) | prevCr);
+        count += unsigned(std::popcount(crs) + std::popcount(lfs) - std::popcount(pairs));
+        prevCr = crs >> 15 & 1;
+        p += 16;
+    }
+#endif
+    for (; p < to; ++p) {
+        if (d[p] == '\r') {
+            ++count;
+            prevCr = 1;
+        } else {
+            if (d[p] == '\n' && !prevCr)
+                ++count;
+            prevCr = 0;
+        }
+    }
+    return count;
+}

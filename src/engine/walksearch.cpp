@@ -1,0 +1,290 @@
+#include "engine/walksearch.h"
+
+#include "common/bytes.h"
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+// How far the searching threads may run ahead of the hand-over, in files: bounds the memory
+// of finished blocks that wait for a slow file before them.
+constexpr size_t kMaxAhead = 1024;
+
+const char kSeparator[] = "----------------------------------------";
+
+struct Block
+{
+    std::string path;
+    std::vector<std::string> lines;
+    size_t hits = 0;
+};
+
+} // namespace
+
+struct TWalkThread::Shared
+{
+    Shared(SearchHost &host, bool caseSensitive, std::string text, int level, bool wholeWord)
+        : host(host)
+        , searchText(std::move(text))
+        , matcher(searchText.substr(0, searchText.size() - 1), caseSensitive, wholeWord)
+        , displayLevel(level)
+    {}
+
+    void workLoop();
+    void complete(size_t index, Block block);
+    bool checkpoint();
+    void pausePoint();
+
+    SearchHost &host;
+    const std::string searchText; // prepared text: trimmed, folded, one blank appended
+    const TextMatcher matcher;
+    const int displayLevel;
+
+    std::mutex queueMutex;
+    std::condition_variable wake;      // guarded by queueMutex
+    std::vector<std::string> queue;    // guarded by queueMutex
+    size_t nextIndex = 0;              // guarded by queueMutex
+    std::atomic<bool> finish{false};
+    std::atomic<bool> stop{false};
+    int waiting = 0;                   // guarded by queueMutex
+
+    std::mutex pauseMutex;
+    std::condition_variable pauseChanged; // guarded by pauseMutex
+    std::atomic<bool> paused{false};
+
+    std::mutex resultMutex;
+    std::condition_variable handed;    // guarded by resultMutex
+    std::map<size_t, Block> ready;     // guarded by resultMutex
+    size_t nextToHand = 0;             // guarded by resultMutex
+    bool handing = false;              // guarded by resultMutex
+    int64_t hitTotal = 0;              // guarded by resultMutex
+    int64_t hitFiles = 0;              // guarded by resultMutex
+};
+
+TWalkThread::TWalkThread(SearchHost &host, bool caseSensitive, std::string searchText,
+                         int displayLevel, bool wholeWord)
+{
+    std::string text(vx::trimControl(searchText));
+    if (!caseSensitive)
+        text = vx::toAsciiLower(text);
+    text += ' ';
+    m_shared = std::make_unique<Shared>(host, caseSensitive, std::move(text),
+                                        std::max(displayLevel, 0), wholeWord);
+    m_thread = std::thread([this] { run(); });
+}
+
+TWalkThread::~TWalkThread()
+{
+    Stop();
+    WaitFor();
+}
+
+void TWalkThread::AddFile(std::string path)
+{
+    std::lock_guard lock(m_shared->queueMutex);
+    m_shared->queue.push_back(std::move(path));
+}
+
+void TWalkThread::AddFiles(std::vector<std::string> paths)
+{
+    std::lock_guard lock(m_shared->queueMutex);
+    for (auto &path : paths)
+        m_shared->queue.push_back(std::move(path));
+}
+
+void TWalkThread::Wake()
+{
+    std::lock_guard lock(m_shared->queueMutex);
+    m_shared->wake.notify_all();
+}
+
+void TWalkThread::Finish()
+{
+    m_shared->finish = true;
+    Wake();
+}
+
+void TWalkThread::Stop()
+{
+    m_shared->finish = true;
+    m_shared->stop = true;
+    {
+        std::lock_guard lock(m_shared->pauseMutex);
+        m_shared->pauseChanged.notify_all();
+    }
+    {
+        std::lock_guard lock(m_shared->resultMutex);
+        m_shared->handed.notify_all();
+    }
+    Wake();
+}
+
+void TWalkThread::Pause()
+{
+    std::lock_guard lock(m_shared->pauseMutex);
+    m_shared->paused = true;
+}
+
+void TWalkThread::Resume()
+{
+    std::lock_guard lock(m_shared->pauseMutex);
+    m_shared->paused = false;
+    m_shared->pauseChanged.notify_all();
+}
+
+void TWalkThread::WaitFor()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+bool TWalkThread::walking() const
+{
+    std::lock_guard lock(m_shared->queueMutex);
+    return m_shared->waiting == 0;
+}
+
+int64_t TWalkThread::hitTotal() const
+{
+    std::lock_guard lock(m_shared->resultMutex);
+    return m_shared->hitTotal;
+}
+
+int64_t TWalkThread::hitFiles() const
+{
+    std::lock_guard lock(m_shared->resultMutex);
+    return m_shared->hitFiles;
+}
+
+void TWalkThread::run()
+{
+    // Progress lines of display level 2 must read in file order, so that level searches with
+    // one thread; otherwise one thread per core, blocks still handed over in queue order.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = m_shared->displayLevel >= 2 ? 1 : std::min(cores, 8u);
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < threads; ++i)
+        helpers.emplace_back([this] { m_shared->workLoop(); });
+    m_shared->workLoop();
+    for (auto &t : helpers)
+        t.join();
+    m_shared->host.setFoundCount(hitTotal());
+}
+
+std::vector<std::string> TWalkThread::searchFileBlock(const std::string &path, FileView &view,
+                                                      const TextMatcher &matcher,
+                                                      const std::string &searchText,
+                                                      const TextMatcher::Checkpoint &checkpoint,
+                                                      size_t *hits)
+{
+    std::vector<std::string> lines;
+    *hits = 0;
+    if (!view.MapFile(path))
+        return lines;
+    lines.push_back(path);
+    *hits = matcher.search(view.bytes(), lines, checkpoint);
+    view.UnmapFile();
+    if (*hits == 0)
+        return {};
+    lines.push_back("Found \"" + searchText + "\"  " + std::to_string(*hits) + "  times.");
+    lines.emplace_back(kSeparator);
+    return lines;
+}
+
+void TWalkThread::Shared::pausePoint()
+{
+    if (!paused.load(std::memory_order_relaxed))
+        return;
+    std::unique_lock lock(pauseMutex);
+    pauseChanged.wait(lock, [this] { return !paused || stop; });
+}
+
+bool TWalkThread::Shared::checkpoint()
+{
+    pausePoint();
+    return !stop.load(std::memory_order_relaxed);
+}
+
+void TWalkThread::Shared::workLoop()
+{
+    FileView view;
+    const TextMatcher::Checkpoint check = [this] { return checkpoint(); };
+    for (;;) {
+        size_t index;
+        std::string path;
+        {
+            std::unique_lock lock(queueMutex);
+            // The predicate looks at the queue and the flags under the lock, so a wake given
+            // while this thread was still searching is never lost.
+            ++waiting;
+            wake.wait(lock, [this] { return stop || finish || nextIndex < queue.size(); });
+            --waiting;
+            if (stop)
+                return;
+            if (nextIndex >= queue.size()) {
+                if (finish)
+                    return;
+                continue;
+            }
+            index = nextIndex++;
+            path = queue[index];
+        }
+        {
+            std::unique_lock lock(resultMutex);
+            handed.wait(lock, [&] { return index < nextToHand + kMaxAhead || stop; });
+        }
+        pausePoint();
+        if (displayLevel >= 1)
+            host.setStatusText(SearchHost::WalkedPanel, "Walked: " + std::to_string(index + 1));
+        if (displayLevel >= 2)
+            host.appendFileViewLines({"[Go   ] " + path});
+
+        Block block;
+        block.lines = TWalkThread::searchFileBlock(path, view, matcher, searchText, check,
+                                                   &block.hits);
+        block.path = std::move(path);
+        complete(index, std::move(block));
+    }
+}
+
+// Files finish in any order; whichever thread finishes the next file in queue order hands
+// over every block that is ready from there, one hand-over at a time.
+void TWalkThread::Shared::complete(size_t index, Block block)
+{
+    std::unique_lock lock(resultMutex);
+    ready.emplace(index, std::move(block));
+    if (handing)
+        return; // the handing thread looks at `ready` again before it lets go
+    handing = true;
+    for (;;) {
+        std::vector<std::string> lines;
+        std::vector<std::string> foundPaths;
+        for (auto it = ready.begin(); it != ready.end() && it->first == nextToHand;
+             it = ready.erase(it), ++nextToHand) {
+            Block &b = it->second;
+            if (b.hits == 0)
+                continue;
+            hitTotal += int64_t(b.hits);
+            ++hitFiles;
+            if (lines.empty())
+                lines = std::move(b.lines);
+            else
+                std::move(b.lines.begin(), b.lines.end(), std::back_inserter(lines));
+            foundPaths.push_back("[Found] " + b.path);
+        }
+        handed.notify_all();
+        if (foundPaths.empty())
+            break;
+        const std::string found = "Found: " + std::to_string(hitTotal) + "/"
+                                  + std::to_string(hitFiles);
+        lock.unlock();
+        host.appendResultLines(std::move(lines));
+        if (displayLevel >= 1)
+            host.setStatusText(SearchHost::FoundPanel, found);
+        if (displayLevel >= 2)
+            host.appendFileViewLines(std::move(foundPaths));
+        lock.lock();
+    }
+    handing = false;
+}
