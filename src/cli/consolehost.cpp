@@ -33,12 +33,15 @@ void ConsoleHost::appendFileViewLines(std::vector<std::string> lines)
 
 void ConsoleHost::appendResultLines(std::vector<std::string> lines)
 {
+    size_t bytes = 0;
+    for (const auto &line : lines)
+        bytes += line.size() + 1;
+    std::string text;
+    text.reserve(bytes);
+    for (const auto &line : lines)
+        text.append(line).push_back('\n');
     std::lock_guard lock(m_mutex);
-    for (const auto &line : lines) {
-        std::fwrite(line.data(), 1, line.size(), m_out);
-        std::fputc('\n', m_out);
-    }
-    if (std::fflush(m_out) != 0)
+    if (std::fwrite(text.data(), 1, text.size(), m_out) != text.size() || std::fflush(m_out) != 0)
         m_writeFailed = true;
 }
 

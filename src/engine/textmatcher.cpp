@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -159,11 +160,12 @@ size_t TextMatcher::search(std::string_view buffer, std::vector<std::string> &li
         } else {
             line += countLineBreaks(buffer, counted, h);
             counted = h;
-            std::string hitLine = "   (";
-            hitLine += std::to_string(line + 1);
-            hitLine += "): ";
-            hitLine += hitContext(buffer, h);
-            lines.push_back(std::move(hitLine));
+            const std::string_view context = contextView(buffer, h);
+            char number[24];
+            const auto numberEnd = std::to_chars(number, number + sizeof number, line + 1).ptr;
+            std::string &hitLine = lines.emplace_back();
+            hitLine.reserve(8 + size_t(numberEnd - number) + context.size());
+            hitLine.append("   (", 4).append(number, numberEnd).append("): ", 3).append(context);
             ++hits;
             from = h + len;
         }
@@ -178,6 +180,11 @@ size_t TextMatcher::search(std::string_view buffer, std::vector<std::string> &li
 
 std::string hitContext(std::string_view buffer, size_t pos)
 {
+    return std::string(contextView(buffer, pos));
+}
+
+std::string_view contextView(std::string_view buffer, size_t pos)
+{
     const size_t size = buffer.size();
     size_t forward = 0;
     while (forward < kContextRun && pos + forward < size
@@ -191,27 +198,38 @@ std::string hitContext(std::string_view buffer, size_t pos)
     // trimming drops. At the start of the file it starts at 0 and so reaches one byte further.
     const size_t start = backward > pos ? 0 : pos - backward;
     const size_t count = std::min(forward + backward, size - start);
-    return std::string(vx::trimControl(buffer.substr(start, count)));
+    return vx::trimControl(buffer.substr(start, count));
 }
 
 uint64_t countLineBreaks(std::string_view buffer, size_t from, size_t to)
 {
     const auto *d = reinterpret_cast<const unsigned char *>(buffer.data());
     uint64_t count = 0;
-    unsigned prevCr = from > 0 && d[from - 1] == '\r';
     size_t p = from;
 #if VX_HAVE_SSE2
-    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    // Each byte lane counts CRs plus LFs less the LFs right after a CR; a lane gains at most 1
+    // per round, so lanes are summed every 255 rounds before they could wrap.
+    if (p == 0 && p < to) {
+        count += d[0] == '\r' || d[0] == '\n';
+        ++p;
+    }
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
     while (p + 16 <= to) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + p));
-        const unsigned crs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
-        const unsigned lfs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
-        const unsigned pairs = lfs & ((crs << 1) | prevCr);
-        count += unsigned(std::popcount(crs) + std::popcount(lfs) - std::popcount(pairs));
-        prevCr = crs >> 15 & 1;
-        p += 16;
+        __m128i lanes = zero;
+        for (int round = 0; round < 255 && p + 16 <= to; ++round, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + p));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + p - 1));
+            const __m128i isCr = _mm_cmpeq_epi8(v, cr);
+            const __m128i isLf = _mm_cmpeq_epi8(v, lf);
+            const __m128i pair = _mm_and_si128(isLf, _mm_cmpeq_epi8(before, cr));
+            // Compares give -1 per hit: subtracting them counts up.
+            lanes = _mm_sub_epi8(lanes, _mm_andnot_si128(pair, _mm_or_si128(isCr, isLf)));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        count += uint64_t(_mm_cvtsi128_si32(sums)) + uint64_t(_mm_extract_epi16(sums, 4));
     }
 #endif
+    unsigned prevCr = p > 0 && d[p - 1] == '\r';
     for (; p < to; ++p) {
         if (d[p] == '\r') {
             ++count;

@@ -45,9 +45,9 @@ private:
     size_t m_index1 = 0, m_index2 = 0; // the two pattern bytes the SIMD scan looks for
 };
 
-// The context of a hit at `pos`, before trimming is applied: the bytes as the result line
-// shows them.
+// The context of a hit at `pos` as its hit line shows it: a piece of the buffer.
 std::string hitContext(std::string_view buffer, size_t pos);
+std::string_view contextView(std::string_view buffer, size_t pos);
 
 // Line breaks in buffer[from, to): CR LF counts once, every other CR or LF once.
 uint64_t countLineBreaks(std::string_view buffer, size_t from, size_t to);

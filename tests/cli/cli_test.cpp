@@ -1,0 +1,167 @@
+#include "cli/clioptions.h"
+#include "cli/clirun.h"
+#include "temptree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+
+namespace {
+
+using Args = std::vector<std::string>;
+using Lines = std::vector<std::string>;
+
+struct CliRun
+{
+    int status;
+    Lines out;
+    std::string err;
+};
+
+std::string drain(std::FILE *f)
+{
+    std::rewind(f);
+    std::string text;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+        text.append(buf, n);
+    std::fclose(f);
+    return text;
+}
+
+CliRun runCliCaptured(const Args &args)
+{
+    std::FILE *out = std::tmpfile();
+    std::FILE *err = std::tmpfile();
+    CliRun run;
+    run.status = runCli(args, out, err);
+    const std::string text = drain(out);
+    size_t start = 0;
+    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        run.out.push_back(text.substr(start, nl - start));
+    EXPECT_EQ(start, text.size()) << "every line ends in LF";
+    run.err = drain(err);
+    return run;
+}
+
+TEST(CliOptions, OptionsFillTheRequest)
+{
+    const CliOptions o = parseCliArguments({"-i", "-w", "-r", "--level", "2", "--exclude", "*.o",
+                                            "--between", "2024/01/02", "2023/12/31",
+                                            "--size-between", "1.5", "20", "text", "dir",
+                                            "*.c;*.h"});
+    ASSERT_EQ(o.error, "");
+    const SearchRequest &r = o.request;
+    EXPECT_EQ(r.flags, (SearchFlags{0, 1, 1, 1}));
+    EXPECT_EQ(r.option.DisplayInfoLevel, 2);
+    EXPECT_EQ(r.option.SearchText, "text");
+    EXPECT_EQ(r.option.SearchPath, "dir");
+    EXPECT_EQ(r.option.SearchExt, "*.c;*.h");
+    EXPECT_EQ(r.filter.OutFiles, 1);
+    EXPECT_EQ(r.filter.OutFilesStr, "*.o");
+    EXPECT_EQ(r.filter.FDate, 4);
+    EXPECT_EQ(r.filter.FDateStr1, "2024/01/02");
+    EXPECT_EQ(r.filter.FDateStr2, "2023/12/31");
+    EXPECT_EQ(r.filter.FSize, 4);
+    EXPECT_FLOAT_EQ(r.filter.FSizeStr1, 1.5f);
+    EXPECT_FLOAT_EQ(r.filter.FSizeStr2, 20.0f);
+}
+
+TEST(CliOptions, Defaults)
+{
+    const CliOptions o = parseCliArguments({"  spaced text ", "dir"});
+    ASSERT_EQ(o.error, "");
+    EXPECT_EQ(o.request.option.SearchText, "  spaced text "); // taken as given
+    EXPECT_EQ(o.request.option.SearchExt, "*.*");
+    EXPECT_EQ(o.request.flags, (SearchFlags{1, 0, 0, 0}));
+    EXPECT_EQ(o.request.option.DisplayInfoLevel, 0);
+    EXPECT_EQ(o.request.kind, SearchKind::Contents);
+    EXPECT_EQ(parseCliArguments({"--names", "*.txt", "d"}).request.kind, SearchKind::FileNames);
+    EXPECT_EQ(parseCliArguments({"--", "-text", "d"}).request.option.SearchText, "-text");
+}
+
+TEST(CliOptions, Errors)
+{
+    struct Case
+    {
+        Args args;
+        const char *error;
+    } const cases[] = {
+        {{}, "missing TEXT and DIR"},
+        {{"text"}, "missing DIR"},
+        {{"a", "b", "c", "d"}, "too many arguments: \"d\""},
+        {{"--bogus", "a", "b"}, "unknown option --bogus"},
+        {{"a", "b", "--level"}, "option --level needs a value"},
+        {{"--level", "3", "a", "b"}, "option --level takes 0, 1 or 2"},
+        {{"--between", "2024/01/01"}, "option --between needs two values"},
+        {{"--newer", "2024/13/01", "a", "b"},
+         "option --newer: \"2024/13/01\" is not a date of the form YYYY/MM/DD"},
+        {{"--larger", "ten", "a", "b"}, "option --larger: \"ten\" is not a size in kilobytes"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(parseCliArguments(c.args).error, c.error);
+}
+
+TEST(Cli, PrintsTheResultLinesAndExitsWithWhatItFound)
+{
+    TempTree tree({{"a.c", "int key;\n"}, {"sub/b.h", "\n\nkey key\n"}, {"c.txt", "key"}});
+    const CliRun run = runCliCaptured({"-r", "key", tree.root(), "*.c;*.h"});
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.out.size(), 12u);
+    const Lines head(run.out.begin(), run.out.end() - 1);
+    EXPECT_EQ(head, (Lines{"key in " + tree.root() + "*.c;*.h", tree.path("a.c"),
+                           "   (1): int key;", "Found \"key \"  1  times.", std::string(40, '-'),
+                           tree.path("sub/b.h"), "   (3): key key", "   (3): key key",
+                           "Found \"key \"  2  times.", std::string(40, '-'),
+                           "搜尋完成，共找到 \"key\"  3  次。"}));
+    EXPECT_TRUE(std::regex_match(run.out.back(), std::regex("本次搜尋花費 [0-9.]+ 秒。")))
+        << run.out.back();
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(Cli, NothingFoundExitsOne)
+{
+    TempTree tree({{"a.c", "text"}});
+    const CliRun run = runCliCaptured({"absent", tree.root()});
+    EXPECT_EQ(run.status, 1);
+    ASSERT_EQ(run.out.size(), 3u);
+    EXPECT_EQ(run.out[1], "搜尋完成，沒找到符合的 \"absent\"。");
+}
+
+TEST(Cli, ProgressGoesToStandardErrorOnly)
+{
+    TempTree tree({{"a.c", "key"}});
+    const CliRun quiet = runCliCaptured({"key", tree.root()});
+    const CliRun loud = runCliCaptured({"--level", "2", "key", tree.root()});
+    EXPECT_EQ(Lines(quiet.out.begin(), quiet.out.end() - 1),
+              Lines(loud.out.begin(), loud.out.end() - 1));
+    EXPECT_NE(loud.err.find("Found: 1/1"), std::string::npos);
+    EXPECT_NE(loud.err.find("[Go   ] " + tree.path("a.c")), std::string::npos);
+}
+
+TEST(Cli, RefusesWhatTheWindowRefuses)
+{
+    TempTree tree;
+    struct Case
+    {
+        Args args;
+        std::string message;
+    } const cases[] = {
+        {{"", tree.root()}, "vexlorin-cli: the search text is empty\n"},
+        {{"key", ""}, "vexlorin-cli: the directory is empty\n"},
+        {{"key", tree.path("missing")},
+         "vexlorin-cli: \"" + tree.path("missing") + "\" is not an existing directory\n"},
+        {{"key", tree.root(), ""}, "vexlorin-cli: the file masks are empty\n"},
+        {{"--frob", "key", tree.root()},
+         "vexlorin-cli: unknown option --frob\nTry 'vexlorin-cli --help'.\n"},
+    };
+    for (const auto &c : cases) {
+        const CliRun run = runCliCaptured(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_TRUE(run.out.empty());
+        EXPECT_EQ(run.err, c.message);
+    }
+}
+
+} // namespace

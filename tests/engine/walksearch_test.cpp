@@ -1,0 +1,225 @@
+#include "engine/walksearch.h"
+#include "recordinghost.h"
+#include "temptree.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A recording host that can act when a given call comes in, on the calling thread.
+class HookHost final : public SearchHost
+{
+public:
+    std::function<void(const std::string &)> onStatus;
+    std::function<void(const Lines &)> onLines;
+
+    void setStatusText(int panel, const std::string &text) override
+    {
+        m_inner.setStatusText(panel, text);
+        if (onStatus)
+            onStatus(text);
+    }
+    void setFileLabel(const std::string &text) override { m_inner.setFileLabel(text); }
+    void appendFileViewLines(Lines lines) override { m_inner.appendFileViewLines(lines); }
+    void appendResultLines(Lines lines) override
+    {
+        if (onLines)
+            onLines(lines);
+        m_inner.appendResultLines(lines);
+    }
+    void setFoundCount(int64_t count) override { m_inner.setFoundCount(count); }
+    void searchEnded() override { m_inner.searchEnded(); }
+
+    Lines results() const { return m_inner.results(); }
+    int64_t foundCount() const { return m_inner.foundCount(); }
+
+private:
+    RecordingHost m_inner;
+};
+
+Lines blockOf(const std::string &path, const Lines &hits, const std::string &text)
+{
+    Lines block{path};
+    block.insert(block.end(), hits.begin(), hits.end());
+    block.push_back("Found \"" + text + " \"  " + std::to_string(hits.size()) + "  times.");
+    block.push_back(std::string(40, '-'));
+    return block;
+}
+
+TEST(WalkThread, BlocksArriveInQueueOrderWhateverTheFileSizes)
+{
+    TempTree tree;
+    std::vector<std::string> paths;
+    Lines expected;
+    for (int i = 0; i < 300; ++i) {
+        // Every seventh file is large, so helper threads finish later files first.
+        const int lines = i % 7 == 0 ? 20000 : 1 + i % 5;
+        std::string body;
+        Lines hits;
+        for (int l = 1; l <= lines; ++l) {
+            body += "word " + std::to_string(l) + " key\n";
+            hits.push_back("   (" + std::to_string(l) + "): word " + std::to_string(l) + " key");
+        }
+        const std::string rel = "f" + std::to_string(i) + ".txt";
+        tree.write(rel, i % 11 == 0 ? "no hit here" : body);
+        paths.push_back(tree.path(rel));
+        if (i % 11 != 0) {
+            const Lines block = blockOf(tree.path(rel), hits, "key");
+            expected.insert(expected.end(), block.begin(), block.end());
+        }
+    }
+    HookHost host;
+    TWalkThread worker(host, true, "key", 0, false);
+    worker.AddFiles(paths);
+    worker.Finish();
+    worker.WaitFor();
+    EXPECT_EQ(host.results(), expected);
+    int64_t total = 0;
+    for (const auto &line : expected)
+        total += line.starts_with("   (");
+    EXPECT_EQ(host.foundCount(), total);
+    EXPECT_EQ(worker.hitTotal(), total);
+}
+
+TEST(WalkThread, FinishWithNothingQueuedEndsAtOnceWithCountZero)
+{
+    HookHost host;
+    TWalkThread worker(host, true, "key", 1, false);
+    worker.Finish();
+    worker.WaitFor();
+    EXPECT_TRUE(host.results().empty());
+    EXPECT_EQ(host.foundCount(), 0);
+}
+
+TEST(WalkThread, StopAfterTheFifthFileLeavesTheRestUnsearched)
+{
+    TempTree tree;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 100; ++i) {
+        const std::string rel = "f" + std::to_string(100 + i) + ".txt";
+        tree.write(rel, "key\n");
+        paths.push_back(tree.path(rel));
+    }
+    HookHost host;
+    TWalkThread worker(host, true, "key", 2, false); // level 2 searches with one thread
+    host.onStatus = [&](const std::string &text) {
+        if (text == "Walked: 5")
+            worker.Stop();
+    };
+    worker.AddFiles(paths);
+    worker.Wake();
+    worker.WaitFor();
+    Lines expected;
+    for (int i = 0; i < 5; ++i) {
+        const Lines block = blockOf(paths[i], {"   (1): key"}, "key");
+        expected.insert(expected.end(), block.begin(), block.end());
+    }
+    EXPECT_EQ(host.results(), expected);
+    EXPECT_EQ(host.foundCount(), 5);
+}
+
+TEST(WalkThread, StopInsideALargeFileStillClosesItsBlock)
+{
+    TempTree tree;
+    std::string big;
+    for (int i = 0; i < 400000; ++i)
+        big += "a key line\n";
+    tree.write("big.txt", big);
+    tree.write("after.txt", "key");
+    HookHost host;
+    TWalkThread worker(host, true, "key", 2, false);
+    host.onStatus = [&](const std::string &text) {
+        if (text == "Walked: 1")
+            worker.Stop(); // the file has just begun: its scan ends at the next checkpoint
+    };
+    worker.AddFiles({tree.path("big.txt"), tree.path("after.txt")});
+    worker.Wake();
+    worker.WaitFor();
+    const Lines results = host.results();
+    ASSERT_GE(results.size(), 3u);
+    const size_t hits = results.size() - 3;
+    EXPECT_GT(hits, 0u);
+    EXPECT_LT(hits, 400000u);
+    EXPECT_EQ(results.front(), tree.path("big.txt"));
+    EXPECT_EQ(results[results.size() - 2], "Found \"key \"  " + std::to_string(hits) + "  times.");
+    EXPECT_EQ(results.back(), std::string(40, '-'));
+}
+
+TEST(WalkThread, WakesAreNeverLost)
+{
+    TempTree tree({{"a.txt", "key"}});
+    for (int round = 0; round < 200; ++round) {
+        HookHost host;
+        TWalkThread worker(host, true, "key", 0, false);
+        std::thread feeder([&] {
+            for (int i = 0; i < 3; ++i) {
+                worker.AddFile(tree.path("a.txt"));
+                worker.Wake();
+            }
+        });
+        feeder.join();
+        worker.Finish();
+        worker.WaitFor();
+        ASSERT_EQ(host.foundCount(), 3) << "round " << round;
+    }
+}
+
+TEST(WalkThread, PausedWorkerHandsNothingOverUntilResumed)
+{
+    TempTree tree({{"a.txt", "key"}, {"b.txt", "key"}});
+    HookHost host;
+    TWalkThread worker(host, true, "key", 0, false);
+    worker.Pause();
+    worker.AddFiles({tree.path("a.txt"), tree.path("b.txt")});
+    worker.Wake();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(host.results().empty());
+    worker.Resume();
+    worker.Finish();
+    worker.WaitFor();
+    EXPECT_EQ(host.foundCount(), 2);
+}
+
+TEST(WalkThread, SearchTextIsTrimmedAndFoldedOnce)
+{
+    TempTree tree({{"a.txt", "KEY key\n"}});
+    HookHost host;
+    TWalkThread worker(host, false, " \tKeY \r", 0, false);
+    worker.AddFile(tree.path("a.txt"));
+    worker.Finish();
+    worker.WaitFor();
+    EXPECT_EQ(host.results(), blockOf(tree.path("a.txt"), {"   (1): KEY key", "   (1): KEY key"},
+                                      "key"));
+}
+
+TEST(WalkThread, ReadAndMappedFilesGiveTheSameLines)
+{
+    // Files above the read limit are mapped; the hit lines must not depend on it.
+    TempTree tree;
+    std::string line = "\tfront key middle KEY end\r\n";
+    std::string small, large;
+    while (small.size() < 100000)
+        small += line;
+    while (large.size() < (size_t(6) << 20))
+        large += line;
+    tree.write("small.txt", small);
+    tree.write("large.txt", large);
+    FileView view;
+    TextMatcher matcher("key", false, false);
+    size_t smallHits = 0, largeHits = 0;
+    const Lines a = TWalkThread::searchFileBlock(tree.path("small.txt"), view, matcher, "key ", {},
+                                                 &smallHits);
+    const Lines b = TWalkThread::searchFileBlock(tree.path("large.txt"), view, matcher, "key ", {},
+                                                 &largeHits);
+    ASSERT_GT(largeHits, smallHits);
+    // Same text, same line numbers: the small file's hit lines are the large file's first ones.
+    EXPECT_TRUE(std::equal(a.begin() + 1, a.end() - 2, b.begin() + 1));
+}
+
+} // namespace
