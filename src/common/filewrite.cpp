@@ -34,9 +34,9 @@ std::string temporaryTemplate(const std::string &path)
 {
     const size_t slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    // A leading "." keeps the half-written file out of every listing of the program.
-    return dir + "." + base + ".XXXXXX";
+    // Short, so a target name of the longest length still has a temporary beside it; the
+    // leading "." keeps the half-written file out of every listing of the program.
+    return dir + ".vx-write-XXXXXX";
 }
 
 mode_t creationMode()

@@ -1,0 +1,180 @@
+#include "common/programdir.h"
+#include "history/readthread.h"
+#include "history/resultfile.h"
+#include "history/resultfilename.h"
+#include "history/writethread.h"
+
+#include "temptree.h"
+
+#include <cstdlib>
+#include <future>
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+TEST(ResultFileName, DateIsEightDigits)
+{
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    EXPECT_EQ(resultFileDate(1078444800), "20040305"); // 2004-03-05 00:00 UTC
+    EXPECT_EQ(resultFileDate(0), "19700101");
+}
+
+TEST(ResultFileName, WordPart)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"open file", "20040305_open_file00.vx"},
+        {"a:b/c", "20040305_a_b_c00.vx"},
+        {"*?<>|\\", "20040305_______00.vx"},
+        {"say \"hi\"", "20040305_say_\"hi\"00.vx"},
+        {"", "20040305_00.vx"},
+        {"a,b.c", "20040305_a,b.c00.vx"},
+        {"\xE4\xB8\xAD\xE6\x96\x87", "20040305_\xE4\xB8\xAD\xE6\x96\x87"
+                                     "00.vx"},
+    };
+    for (const auto &[words, name] : cases)
+        EXPECT_EQ(resultFileName("20040305", words, 0), name) << words;
+}
+
+TEST(ResultFileName, SequenceNumbers)
+{
+    const std::vector<std::pair<int, std::string>> cases
+        = {{0, "00"}, {1, "01"}, {9, "09"}, {10, "10"}, {99, "99"}, {100, "100"}};
+    for (const auto &[n, text] : cases)
+        EXPECT_EQ(resultFileName("20040305", "w", n), "20040305_w" + text + ".vx");
+}
+
+TEST(ResultFileName, NextFreeNameCountsUp)
+{
+    TempTree tree;
+    for (int n = 0; n < 100; ++n) {
+        const std::string name = nextResultFileName(tree.root(), "open file", "20040305");
+        EXPECT_EQ(name, resultFileName("20040305", "open file", n));
+        tree.write(name, "");
+    }
+    EXPECT_EQ(nextResultFileName(tree.root(), "open file", "20040305"), "20040305_open_file100.vx");
+    EXPECT_EQ(nextResultFileName(tree.root(), "other", "20040305"), "20040305_other00.vx");
+}
+
+TEST(ResultFileName, LongWordsAreCutToFitAtCharacterBoundary)
+{
+    const std::string fits(255 - 9 - 5, 'a');
+    EXPECT_EQ(resultFileName("20040305", fits, 0).size(), 255u);
+    EXPECT_EQ(resultFileName("20040305", fits, 0), "20040305_" + fits + "00.vx");
+    EXPECT_EQ(resultFileName("20040305", fits, 100).size(), 255u);
+
+    std::string chinese;
+    for (int i = 0; i < 100; ++i)
+        chinese += "\xE4\xB8\xAD"; // three bytes each
+    const std::string name = resultFileName("20040305", chinese, 0);
+    EXPECT_LE(name.size(), 255u);
+    EXPECT_GE(name.size(), 253u);
+    const std::string word = wordPartOfName(name);
+    EXPECT_EQ(word.size() % 3, 0u);
+    EXPECT_EQ(word, chinese.substr(0, word.size()));
+
+    // Such a name can be written.
+    TempTree tree;
+    EXPECT_TRUE(TWriteThread::save(tree.path(name), {"x"}).ok());
+}
+
+TEST(ResultFileName, WordPartBack)
+{
+    EXPECT_EQ(wordPartOfName("20040305_open_file00.vx"), "open_file");
+    EXPECT_EQ(wordPartOfName("20040305_00.vx"), "");
+    EXPECT_EQ(wordPartOfName("x.vx"), "");
+}
+
+TEST(ResultFile, SplitLines)
+{
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"", {}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\rb\nc", {"a", "b", "c"}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"a\n\rb", {"a", "", "b"}},
+        {"a\r\nb\0c\r\nd", {"a", "b"}},
+        {std::string("\0a", 2), {}},
+    };
+    for (const auto &[bytes, lines] : cases)
+        EXPECT_EQ(splitResultLines(bytes), lines) << testing::PrintToString(bytes);
+}
+
+TEST(ResultFile, HistoryEntries)
+{
+    const std::string name = "20040305_open_file00.vx";
+    struct Case
+    {
+        const char *what;
+        std::string fileName, head;
+        std::optional<std::string> entry;
+    };
+    const std::vector<Case> cases = {
+        {"normal", name, "open file in /src/*.c\r\nmore\r\n", "20040305_open file in /src/*.c"},
+        {"long line", name, std::string(250, 'x') + "\r\n", "20040305_" + std::string(199, 'x')},
+        {"lone CR", name, "abc\rdef", "20040305_abc"},
+        {"LF only", name, "abc\ndef\n", std::nullopt},
+        {"empty", name, "", std::nullopt},
+        {"CR after 1024", name, std::string(1024, 'x') + "\r\n", std::nullopt},
+        {"CR at 1023", name, std::string(1023, 'x') + "\r\n", "20040305_" + std::string(199, 'x')},
+        {"short name", "x.vx", "abc\r\n", std::nullopt},
+        {"ten characters", "20040305_a", "abc\r\n", "20040305_abc"},
+        {"empty first line", name, "\r\nabc", "20040305_"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(historyEntryOf(c.fileName, c.head), c.entry) << c.what;
+}
+
+TEST(ResultFile, ReaderHandsOverEveryEntry)
+{
+    TempTree tree({{"history/20040305_b00.vx", "b in /x/*.c\r\n"},
+                   {"history/20040306_a00.VX", "a in /x/*.c\r\n"},
+                   {"history/20040307_a.b00.vx", "a.b in /x/*.c\r\n"},
+                   {"history/x.vx", "short\r\n"},
+                   {"history/20040305_lf00.vx", "lf\n"},
+                   {"history/.20040305_tmp00.vx", "hidden\r\n"},
+                   {"history/20040305_c00.vxi", "other\r\n"},
+                   {"history/sub.vx/", ""}});
+    std::vector<std::pair<std::string, std::string>> got;
+    std::promise<void> done;
+    {
+        TReadThread reader(
+            ProgramDir(tree.root()),
+            [&](const std::string &entry, const std::string &name) {
+                got.emplace_back(entry, name);
+            },
+            [&] { done.set_value(); });
+        done.get_future().wait();
+    }
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"20040305_b in /x/*.c", "20040305_b00.vx"},
+        {"20040306_a in /x/*.c", "20040306_a00.VX"},
+        {"20040307_a.b in /x/*.c", "20040307_a.b00.vx"},
+    };
+    EXPECT_EQ(got, expected);
+}
+
+TEST(ResultFile, WriterSavesLinesWithCrLf)
+{
+    TempTree tree(TempTree::Entries{{"history/", ""}});
+    std::promise<IoResult> done;
+    TWriteThread writer(tree.path("history/r00.vx"), {"desc", "", "\xE4\xB8\xAD", "end"},
+                        [&](const IoResult &r) { done.set_value(r); });
+    EXPECT_TRUE(done.get_future().get().ok());
+    writer.WaitFor();
+    EXPECT_EQ(readFileBytes(tree.path("history/r00.vx")), "desc\r\n\r\n\xE4\xB8\xAD\r\nend\r\n");
+    EXPECT_EQ(*readResultFile(tree.path("history/r00.vx")),
+              (std::vector<std::string>{"desc", "", "\xE4\xB8\xAD", "end"}));
+}
+
+TEST(ResultFile, WriterReportsFailure)
+{
+    TempTree tree;
+    std::promise<IoResult> done;
+    TWriteThread writer(tree.path("nohistory/r00.vx"), {"a"},
+                        [&](const IoResult &r) { done.set_value(r); });
+    const IoResult r = done.get_future().get();
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.errorText().starts_with("Write ErrorCode: 0\r")) << r.errorText();
+    EXPECT_FALSE(readResultFile(tree.path("nohistory/r00.vx")).has_value());
+}
