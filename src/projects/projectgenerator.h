@@ -1,0 +1,89 @@
+#pragma once
+
+#include "common/ioresult.h"
+#include "projects/projectfiles.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// What the generator is asked to make.
+struct ProjectSpec
+{
+    std::string name;  // project name or list file name
+    std::string dir;   // root directory
+    std::string masks; // mask list as typed
+    bool subDirs = true;
+};
+
+// Makes a project: lists the files under the root that match the masks, a directory's own
+// files before its sub-directories, and writes the list file and the names file. It runs on
+// the caller's thread; onFile is called after every listed name (a window shows it and lets
+// pending events run) and requestStop() ends the run at its next name. Nothing is written
+// when the run was stopped or passed kMaxFiles files.
+class ProjectGenerator
+{
+public:
+    static constexpr int64_t kMaxFiles = 100000;
+
+    enum class Problem {
+        None,
+        EmptyName,  // also a name that is not a plain file name
+        FileExists, // a new project whose list or names file exists (problemFile)
+        EmptyDir,
+        EmptyMasks,
+        MissingDir,
+    };
+    struct Check
+    {
+        Problem problem = Problem::None;
+        std::string problemFile; // the file name (without folder) of FileExists
+        vx::ProjectPaths paths;
+    };
+
+    enum class Status { Written, Stopped, LimitReached, WriteFailed };
+    struct Outcome
+    {
+        Status status = Status::Written;
+        IoResult writeResult;
+        int64_t fileCount = 0;
+        vx::ProjectPaths paths;
+    };
+
+    using OnFile = std::function<void(const std::string &name)>;
+
+    explicit ProjectGenerator(std::string projectDir);
+
+    // The checks before a run, in order; modify (making an existing project again) skips the
+    // existence test.
+    Check check(const ProjectSpec &spec, bool modify) const;
+    // Checks nothing: call check() first.
+    Outcome generate(const ProjectSpec &spec, const OnFile &onFile = {});
+    void requestStop() { m_stop = true; }
+    bool stopRequested() const { return m_stop.load(); }
+
+    // The steps of a run, public for the dialog's and the tests' sake.
+    void AnalyseFileTypes(const std::string &types);
+    void ScanDirFiles(const std::string &dir);
+    void ScanSubDirs(const std::string &dir);
+
+    bool singleMask() const { return m_singleMask; }
+    const std::string &findPattern() const { return m_findPattern; }
+    const std::vector<std::string> &listLines() const { return m_listLines; }
+    const std::vector<std::string> &names() const { return m_names; }
+
+private:
+    const std::string m_projectDir;
+    std::atomic<bool> m_stop{false};
+    bool m_limitReached = false;
+    bool m_singleMask = false;
+    std::string m_findPattern;
+    std::string m_types; // ends in ";"
+    int64_t m_byteTotal = 0;
+    int64_t m_fileCount = 0;
+    std::vector<std::string> m_listLines;
+    std::vector<std::string> m_names;
+    OnFile m_onFile;
+};
