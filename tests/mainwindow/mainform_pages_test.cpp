@@ -7,7 +7,9 @@
 #include "mainwindow/resultlistview.h"
 #include "mainwindow/resultpage.h"
 
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -46,6 +48,7 @@ private slots:
     void showFileText_data();
     void showFileText();
     void clickingLinesShowsTheHit();
+    void popupMenuFollowsTheSelection();
     void listScrollbar_data();
     void listScrollbar();
     void fileViewScrollbar();
@@ -297,6 +300,32 @@ void MainFormPagesTest::clickingLinesShowsTheHit()
     window->ShowFileText(tree.filePath("b.txt"));
     QCOMPARE(answerer.texts(), QStringList{"Missing:\n" + tree.filePath("b.txt")});
     QVERIFY(view->toPlainText().endsWith("not reloaded"));
+}
+
+void MainFormPagesTest::popupMenuFollowsTheSelection()
+{
+    TestHome home;
+    QTemporaryDir tree;
+    const auto window = startWindow();
+    TResultPage *p = buildBlockPage(*window, tree);
+    TResultListView *list = p->resultList();
+    auto *menu = window->findChild<QMenu *>("PopupMenu1");
+    const auto enabledItems = [&](int row) {
+        const QRect rect = list->visualRect(p->resultModel()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, rect.center(),
+                                list->viewport()->mapToGlobal(rect.center()));
+        QApplication::sendEvent(list->viewport(), &event);
+        QStringList names;
+        for (const QAction *action : menu->actions())
+            if (action->isEnabled() && !action->isSeparator())
+                names << action->objectName();
+        menu->hide();
+        return names;
+    };
+    QCOMPARE(enabledItems(0), (QStringList{"N6", "N7"}));
+    QCOMPARE(enabledItems(2), (QStringList{"N2", "N9", "N4", "N1", "N6", "N7"}));
+    QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("開啟此檔案"));
 }
 
 void MainFormPagesTest::listScrollbar_data()
