@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -220,6 +221,30 @@ TEST(WalkThread, ReadAndMappedFilesGiveTheSameLines)
     ASSERT_GT(largeHits, smallHits);
     // Same text, same line numbers: the small file's hit lines are the large file's first ones.
     EXPECT_TRUE(std::equal(a.begin() + 1, a.end() - 2, b.begin() + 1));
+}
+
+} // namespace
+
+namespace {
+
+TEST(WalkThread, LongQueueHoldsTheScannerBackAndStopReleasesIt)
+{
+    HookHost host;
+    TWalkThread worker(host, true, "key", 0, false);
+    worker.Pause();
+    std::atomic<int> added{0};
+    std::thread scanner([&] {
+        for (int i = 0; i < 70000; ++i) {
+            worker.AddFile("/nonexistent/" + std::to_string(i));
+            ++added;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LE(added.load(), 65536 + 8);
+    worker.Stop();
+    scanner.join();
+    worker.WaitFor();
+    EXPECT_EQ(added.load(), 70000);
 }
 
 } // namespace
