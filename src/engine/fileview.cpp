@@ -71,19 +71,19 @@ bool FileView::MapFile(const std::string &path)
     return true;
 }
 
-// Reads on from `got` until the buffer is full or the file ends; false on a read error
-// (a directory, a vanished device).
+// Reads on from `got` until the buffer is full or the file ends; false on a read error.
 bool FileView::readSome(int fd, size_t &got)
 {
     while (got < m_capacity) {
-        const ssize_t n = ::read(fd, m_buffer.get() + got, m_capacity - got);
+        const size_t wanted = m_capacity - got;
+        const ssize_t n = ::read(fd, m_buffer.get() + got, wanted);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return false;
-        if (n == 0)
-            break;
         got += size_t(n);
+        if (size_t(n) < wanted)
+            break; // a regular file reads short only at its end
     }
     return true;
 }

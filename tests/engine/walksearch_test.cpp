@@ -262,14 +262,17 @@ TEST(FileView, EveryByteIsSearchedWhateverTheSize)
         std::string body(size, 'x');
         body.replace(0, 3, "key");
         body.replace(size - 3, 3, "key");
-        body[size / 2] = '\n';
+        if (size > 3)
+            body[size / 2] = '\n';
         tree.write("f.txt", body);
         size_t hits = 0;
         const Lines block = TWalkThread::searchFileBlock(tree.path("f.txt"), view, matcher, "key ",
                                                          {}, &hits);
         EXPECT_EQ(hits, size == 3 ? 1u : 2u) << size;
-        if (size > 3)
+        if (size > 3) {
+            ASSERT_EQ(block.size(), 5u) << size;
             EXPECT_TRUE(block[2].starts_with("   (2): ")) << size;
+        }
     }
 }
 
