@@ -248,3 +248,32 @@ TEST(WalkThread, LongQueueHoldsTheScannerBackAndStopReleasesIt)
 }
 
 } // namespace
+
+namespace {
+
+// Sizes around the first read and the read limit, each with hits on its first and last bytes.
+TEST(FileView, EveryByteIsSearchedWhateverTheSize)
+{
+    TempTree tree;
+    FileView view;
+    TextMatcher matcher("key", true, false);
+    for (const size_t size : {size_t(3), size_t(256 << 10) - 1, size_t(256 << 10),
+                              size_t(256 << 10) + 1, size_t(4 << 20), size_t(4 << 20) + 1}) {
+        std::string body(size, 'x');
+        body.replace(0, 3, "key");
+        body.replace(size - 3, 3, "key");
+        if (size > 3)
+            body[size / 2] = '\n';
+        tree.write("f.txt", body);
+        size_t hits = 0;
+        const Lines block = TWalkThread::searchFileBlock(tree.path("f.txt"), view, matcher, "key ",
+                                                         {}, &hits);
+        EXPECT_EQ(hits, size == 3 ? 1u : 2u) << size;
+        if (size > 3) {
+            ASSERT_EQ(block.size(), 5u) << size;
+            EXPECT_TRUE(block[2].starts_with("   (2): ")) << size;
+        }
+    }
+}
+
+} // namespace
