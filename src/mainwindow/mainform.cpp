@@ -2,6 +2,8 @@
 
 #include "history/readthread.h"
 #include "mainwindow/pagecontrol.h"
+#include "mainwindow/resultlistmodel.h"
+#include "mainwindow/resultlistview.h"
 #include "mainwindow/resultpage.h"
 #include "mainwindow/resulttabbar.h"
 #include "mainwindow/toolpictures.h"
@@ -14,12 +16,15 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <type_traits>
 
 namespace {
 
@@ -44,6 +49,7 @@ TVXMainForm::TVXMainForm(const QStringList &arguments, QWidget *parent)
     setupPages();
     setupStatusBar();
     setupShortcuts();
+    setupPopupMenu();
 
     auto *body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
@@ -282,6 +288,63 @@ void TVXMainForm::setupShortcuts()
             &QAction::triggered, this, refresh);
     connect(addShortcut(tools, "ShortCutX15", "Refresh", QKeySequence(Qt::CTRL | Qt::Key_R)),
             &QAction::triggered, this, refresh);
+}
+
+void TVXMainForm::setupPopupMenu()
+{
+    m_popupMenu1 = new QMenu(this);
+    m_popupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    const auto item = [this](const char *name, const QString &caption, auto handler) {
+        QAction *action
+            = caption.isEmpty() ? m_popupMenu1->addSeparator() : m_popupMenu1->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        if constexpr (!std::is_same_v<decltype(handler), std::nullptr_t>)
+            connect(action, &QAction::triggered, this, handler);
+        m_popupItems.push_back(action);
+        return action;
+    };
+    QAction *open = item("N2", QStringLiteral("開啟此檔案"), &TVXMainForm::FlatButton9Click);
+    QFont bold = open->font();
+    bold.setBold(true); // the default item
+    open->setFont(bold);
+    item("N9", QStringLiteral("開啟此目錄"), &TVXMainForm::FlatButton8Click);
+    item("N5", QString(), nullptr);
+    item("N4", QStringLiteral("複製到剪貼簿"), &TVXMainForm::FlatButton11Click);
+    item("N1", QStringLiteral("複製檔案到目錄"), &TVXMainForm::FlatButton10Click);
+    item("N3", QString(), nullptr);
+    item("N6", QStringLiteral("關閉檔案"), &TVXMainForm::FlatButton12Click);
+    item("N7", QStringLiteral("關閉全部檔案"), &TVXMainForm::FlatButton13Click);
+    item("N8", QString(), nullptr);
+    for (QWidget *owner :
+         {static_cast<QWidget *>(m_pageControl1), static_cast<QWidget *>(m_pageControl2)})
+        connect(owner, &QWidget::customContextMenuRequested, this,
+                [this, owner](const QPoint &pos) { showPopupMenu(owner, pos); });
+}
+
+void TVXMainForm::showPopupMenu(QWidget *owner, const QPoint &position)
+{
+    PopupMenu1Popup();
+    m_popupMenu1->popup(owner->mapToGlobal(position));
+}
+
+void TVXMainForm::PopupMenu1Popup()
+{
+    for (size_t i = 0; i < 6; ++i)
+        m_popupItems[i]->setEnabled(false);
+    if (!m_current || m_current->resultList()->selectedIndex() <= 0)
+        return;
+    const auto enable = [this](size_t i) {
+        m_popupItems[i]->setEnabled(true);
+    };
+    if (m_current->fileLabel()->text() != QLatin1String("None")) {
+        enable(0); // N2
+        enable(1); // N9
+        enable(4); // N1
+    }
+    const int selected = m_current->resultList()->selectedIndex();
+    if (!m_current->resultModel()->line(selected).empty()
+        || m_current->fileView()->textCursor().hasSelection())
+        enable(3); // N4
 }
 
 void TVXMainForm::setStatusPanelText(int panel, const QString &text)

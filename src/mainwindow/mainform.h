@@ -159,6 +159,9 @@ private:
     void setupPages();
     void setupStatusBar();
     void setupShortcuts();
+    void setupPopupMenu();
+    void showPopupMenu(QWidget *owner, const QPoint &position);
+    void PopupMenu1Popup();
     QToolButton *makeToolButton(const QString &name, QWidget *parent);
     QAction *addShortcut(QMenu *menu, const char *name, const char *caption,
                          const QKeySequence &key);
@@ -227,4 +230,5 @@ private:
     QStatusBar *m_statusBar1 = nullptr;
     std::vector<QLabel *> m_panels;
     QMenu *m_popupMenu1 = nullptr;
+    std::vector<QAction *> m_popupItems; // N2, N9, N5, N4, N1, N3, N6, N7, N8
 };

@@ -98,6 +98,10 @@ void TVXMainForm::connectPage(TResultPage *p)
         if (p == m_current)
             SelFlatListBox1TopLineChange(top);
     });
+    connect(list, &QWidget::customContextMenuRequested, this,
+            [this, list](const QPoint &pos) { showPopupMenu(list->viewport(), pos); });
+    connect(p->fileView(), &QWidget::customContextMenuRequested, this,
+            [this, p](const QPoint &pos) { showPopupMenu(p->fileView()->viewport(), pos); });
     QScrollBar *bar1 = p->listScrollbar();
     connect(bar1, &QScrollBar::actionTriggered, this, [this, p, bar1] {
         if (p == m_current)

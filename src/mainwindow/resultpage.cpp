@@ -18,13 +18,15 @@ QScrollBar *makePageScrollbar(const QString &name, QWidget *parent)
     bar->setObjectName(name);
     bar->setFixedWidth(10);
     bar->setRange(0, 0);
+    bar->setFocusPolicy(Qt::NoFocus);
     bar->setStyleSheet(QStringLiteral(
         "QScrollBar:vertical { background: rgb(235,234,225); width: 10px; margin: 0; }"
         "QScrollBar::handle:vertical { background: rgb(190,184,170); min-height: 12px; }"
-        "QScrollBar::handle:vertical:pressed, QScrollBar:focus::handle:vertical"
-        " { background: rgb(247,222,156); }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+        "QScrollBar::handle:vertical:pressed { background: rgb(247,222,156); }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
+        " { height: 0; border: none; background: none; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
+        " { background: rgb(235,234,225); }"));
     bar->hide();
     return bar;
 }
