@@ -1,6 +1,7 @@
 #include "mainwindow/mainform.h"
 
 #include "history/readthread.h"
+#include "mainwindow/historyitemdelegate.h"
 #include "mainwindow/pagecontrol.h"
 #include "mainwindow/resultlistmodel.h"
 #include "mainwindow/resultlistview.h"
@@ -126,7 +127,11 @@ void TVXMainForm::setupToolBar()
     row->addWidget(m_cbxHistory, 1);
     row->addWidget(m_flatButton15);
 
+    m_cbxHistory->setItemDelegate(new THistoryItemDelegate(m_cbxHistory));
+    m_cbxHistory->installEventFilter(this);
+    connect(m_cbxHistory, &QComboBox::activated, this, &TVXMainForm::cbxHistoryClick);
     connect(m_flatButton2, &QToolButton::clicked, this, &TVXMainForm::FlatButton2Click);
+    connect(m_flatButton15, &QToolButton::clicked, this, &TVXMainForm::RefreshHistoryList);
 }
 
 void TVXMainForm::setupToolColumn()

@@ -118,6 +118,7 @@ public:
     IoResult SaveHistoryList() const;
     IoResult writeOpenHistory() const;
     void RefreshHistoryList();
+    void OpenHistoryItem(int index);
     void ReopenHistoryFiles();
     void DeleteHistoryFiles();
     bool historyReading() const { return m_historyReading; }
@@ -139,6 +140,7 @@ public:
     void FlatButton14Click();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -162,6 +164,7 @@ private:
     void setupPopupMenu();
     void showPopupMenu(QWidget *owner, const QPoint &position);
     void PopupMenu1Popup();
+    void cbxHistoryClick(int index);
     QToolButton *makeToolButton(const QString &name, QWidget *parent);
     QAction *addShortcut(QMenu *menu, const char *name, const char *caption,
                          const QKeySequence &key);
@@ -199,6 +202,7 @@ private:
     RunState m_runState = RunState::vxStandby;
     bool m_historyLoaded = false;
     bool m_historyReading = false;
+    bool m_historyKeyboard = false; // set by keys in the history box: only Enter opens
     int m_historyWriters = 0;
     HistoryList m_history;
     std::unique_ptr<TReadThread> m_historyReader;

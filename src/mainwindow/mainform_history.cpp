@@ -10,6 +10,7 @@
 #include "mainwindow/resultpage.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
 
@@ -99,6 +100,38 @@ void TVXMainForm::RefreshHistoryList()
         });
 }
 
+void TVXMainForm::cbxHistoryClick(int index)
+{
+    if (!m_historyKeyboard)
+        OpenHistoryItem(index);
+}
+
+bool TVXMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // cbxHistoryKeyDown: any key marks keyboard use; Enter opens the current entry.
+    if (watched == m_cbxHistory && event->type() == QEvent::KeyPress) {
+        m_historyKeyboard = true;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OpenHistoryItem(m_cbxHistory->currentIndex());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TVXMainForm::OpenHistoryItem(int index)
+{
+    if (!isStartQuitState(m_runState))
+        m_runState = RunState::vxReadHistory;
+    if (index < 0 || index >= m_history.size())
+        return;
+    const std::optional<std::string> caption = vx::entryCaption(m_history.entry(index));
+    if (!caption)
+        return;
+    OpenHistoryFile(m_history.fileName(index), QString::fromStdString(*caption));
+}
+
 void TVXMainForm::ReopenHistoryFiles()
 {
     for (const vx::ReopenItem &item :
@@ -147,6 +180,7 @@ void TVXMainForm::OpenHistoryFile(const std::string &fileName, const QString &ca
     shown->listScrollbar()->setValue(0);
     setPageAreaEnabled(true);
     setStatusPanelText(0, QStringLiteral(" 歷史檔讀取完畢 !!"));
+    m_historyKeyboard = false;
     shown->setHistoryName(name);
     if (shown->resultList()->isVisible()) {
         shown->resultList()->setFocus();

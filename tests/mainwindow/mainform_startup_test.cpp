@@ -32,6 +32,11 @@ private slots:
     void busyQuestion();
     void commandLineStatesCloseWithoutSaving();
     void openPagesWriteErrorIsReported();
+    void activationClosesOnlyAfterAnUnusableCommandLine_data();
+    void activationClosesOnlyAfterAnUnusableCommandLine();
+    void unusableCommandLineKeepsTheStoredWindowState();
+    void historyBoxOpensEntries();
+    void refreshRebuildsTheHistoryList();
 };
 
 void MainFormStartupTest::startWithoutSettingsFile()
@@ -345,6 +350,96 @@ void MainFormStartupTest::openPagesWriteErrorIsReported()
     QVERIFY(answerer.texts().at(0).startsWith("Write ErrorCode: "));
     window.reset();
     QVERIFY(home.exists("HistoryList.txt"));
+}
+
+void MainFormStartupTest::activationClosesOnlyAfterAnUnusableCommandLine_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("closes");
+    // The "Q" mode ends with its search, not when the window is first activated.
+    QTest::newRow("start and quit") << int(RunState::vxStartQuit) << false;
+    QTest::newRow("unusable command line") << int(RunState::vxBadCommandLine) << true;
+    QTest::newRow("standby") << int(RunState::vxStandby) << false;
+}
+
+void MainFormStartupTest::activationClosesOnlyAfterAnUnusableCommandLine()
+{
+    QFETCH(int, state);
+    QFETCH(bool, closes);
+    TestHome home;
+    const auto window = startWindow();
+    window->setRunState(RunState(state));
+    QEvent activation(QEvent::ActivationChange);
+    QApplication::setActiveWindow(window.get());
+    QApplication::sendEvent(window.get(), &activation);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(!window->isVisible(), closes);
+}
+
+void MainFormStartupTest::unusableCommandLineKeepsTheStoredWindowState()
+{
+    TestHome home;
+    home.write("Vexseek.ini", "[Setup]\r\nWinStatus=7\r\n");
+    BoxAnswerer answerer;
+    auto window = startWindow({"not-a-folder"});
+    QVERIFY(runUntil([&] { return !window->isVisible(); }));
+    window.reset();
+    QVERIFY(home.read("Vexseek.ini").contains("WinStatus=7\r\n"));
+    QVERIFY(home.read("Vexseek.ini").contains("FirstExecute=0\r\n"));
+}
+
+void MainFormStartupTest::historyBoxOpensEntries()
+{
+    TestHome home;
+    home.write("history/20240305_open_file00.vx", "open file in /src/*.c\r\n/src/a.c\r\n");
+    home.write("history/20240101_abc00.vx", "abc in /src/*.c\r\n");
+    home.write("HistoryList.txt", "20240305_open_file00.vx,20240305 open file in /src/*.c\r\n"
+                                  "20240101_abc00.vx,20240101_abc\r\n"
+                                  "short.vx,2024\r\n");
+    const auto window = startWindow();
+    QComboBox *box = window->historyBox();
+    QCOMPARE(box->count(), 3);
+
+    emit box->activated(0); // a pick with the mouse
+    QCOMPARE(window->pageCount(), 2);
+    QCOMPARE(window->findChild<QTabWidget *>("PageControl1")->tabText(1), QStringLiteral("1.open"));
+    QCOMPARE(window->currentPage()->historyName(), QStringLiteral("20240305_open_file00.vx"));
+    QCOMPARE(window->runState(), RunState::vxReadHistory);
+
+    emit box->activated(2); // shorter than 10 characters: nothing
+    QCOMPARE(window->pageCount(), 2);
+
+    // With the keyboard, moving through the entries opens nothing; Enter does.
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    QCOMPARE(window->pageCount(), 2);
+    box->setCurrentIndex(1);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(window->pageCount(), 3);
+    QCOMPARE(window->currentPage()->title(), QStringLiteral("abc"));
+}
+
+void MainFormStartupTest::refreshRebuildsTheHistoryList()
+{
+    TestHome home;
+    home.write("history/20240305_abc00.vx", "abc in /src/*.c\r\n");
+    home.write("history/20240101_xyz00.vx", "xyz in /src/*.c\r\n");
+    home.write("history/20240202_lf00.vx", "lf only\n");
+    home.write("HistoryList.txt", "gone.vx,20200101 stale entry\r\n");
+    const auto window = startWindow();
+    QCOMPARE(window->historyBox()->count(), 1);
+    QTest::mouseClick(window->findChild<QWidget *>("FlatButton15"), Qt::LeftButton);
+    QVERIFY(window->historyReading());
+    QVERIFY(!window->findChild<QWidget *>("FlatButton2")->isEnabled());
+    QVERIFY(runUntil([&] { return !window->historyReading(); }));
+    QComboBox *box = window->historyBox();
+    QCOMPARE(box->count(), 2);
+    QCOMPARE(box->itemText(0), QStringLiteral("20240305_abc in /src/*.c"));
+    QCOMPARE(box->itemText(1), QStringLiteral("20240101_xyz in /src/*.c"));
+    QCOMPARE(box->currentIndex(), -1);
+    QVERIFY(window->findChild<QWidget *>("FlatButton2")->isEnabled());
+    QVERIFY(box->isEnabled());
 }
 
 QTEST_MAIN(MainFormStartupTest)
