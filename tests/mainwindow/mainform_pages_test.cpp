@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -178,6 +179,11 @@ TResultPage *MainFormPagesTest::buildBlockPage(TVXMainForm &window, const QTempo
     fileB.open(QIODevice::WriteOnly);
     fileB.write("b text\r\n");
     fileB.close();
+    // A hit line that happens to name a file of the working directory is still no path line.
+    QFile decoy(tree.filePath("(4) hit in a vanished file"));
+    decoy.open(QIODevice::WriteOnly);
+    decoy.close();
+    QDir::setCurrent(tree.path());
     TResultPage *p = window.BuildNewResultPage("abc");
     p->appendResultLines({
         "abc in " + tree.path().toStdString() + "/*.txt", // 0 description
