@@ -5,6 +5,7 @@ function(vx_gtest name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} vx_testsupport GTest::gtest_main GTest::gmock)
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "VEXLORIN_HOME=${CMAKE_BINARY_DIR}/test-home/${name}")
 endfunction()
@@ -14,6 +15,8 @@ function(vx_qttest name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} vx_testsupport Qt6::Test Qt6::Widgets)
     add_test(NAME ${name} COMMAND ${name})
+    # A window writes its settings and its desktop entry at exit: keep them out of real homes.
+    set(home ${CMAKE_BINARY_DIR}/test-home/${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
-        "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=120000")
+        "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=120000;VEXLORIN_HOME=${home};XDG_DATA_HOME=${home}/xdg")
 endfunction()

@@ -7,7 +7,7 @@ build=(qt6-base-dev cmake g++ make ninja-build libgtest-dev libgmock-dev)
 # The window: Qt's runtime comes with qt6-base-dev; fonts metric-compatible with Courier New
 # and one that renders Traditional Chinese; Xvfb for screenshots without a display.
 run=(qt6-base-dev fonts-liberation fonts-wqy-microhei)
-bench=(ripgrep ugrep hyperfine heaptrack)
+bench=(ripgrep ugrep hyperfine time python3)
 
 wanted=()
 for group in "${@:-build}"; do

@@ -1,11 +1,13 @@
+#include "mainwindow/mainform.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Vexlorin"));
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    TVXMainForm window(arguments);
     window.show();
     return app.exec();
 }

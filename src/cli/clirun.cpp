@@ -30,6 +30,8 @@ std::string checkSearchRequest(const SearchRequest &request)
     const TSearchOption &o = request.option;
     if (o.SearchText.empty())
         return "the search text is empty";
+    if (o.SearchText.find_first_of("\r\n") != std::string::npos)
+        return "the search text must be one line";
     if (o.SearchPath.empty())
         return "the directory is empty";
     if (!isDirectory(o.SearchPath))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,9 @@ public:
     std::string_view bytes() const { return m_bytes; }
 
 private:
+    bool readSome(int fd, size_t &got);
+    bool mapWhole(int fd, uint64_t size);
+
     std::unique_ptr<char[]> m_buffer;
     size_t m_capacity = 0;
     void *m_map = nullptr;

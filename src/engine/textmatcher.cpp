@@ -8,7 +8,7 @@
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #define VX_HAVE_SSE2 1
 #endif
 
@@ -92,6 +92,78 @@ bool TextMatcher::matchesAt(const unsigned char *data, size_t size, size_t pos) 
     return true;
 }
 
+#if VX_HAVE_SSE2
+namespace {
+
+// The candidate scans: offsets where the pattern's two chosen bytes both match (either case of
+// a letter without case sensitivity). `Fold` leaves out the second compare when it cannot hit.
+struct PairScan
+{
+    const unsigned char *base1, *base2; // data + index of each chosen byte
+    unsigned char lo1, up1, lo2, up2;
+};
+
+template<bool Fold, typename Verify>
+size_t scanSse2(const PairScan &s, size_t &p, size_t end, Verify &&verify)
+{
+    const __m128i lo1 = _mm_set1_epi8(char(s.lo1)), up1 = _mm_set1_epi8(char(s.up1));
+    const __m128i lo2 = _mm_set1_epi8(char(s.lo2)), up2 = _mm_set1_epi8(char(s.up2));
+    for (; p + 16 <= end; p += 16) {
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s.base1 + p));
+        const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s.base2 + p));
+        __m128i e1 = _mm_cmpeq_epi8(v1, lo1), e2 = _mm_cmpeq_epi8(v2, lo2);
+        if constexpr (Fold) {
+            e1 = _mm_or_si128(e1, _mm_cmpeq_epi8(v1, up1));
+            e2 = _mm_or_si128(e2, _mm_cmpeq_epi8(v2, up2));
+        }
+        for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(e1, e2))); mask;
+             mask &= mask - 1) {
+            const size_t candidate = p + size_t(std::countr_zero(mask));
+            if (verify(candidate))
+                return candidate;
+        }
+    }
+    return std::string_view::npos;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VX_HAVE_AVX2 1
+template<bool Fold, typename Verify>
+__attribute__((target("avx2,bmi"))) size_t scanAvx2(const PairScan &s, size_t &p, size_t end,
+                                                     Verify &&verify)
+{
+    const __m256i lo1 = _mm256_set1_epi8(char(s.lo1)), up1 = _mm256_set1_epi8(char(s.up1));
+    const __m256i lo2 = _mm256_set1_epi8(char(s.lo2)), up2 = _mm256_set1_epi8(char(s.up2));
+    for (; p + 32 <= end; p += 32) {
+        const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s.base1 + p));
+        const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s.base2 + p));
+        __m256i e1 = _mm256_cmpeq_epi8(v1, lo1), e2 = _mm256_cmpeq_epi8(v2, lo2);
+        if constexpr (Fold) {
+            e1 = _mm256_or_si256(e1, _mm256_cmpeq_epi8(v1, up1));
+            e2 = _mm256_or_si256(e2, _mm256_cmpeq_epi8(v2, up2));
+        }
+        for (unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_and_si256(e1, e2))); mask;
+             mask &= mask - 1) {
+            const size_t candidate = p + size_t(__builtin_ctz(mask));
+            if (verify(candidate))
+                return candidate;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::atomic<bool> g_wideVectors{true};
+
+bool haveAvx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+    return avx2 && g_wideVectors.load(std::memory_order_relaxed);
+}
+#endif
+
+} // namespace
+#endif
+
 // First match whose start lies in [from, end); `end` is at most size - len + 1.
 size_t TextMatcher::findCandidate(const unsigned char *data, size_t size, size_t from,
                                   size_t end) const
@@ -101,33 +173,35 @@ size_t TextMatcher::findCandidate(const unsigned char *data, size_t size, size_t
     const auto b1 = static_cast<unsigned char>(m_pattern[m_index1]);
     const auto b2 = static_cast<unsigned char>(m_pattern[m_index2]);
     // Without case sensitivity a lower-case letter also matches its capital.
-    auto other = [this](unsigned char b) {
+    auto other = [this](unsigned char b) -> unsigned char {
         return !m_caseSensitive && b >= 'a' && b <= 'z' ? b - 32 : b;
     };
-    const __m128i lo1 = _mm_set1_epi8(char(b1)), up1 = _mm_set1_epi8(char(other(b1)));
-    const __m128i lo2 = _mm_set1_epi8(char(b2)), up2 = _mm_set1_epi8(char(other(b2)));
-    const auto *base1 = data + m_index1;
-    const auto *base2 = data + m_index2;
-    while (p + 16 <= end) {
-        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base1 + p));
-        const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base2 + p));
-        const __m128i e1 = _mm_or_si128(_mm_cmpeq_epi8(v1, lo1), _mm_cmpeq_epi8(v1, up1));
-        const __m128i e2 = _mm_or_si128(_mm_cmpeq_epi8(v2, lo2), _mm_cmpeq_epi8(v2, up2));
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(e1, e2)));
-        while (mask) {
-            const size_t candidate = p + size_t(std::countr_zero(mask));
-            if (matchesAt(data, size, candidate))
-                return candidate;
-            mask &= mask - 1;
-        }
-        p += 16;
-    }
+    const PairScan scan{data + m_index1, data + m_index2, b1, other(b1), b2, other(b2)};
+    const bool fold = scan.lo1 != scan.up1 || scan.lo2 != scan.up2;
+    auto verify = [&](size_t candidate) { return matchesAt(data, size, candidate); };
+    size_t found = std::string_view::npos;
+#if VX_HAVE_AVX2
+    if (haveAvx2())
+        found = fold ? scanAvx2<true>(scan, p, end, verify) : scanAvx2<false>(scan, p, end, verify);
+    if (found != std::string_view::npos)
+        return found;
+#endif
+    found = fold ? scanSse2<true>(scan, p, end, verify) : scanSse2<false>(scan, p, end, verify);
+    if (found != std::string_view::npos)
+        return found;
 #endif
     for (; p < end; ++p) {
         if (matchesAt(data, size, p))
             return p;
     }
     return std::string_view::npos;
+}
+
+void TextMatcher::useWideVectors(bool use)
+{
+#if VX_HAVE_AVX2
+    g_wideVectors = use;
+#endif
 }
 
 size_t TextMatcher::find(std::string_view buffer, size_t from) const

@@ -35,6 +35,10 @@ public:
     // Finds the first match at or after `from`, or npos.
     size_t find(std::string_view buffer, size_t from) const;
 
+    // 256-bit compares where the processor has them (the default), else 128-bit ones; both give
+    // the same results, which the tests check.
+    static void useWideVectors(bool use);
+
 private:
     size_t findCandidate(const unsigned char *data, size_t size, size_t from, size_t end) const;
     bool matchesAt(const unsigned char *data, size_t size, size_t pos) const;

@@ -3,6 +3,7 @@
 #include "common/bytes.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 
 namespace {
@@ -10,6 +11,9 @@ namespace {
 // How far the searching threads may run ahead of the hand-over, in files: bounds the memory
 // of finished blocks that wait for a slow file before them.
 constexpr size_t kMaxAhead = 1024;
+// How many paths may wait in the queue before the scanner waits for the worker: keeps memory
+// bounded on trees of millions of files, while the walk still stays far ahead.
+constexpr size_t kMaxQueued = 65536;
 
 const char kSeparator[] = "----------------------------------------";
 
@@ -32,6 +36,7 @@ struct TWalkThread::Shared
     {}
 
     void workLoop();
+    void waitForRoom(std::unique_lock<std::mutex> &lock);
     void complete(size_t index, Block block);
     bool checkpoint();
     void pausePoint();
@@ -43,8 +48,11 @@ struct TWalkThread::Shared
 
     std::mutex queueMutex;
     std::condition_variable wake;      // guarded by queueMutex
-    std::vector<std::string> queue;    // guarded by queueMutex
-    size_t nextIndex = 0;              // guarded by queueMutex
+    std::condition_variable room;      // guarded by queueMutex
+    // Paths handed over and not yet taken, in order; a taken path is dropped.
+    std::deque<std::string> queue;     // guarded by queueMutex
+    size_t nextIndex = 0;              // queue index of the next path to take; guarded by queueMutex
+    size_t queueCount = 0;             // paths handed over so far; guarded by queueMutex
     std::atomic<bool> finish{false};
     std::atomic<bool> stop{false};
     int waiting = 0;                   // guarded by queueMutex
@@ -82,15 +90,20 @@ TWalkThread::~TWalkThread()
 
 void TWalkThread::AddFile(std::string path)
 {
-    std::lock_guard lock(m_shared->queueMutex);
+    std::unique_lock lock(m_shared->queueMutex);
+    m_shared->waitForRoom(lock);
     m_shared->queue.push_back(std::move(path));
+    ++m_shared->queueCount;
 }
 
 void TWalkThread::AddFiles(std::vector<std::string> paths)
 {
-    std::lock_guard lock(m_shared->queueMutex);
-    for (auto &path : paths)
+    std::unique_lock lock(m_shared->queueMutex);
+    for (auto &path : paths) {
+        m_shared->waitForRoom(lock);
         m_shared->queue.push_back(std::move(path));
+        ++m_shared->queueCount;
+    }
 }
 
 void TWalkThread::Wake()
@@ -116,6 +129,10 @@ void TWalkThread::Stop()
     {
         std::lock_guard lock(m_shared->resultMutex);
         m_shared->handed.notify_all();
+    }
+    {
+        std::lock_guard lock(m_shared->queueMutex);
+        m_shared->room.notify_all();
     }
     Wake();
 }
@@ -192,6 +209,16 @@ std::vector<std::string> TWalkThread::searchFileBlock(const std::string &path, F
     return lines;
 }
 
+// A full queue holds the scanner back (no lock is held meanwhile): it wakes the worker, which
+// may be waiting for exactly that, and waits until a path was taken.
+void TWalkThread::Shared::waitForRoom(std::unique_lock<std::mutex> &lock)
+{
+    if (queue.size() < kMaxQueued)
+        return;
+    wake.notify_all();
+    room.wait(lock, [this] { return queue.size() < kMaxQueued || stop; });
+}
+
 void TWalkThread::Shared::pausePoint()
 {
     if (!paused.load(std::memory_order_relaxed))
@@ -218,17 +245,20 @@ void TWalkThread::Shared::workLoop()
             // The predicate looks at the queue and the flags under the lock, so a wake given
             // while this thread was still searching is never lost.
             ++waiting;
-            wake.wait(lock, [this] { return stop || finish || nextIndex < queue.size(); });
+            wake.wait(lock, [this] { return stop || finish || nextIndex < queueCount; });
             --waiting;
             if (stop)
                 return;
-            if (nextIndex >= queue.size()) {
+            if (nextIndex >= queueCount) {
                 if (finish)
                     return;
                 continue;
             }
             index = nextIndex++;
-            path = queue[index];
+            path = std::move(queue.front());
+            queue.pop_front();
+            if (queue.size() + 1 == kMaxQueued)
+                room.notify_all();
         }
         {
             std::unique_lock lock(resultMutex);

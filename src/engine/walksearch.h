@@ -18,7 +18,8 @@
 // the text matcher and hands every file's block to the host, in queue order.
 //
 // Threads: AddFile(s), Wake, Finish, Stop, Pause and Resume are called by the scanner (or a
-// test) from any thread; the queue is guarded by m_queueMutex. The worker runs on its own
+// test) from any thread; the queue is guarded by its own lock, and AddFile waits while it is
+// very long, so memory stays bounded. The worker runs on its own
 // thread and may search with helper threads, one per core; blocks still reach the host in
 // queue order, one hand-over at a time. A wake is never lost: the worker looks at the queue
 // and the flags again under the lock before it waits.

@@ -4,13 +4,19 @@
 #include <QEventLoop>
 #include <QThread>
 
+#include <thread>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A batch of result lines is handed over once it is this old or this long.
+// A batch of result lines is handed over once it is this old or this long, but not before
+// the window has had kRest to itself since the last hand-over, so that it keeps taking input
+// and repainting however fast lines come. Beyond kMaxPending lines the search waits for that.
 constexpr auto kMaxBatchAge = std::chrono::milliseconds(20);
-constexpr size_t kMaxBatchLines = 20000;
+constexpr size_t kBatchLines = 2000;
+constexpr auto kRest = std::chrono::milliseconds(10);
+constexpr size_t kMaxPending = 50000;
 // How often the window takes what is pending, and coalesced texts are shown.
 constexpr int kPollMs = 40;
 
@@ -53,21 +59,32 @@ void WindowSearchHost::appendFileViewLines(std::vector<std::string> lines)
 
 void WindowSearchHost::appendResultLines(std::vector<std::string> lines)
 {
-    bool handOver = false;
-    {
-        std::lock_guard lock(m_mutex);
-        const auto now = Clock::now();
-        if (m_results.empty()) {
-            m_oldestResult = now;
-            m_results = std::move(lines);
-        } else {
-            m_results.insert(m_results.end(), std::make_move_iterator(lines.begin()),
-                             std::make_move_iterator(lines.end()));
-        }
-        handOver = m_results.size() >= kMaxBatchLines || now - m_oldestResult >= kMaxBatchAge;
+    std::unique_lock lock(m_mutex);
+    const auto now = Clock::now();
+    if (m_results.empty()) {
+        m_oldestResult = now;
+        m_results = std::move(lines);
+    } else {
+        m_results.insert(m_results.end(), std::make_move_iterator(lines.begin()),
+                         std::make_move_iterator(lines.end()));
     }
-    if (handOver)
-        postAndWait([this] { flush(); });
+    for (;;) {
+        if (m_results.empty())
+            return; // the window's timer took them
+        const auto time = Clock::now();
+        const bool due = m_results.size() >= kBatchLines || time - m_oldestResult >= kMaxBatchAge;
+        const auto rested = m_lastFlushEnd + kRest;
+        if (due && time >= rested) {
+            lock.unlock();
+            postAndWait([this] { flush(); });
+            return;
+        }
+        if (m_results.size() < kMaxPending || m_detached)
+            return;
+        lock.unlock();
+        std::this_thread::sleep_until(std::max(rested, time + std::chrono::milliseconds(1)));
+        lock.lock();
+    }
 }
 
 void WindowSearchHost::setFoundCount(int64_t count)
@@ -81,6 +98,7 @@ void WindowSearchHost::setFoundCount(int64_t count)
 
 void WindowSearchHost::searchEnded()
 {
+    m_engineEnded = true;
     QMetaObject::invokeMethod(this, &WindowSearchHost::deliverEnd, Qt::QueuedConnection);
 }
 
@@ -117,6 +135,8 @@ void WindowSearchHost::flush()
         if (status[panel] && m_target.statusText)
             m_target.statusText(int(panel), *status[panel]);
     }
+    std::lock_guard lock(m_mutex);
+    m_lastFlushEnd = Clock::now();
 }
 
 void WindowSearchHost::waitForEnd()
@@ -127,8 +147,23 @@ void WindowSearchHost::waitForEnd()
     }
 }
 
+void WindowSearchHost::detachAndDrain()
+{
+    m_detached = true;
+    m_target = {};
+    m_timer.stop();
+    // A call posted before the detach may still be waiting for this thread.
+    while (!m_engineEnded) {
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    QCoreApplication::removePostedEvents(this);
+}
+
 void WindowSearchHost::postAndWait(const std::function<void()> &call)
 {
+    if (m_detached)
+        return;
     if (QThread::currentThread() == thread())
         call();
     else

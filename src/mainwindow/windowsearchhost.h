@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -19,8 +20,9 @@
 //
 // Result lines are taken into a pending batch; the calling thread waits (post and wait) when
 // the batch is older than a few milliseconds or large, so a fast search hands many blocks over
-// in one call and a slow window holds the search back instead of piling lines up. A timer on
-// the user-interface thread takes what is pending, so no block waits longer than about 50 ms.
+// in one call. Between two hand-overs the window gets a rest for its own input and painting;
+// a search that outpaces it is held back. A timer on the user-interface thread takes what is
+// pending, so no block waits longer than about 50 ms.
 // Status texts and the file label are coalesced (only the latest of each is shown); file-view
 // lines all arrive, in order, in batches. The found count and the end hand everything pending
 // over first.
@@ -63,6 +65,9 @@ public:
     bool endDelivered() const { return m_endDelivered; }
     // Runs the calls posted to this thread, without user input, until the end step has run.
     void waitForEnd();
+    // From now on nothing reaches the target and the engine's calls return at once; runs
+    // only this host's posted calls until the engine's last call (for a window going away).
+    void detachAndDrain();
 
 private:
     void postAndWait(const std::function<void()> &call);
@@ -71,6 +76,8 @@ private:
     Target m_target;
     QTimer m_timer;
     bool m_endDelivered = false; // user-interface thread only
+    std::atomic<bool> m_detached{false};
+    std::atomic<bool> m_engineEnded{false};
 
     std::mutex m_mutex;
     std::vector<std::string> m_results;                   // guarded by m_mutex
@@ -78,4 +85,5 @@ private:
     std::array<std::optional<std::string>, 5> m_status;   // guarded by m_mutex
     std::optional<std::string> m_label;                   // guarded by m_mutex
     std::chrono::steady_clock::time_point m_oldestResult; // guarded by m_mutex
+    std::chrono::steady_clock::time_point m_lastFlushEnd; // guarded by m_mutex
 };

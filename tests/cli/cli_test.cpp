@@ -149,6 +149,7 @@ TEST(Cli, RefusesWhatTheWindowRefuses)
         std::string message;
     } const cases[] = {
         {{"", tree.root()}, "vexlorin-cli: the search text is empty\n"},
+        {{"two\nlines", tree.root()}, "vexlorin-cli: the search text must be one line\n"},
         {{"key", ""}, "vexlorin-cli: the directory is empty\n"},
         {{"key", tree.path("missing")},
          "vexlorin-cli: \"" + tree.path("missing") + "\" is not an existing directory\n"},

@@ -101,7 +101,16 @@ TEST(TextMatcher, HitInTheLastBytesOfA4096ByteBufferReadsNothingBeyond)
 
 // Random files over an alphabet that holds every awkward byte, with patterns planted at the
 // start, the end and in between: the fast path must give the reference's lines exactly.
-TEST(TextMatcher, AgreesWithTheReferenceOnGeneratedBuffers)
+class TextMatcherVectors : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override { TextMatcher::useWideVectors(GetParam()); }
+    void TearDown() override { TextMatcher::useWideVectors(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(WideAndNarrow, TextMatcherVectors, ::testing::Bool());
+
+TEST_P(TextMatcherVectors, AgreesWithTheReferenceOnGeneratedBuffers)
 {
     const std::string alphabet("aAbB_ xX\r\n\t\0\xe4\xff.", 16);
     std::mt19937 rng(20261216);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -220,6 +221,59 @@ TEST(WalkThread, ReadAndMappedFilesGiveTheSameLines)
     ASSERT_GT(largeHits, smallHits);
     // Same text, same line numbers: the small file's hit lines are the large file's first ones.
     EXPECT_TRUE(std::equal(a.begin() + 1, a.end() - 2, b.begin() + 1));
+}
+
+} // namespace
+
+namespace {
+
+TEST(WalkThread, LongQueueHoldsTheScannerBackAndStopReleasesIt)
+{
+    HookHost host;
+    TWalkThread worker(host, true, "key", 0, false);
+    worker.Pause();
+    std::atomic<int> added{0};
+    std::thread scanner([&] {
+        for (int i = 0; i < 70000; ++i) {
+            worker.AddFile("/nonexistent/" + std::to_string(i));
+            ++added;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LE(added.load(), 65536 + 8);
+    worker.Stop();
+    scanner.join();
+    worker.WaitFor();
+    EXPECT_EQ(added.load(), 70000);
+}
+
+} // namespace
+
+namespace {
+
+// Sizes around the first read and the read limit, each with hits on its first and last bytes.
+TEST(FileView, EveryByteIsSearchedWhateverTheSize)
+{
+    TempTree tree;
+    FileView view;
+    TextMatcher matcher("key", true, false);
+    for (const size_t size : {size_t(3), size_t(256 << 10) - 1, size_t(256 << 10),
+                              size_t(256 << 10) + 1, size_t(4 << 20), size_t(4 << 20) + 1}) {
+        std::string body(size, 'x');
+        body.replace(0, 3, "key");
+        body.replace(size - 3, 3, "key");
+        if (size > 3)
+            body[size / 2] = '\n';
+        tree.write("f.txt", body);
+        size_t hits = 0;
+        const Lines block = TWalkThread::searchFileBlock(tree.path("f.txt"), view, matcher, "key ",
+                                                         {}, &hits);
+        EXPECT_EQ(hits, size == 3 ? 1u : 2u) << size;
+        if (size > 3) {
+            ASSERT_EQ(block.size(), 5u) << size;
+            EXPECT_TRUE(block[2].starts_with("   (2): ")) << size;
+        }
+    }
 }
 
 } // namespace

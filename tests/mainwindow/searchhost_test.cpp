@@ -109,8 +109,10 @@ void SearchHostTest::sameAsTheEngineGives()
     QCOMPARE(shown.fileView, reference.fileViewLines());
     QCOMPARE(shown.found, reference.foundCount());
     QCOMPARE(shown.ends, 1);
-    for (int panel = 0; panel < 4; ++panel)
+    // Walked is set by every searching thread, so its last text varies from run to run.
+    for (int panel : {0, 1, 3})
         QCOMPARE(shown.status[panel], reference.lastStatus(panel));
+    QCOMPARE(shown.status[2].empty(), reference.lastStatus(2).empty());
 }
 
 void SearchHostTest::stopKeepsWholeBlocks()

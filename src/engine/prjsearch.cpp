@@ -1,0 +1,233 @@
+#include "engine/prjsearch.h"
+
+#include "common/bytes.h"
+#include "common/filewrite.h"
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <optional>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Files accepted from one block are handed over in batches of this many.
+constexpr int kBatch = 61;
+
+bool sameFolded(std::string_view a, std::string_view b)
+{
+    for (size_t i = 0; i < a.size(); ++i)
+        if (vx::asciiLower(static_cast<unsigned char>(a[i]))
+            != vx::asciiLower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::optional<int64_t> toInt32(const std::string &digits)
+{
+    int32_t v = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return v;
+}
+
+// Reads up to length bytes from offset; fewer at the end of the file.
+std::string readRange(int fd, int64_t offset, int64_t length)
+{
+    std::string block(size_t(length), '\0');
+    size_t got = 0;
+    while (got < block.size()) {
+        const ssize_t n
+            = ::pread(fd, block.data() + got, block.size() - got, off_t(offset) + off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    block.resize(got);
+    return block;
+}
+
+} // namespace
+
+TPrjThread::TPrjThread(SearchHost &host, SearchRequest request, const std::string &projectDir)
+    : TScanThread(host, std::move(request))
+    , m_lookupDir(vx::trimControl(m_request.option.SearchPath))
+{
+    if (!vx::endsWith(m_lookupDir, "/"))
+        m_lookupDir += '/';
+    // The name joins the project folder: only a plain file name may.
+    if (vx::isPlainFileName(m_request.option.ProjectName)) {
+        m_listPath = projectDir + m_request.option.ProjectName;
+        m_namesPath = m_listPath;
+        m_namesPath.back() = 'j';
+    }
+}
+
+TPrjThread::~TPrjThread()
+{
+    // The run calls scan() of this class: it must end before this object does.
+    StopScan();
+    WaitFor();
+}
+
+void TPrjThread::scan()
+{
+    if (!m_listPath.empty())
+        LookupDirectory();
+}
+
+void TPrjThread::LookupDirectory()
+{
+    auto index = vx::readWholeFile(m_listPath);
+    if (!index || index->empty())
+        return;
+    m_index = std::move(*index);
+    const std::string_view text = m_index;
+    bool found = false;
+    int64_t at = FindInIndex(m_lookupDir, 0);
+    while (at >= 0 && keepGoing()) {
+        size_t end = text.find_first_of("\r\n", size_t(at));
+        if (end == std::string_view::npos)
+            end = text.size();
+        // The whole line: a long directory path is searched too.
+        std::string line;
+        for (char c : text.substr(size_t(at), end - size_t(at)))
+            if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == 27)
+                line += c;
+        if (!line.empty())
+            m_matchedLines.push_back(std::move(line));
+        found = true;
+        if (!m_request.flags.SubDir)
+            break;
+        at = FindInIndex(m_lookupDir, int64_t(end));
+    }
+    m_index.clear();
+    m_index.shrink_to_fit();
+    if (found && !stopRequested())
+        ReadNameBlocks();
+    m_matchedLines.clear();
+}
+
+int64_t TPrjThread::FindInIndex(std::string_view key, int64_t start) const
+{
+    const std::string_view text = m_index;
+    // Lines begin after the header line.
+    size_t lineStart = text.find_first_of("\r\n");
+    if (lineStart == std::string_view::npos)
+        return -1;
+    ++lineStart;
+    if (size_t(start) > lineStart)
+        lineStart = size_t(start);
+    while (lineStart < text.size()) {
+        if (stopRequested())
+            return -1;
+        if (text[lineStart] != '\r' && text[lineStart] != '\n'
+            && text.size() - lineStart >= key.size()
+            && sameFolded(key, text.substr(lineStart, key.size())))
+            return int64_t(lineStart);
+        const size_t next = text.find_first_of("\r\n", lineStart);
+        if (next == std::string_view::npos)
+            return -1;
+        lineStart = next + 1;
+    }
+    return -1;
+}
+
+TPrjThread::BlockRef TPrjThread::parseListLine(std::string_view line)
+{
+    BlockRef ref;
+    std::string length, offset;
+    int separators = 0;
+    size_t i = line.size();
+    while (i > 0 && separators < 2) {
+        const char c = line[--i];
+        if (c == ',' || c == '(') {
+            if (++separators == 2)
+                ref.dir = std::string(line.substr(0, i));
+        } else if (c >= '0' && c <= '9') {
+            (separators == 0 ? length : offset).insert(0, 1, c);
+        }
+    }
+    if (length.empty() || length == "0" || offset.empty())
+        return ref;
+    const auto off = toInt32(offset);
+    const auto len = toInt32(length);
+    if (!off || !len)
+        return ref;
+    ref.offset = *off;
+    ref.length = *len;
+    ref.ok = true;
+    return ref;
+}
+
+std::string TPrjThread::NextName(std::string_view block, size_t &cursor)
+{
+    if (cursor >= block.size())
+        return {};
+    const size_t cr = block.find('\r', cursor);
+    if (cr == std::string_view::npos) {
+        std::string name(block.substr(cursor));
+        cursor = block.size();
+        return name;
+    }
+    std::string name(block.substr(cursor, cr - cursor));
+    cursor = cr + 2;
+    return name;
+}
+
+void TPrjThread::ReadNameBlocks()
+{
+    const int fd = ::open(m_namesPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st
+    {};
+    const int64_t fileSize = ::fstat(fd, &st) == 0 ? int64_t(st.st_size) : 0;
+    for (const std::string &line : m_matchedLines) {
+        if (!keepGoing())
+            break;
+        const BlockRef ref = parseListLine(line);
+        if (!ref.ok)
+            continue;
+        if (ref.offset < 0 || ref.length <= 0)
+            break;
+        if (ref.offset >= fileSize)
+            continue;
+        const std::string block = readRange(fd, ref.offset, ref.length);
+        if (block.empty())
+            continue;
+        CheckNames(block, ref.dir);
+        if (!stopRequested())
+            endOfBatch();
+    }
+    ::close(fd);
+}
+
+void TPrjThread::CheckNames(std::string_view block, const std::string &dir)
+{
+    size_t cursor = 0;
+    int count = 0;
+    for (std::string name = NextName(block, cursor); !name.empty() && keepGoing();
+         name = NextName(block, cursor)) {
+        const std::string path = dir + name;
+        struct stat st
+        {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (!nameAccepted(name) || !m_filter.acceptsName(name))
+            continue;
+        // Sizes in kilobytes, as in a directory search.
+        if (m_filter.needsStat() && !m_filter.acceptsStat(st.st_size, st.st_mtime))
+            continue;
+        acceptFile(path);
+        if (++count >= kBatch) {
+            endOfBatch();
+            count = 0;
+        }
+    }
+}

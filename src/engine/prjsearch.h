@@ -1,0 +1,53 @@
+#pragma once
+
+#include "engine/scanthread.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The project scanner: instead of walking the disk it looks the start directory up in the
+// project's list file, reads the matching blocks of names from the names file and accepts the
+// names whose files still exist and pass the masks and the filter, as the directory scanner
+// does. With SubDir the directory's own line and the lines of every directory below it are
+// used; without, the first line at or below it.
+//
+// Paths are stored with their real case; the lookup compares ASCII letters in either case.
+class TPrjThread final : public TScanThread
+{
+public:
+    // projectDir ends in "/"; request.option.ProjectName names the list file in it.
+    TPrjThread(SearchHost &host, SearchRequest request, const std::string &projectDir);
+    ~TPrjThread() override;
+
+    // A matched list line taken apart from its end: "<dir>(<offset>,<length>)". Other bytes
+    // among the digits are passed over. ok is false when the numbers are missing, "0" or do
+    // not fit 32 bits.
+    struct BlockRef
+    {
+        std::string dir;
+        int64_t offset = 0;
+        int64_t length = 0;
+        bool ok = false;
+    };
+    static BlockRef parseListLine(std::string_view line);
+    // The next name of a block from cursor on: the bytes up to the next CR; the cursor moves
+    // past the CR and the byte after it. Empty at the end of the block.
+    static std::string NextName(std::string_view block, size_t &cursor);
+
+private:
+    void scan() override;
+    void LookupDirectory();
+    // The first offset at or after start where a line of the list (the header excepted)
+    // begins with key, ASCII letters compared in either case; -1 when there is none or the
+    // search was stopped.
+    int64_t FindInIndex(std::string_view key, int64_t start) const;
+    void ReadNameBlocks();
+    void CheckNames(std::string_view block, const std::string &dir);
+
+    std::string m_lookupDir; // SearchPath trimmed, with "/"
+    std::string m_listPath;  // project directory + ProjectName
+    std::string m_namesPath; // the list path with its last character "j"
+    std::string m_index;     // the list file's bytes while the lookup runs
+    std::vector<std::string> m_matchedLines;
+};

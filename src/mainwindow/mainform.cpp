@@ -1,0 +1,414 @@
+#include "mainwindow/mainform.h"
+
+#include "history/readthread.h"
+#include "mainwindow/historyitemdelegate.h"
+#include "mainwindow/pagecontrol.h"
+#include "mainwindow/resultlistmodel.h"
+#include "mainwindow/resultlistview.h"
+#include "mainwindow/resultpage.h"
+#include "mainwindow/resulttabbar.h"
+#include "mainwindow/toolpictures.h"
+#include "mainwindow/windowfonts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <type_traits>
+
+namespace {
+
+constexpr int LowerPageHeight = 130;
+const int PanelWidths[] = {0, 140, 120, 120, 50}; // panel 0 takes what the others leave
+
+} // namespace
+
+TVXMainForm::TVXMainForm(const QStringList &arguments, QWidget *parent)
+    : QMainWindow(parent)
+    , m_dir(ProgramDir::current())
+    , m_settings(Settings::defaults())
+    , m_texts(vx::mainFormKeys())
+{
+    setObjectName(QStringLiteral("VXMainForm"));
+    setFont(courierFont(9));
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(central);
+    setupToolBar();
+    setupToolColumn();
+    setupPages();
+    setupStatusBar();
+    setupShortcuts();
+    setupPopupMenu();
+
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(2);
+    body->addWidget(m_toolColumn);
+    body->addWidget(m_splitter1, 1);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(2, 2, 2, 0);
+    layout->setSpacing(2);
+    layout->addWidget(m_toolBar1);
+    layout->addLayout(body, 1);
+
+    resize(660, 455 + m_statusBar1->sizeHint().height());
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    FormCreate(arguments);
+}
+
+TVXMainForm::~TVXMainForm()
+{
+    FormDestroy();
+}
+
+QString TVXMainForm::Text(const char *key) const
+{
+    return QString::fromStdString(m_texts.text(key));
+}
+
+const std::string &TVXMainForm::textBytes(const char *key) const
+{
+    return m_texts.text(key);
+}
+
+QToolButton *TVXMainForm::makeToolButton(const QString &name, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setIcon(toolPicture(name));
+    button->setIconSize(QSize(24, 24));
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+void TVXMainForm::setupToolBar()
+{
+    m_toolBar1 = new QWidget(this);
+    m_toolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    m_flatButton2 = makeToolButton(QStringLiteral("FlatButton2"), m_toolBar1);
+    m_flatButton2->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_flatButton2->setFixedSize(120, 26);
+    m_flatButton2->setToolTip(QStringLiteral("多重檔案搜尋(Ctrl+S, F3)"));
+    m_flatButton3 = makeToolButton(QStringLiteral("FlatButton3"), m_toolBar1);
+    m_flatButton3->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_flatButton3->setFixedSize(60, 26);
+    m_flatButton3->setToolTip(QStringLiteral("暫停(Ctrl+P)"));
+    m_flatButton3->setEnabled(false);
+    m_flatButton3->hide();
+    m_cbxHistory = new QComboBox(m_toolBar1);
+    m_cbxHistory->setObjectName(QStringLiteral("cbxHistory"));
+    m_cbxHistory->setMaxVisibleItems(12);
+    m_cbxHistory->setMinimumContentsLength(10);
+    m_cbxHistory->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_flatButton15 = makeToolButton(QStringLiteral("FlatButton15"), m_toolBar1);
+    m_flatButton15->setFixedSize(25, 26);
+    m_flatButton15->setIconSize(QSize(18, 18));
+
+    auto *row = new QHBoxLayout(m_toolBar1);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(m_flatButton2);
+    row->addWidget(m_flatButton3);
+    row->addWidget(m_cbxHistory, 1);
+    row->addWidget(m_flatButton15);
+
+    m_cbxHistory->setItemDelegate(new THistoryItemDelegate(m_cbxHistory));
+    m_cbxHistory->installEventFilter(this);
+    connect(m_cbxHistory, &QComboBox::activated, this, &TVXMainForm::cbxHistoryClick);
+    connect(m_flatButton2, &QToolButton::clicked, this, &TVXMainForm::FlatButton2Click);
+    connect(m_flatButton15, &QToolButton::clicked, this, &TVXMainForm::RefreshHistoryList);
+}
+
+void TVXMainForm::setupToolColumn()
+{
+    m_toolColumn = new QWidget(this);
+    m_toolColumn->setObjectName(QStringLiteral("ToolBar2"));
+    auto *column = new QVBoxLayout(m_toolColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+    for (int n = 4; n <= 14; ++n) {
+        QToolButton *button = makeToolButton(QStringLiteral("FlatButton%1").arg(n), m_toolColumn);
+        button->setFixedSize(30, 30);
+        m_toolButtons.push_back(button);
+        column->addWidget(button);
+        if (n == 7 || n == 9 || n == 11 || n == 13)
+            column->addSpacing(10);
+    }
+    column->addStretch();
+
+    auto button = [this](int n) {
+        return m_toolButtons[size_t(n - 4)];
+    };
+    connect(button(4), &QToolButton::clicked, this, &TVXMainForm::FlatButton4Click);
+    connect(button(5), &QToolButton::clicked, this, &TVXMainForm::FlatButton5Click);
+    connect(button(6), &QToolButton::clicked, this, &TVXMainForm::FlatButton6Click);
+    connect(button(7), &QToolButton::clicked, this, &TVXMainForm::FlatButton7Click);
+    connect(button(8), &QToolButton::clicked, this, &TVXMainForm::FlatButton8Click);
+    connect(button(9), &QToolButton::clicked, this, &TVXMainForm::FlatButton9Click);
+    connect(button(10), &QToolButton::clicked, this, &TVXMainForm::FlatButton10Click);
+    connect(button(11), &QToolButton::clicked, this, &TVXMainForm::FlatButton11Click);
+    connect(button(12), &QToolButton::clicked, this, &TVXMainForm::FlatButton12Click);
+    connect(button(13), &QToolButton::clicked, this, &TVXMainForm::FlatButton13Click);
+    connect(button(14), &QToolButton::clicked, this, &TVXMainForm::FlatButton14Click);
+}
+
+void TVXMainForm::setupPages()
+{
+    m_splitter1 = new QSplitter(Qt::Vertical, this);
+    m_splitter1->setObjectName(QStringLiteral("Splitter1"));
+    m_splitter1->setChildrenCollapsible(false);
+    m_splitter1->setHandleWidth(5);
+
+    m_tabBar1 = new TResultTabBar;
+    m_tabBar1->setObjectName(QStringLiteral("PageControl1TabBar"));
+    m_tabBar1->setFont(courierFontPixels(13));
+    m_pageControl1 = new TPageControl(m_tabBar1, m_splitter1);
+    m_pageControl1->setObjectName(QStringLiteral("PageControl1"));
+    m_pageControl1->setDocumentMode(true);
+    m_pageControl1->setMinimumHeight(LowerPageHeight);
+    m_pageControl1->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    m_pageControl2 = new QTabWidget(m_splitter1);
+    m_pageControl2->setObjectName(QStringLiteral("PageControl2"));
+    m_pageControl2->tabBar()->hide();
+    m_pageControl2->setDocumentMode(true);
+    m_pageControl2->setMinimumHeight(0);
+    m_pageControl2->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    m_splitter1->addWidget(m_pageControl1);
+    m_splitter1->addWidget(m_pageControl2);
+    m_splitter1->setStretchFactor(0, 1);
+    m_splitter1->setStretchFactor(1, 0);
+    m_splitter1->setSizes({300, LowerPageHeight});
+
+    connect(m_pageControl1, &QTabWidget::currentChanged, this, &TVXMainForm::PageControl1Change);
+    connect(m_splitter1, &QSplitter::splitterMoved, this, &TVXMainForm::Splitter1Moved);
+
+    // Before the first page exists the commands find these empty components.
+    m_placeholder = std::make_unique<TResultPage>(-1, QString());
+    m_current = m_placeholder.get();
+}
+
+void TVXMainForm::setupStatusBar()
+{
+    m_statusBar1 = new QStatusBar(this);
+    m_statusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    m_statusBar1->setSizeGripEnabled(false);
+    setStatusBar(m_statusBar1);
+    const QString texts[] = {QStringLiteral("Status...."), QStringLiteral("Found: 0/0"),
+                             QStringLiteral("Walked: 0"), QStringLiteral("Buffers: 0"), QString()};
+    for (int i = 0; i < 5; ++i) {
+        auto *panel = new QLabel(texts[i], m_statusBar1);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        if (i > 0)
+            panel->setFixedWidth(PanelWidths[i]);
+        else
+            panel->setMinimumWidth(0);
+        // Panel 0 stretches: it gets what the fixed panels leave of the bar's width.
+        m_statusBar1->addWidget(panel, i == 0 ? 1 : 0);
+        m_panels.push_back(panel);
+    }
+}
+
+QAction *TVXMainForm::addShortcut(QMenu *menu, const char *name, const char *caption,
+                                  const QKeySequence &key)
+{
+    QAction *action = menu->addAction(QString::fromLatin1(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(key);
+    // The menu bar is never shown; shortcuts of the window's own actions still work.
+    addAction(action);
+    return action;
+}
+
+void TVXMainForm::setupShortcuts()
+{
+    QMenuBar *mainMenu1 = menuBar();
+    mainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    mainMenu1->setVisible(false);
+    QMenu *search = mainMenu1->addMenu(QStringLiteral("Search"));
+    search->setObjectName(QStringLiteral("ShortCutX00"));
+    const auto startStop = [this] {
+        FlatButton2Click();
+    };
+    connect(addShortcut(search, "ShortCutX01", "Start/Stop", QKeySequence(Qt::CTRL | Qt::Key_S)),
+            &QAction::triggered, this, startStop);
+    connect(addShortcut(search, "ShortCutX01x1", "Start/Stop2", QKeySequence(Qt::Key_F3)),
+            &QAction::triggered, this, startStop);
+    connect(addShortcut(search, "ShortCutX01x2", "Start/Stop3", QKeySequence(Qt::CTRL | Qt::Key_F)),
+            &QAction::triggered, this, startStop);
+    connect(addShortcut(search, "ShortCutX02", "Pause", QKeySequence()), &QAction::triggered, this,
+            [this] {
+                if (m_flatButton3->isEnabled())
+                    m_flatButton3->click();
+            });
+    connect(addShortcut(search, "ShortCutX03", "Quit", QKeySequence(Qt::CTRL | Qt::Key_Q)),
+            &QAction::triggered, this, &TVXMainForm::FlatButton14Click);
+    connect(addShortcut(search, "ShortCutX04", "Hisroty", QKeySequence(Qt::Key_Escape)),
+            &QAction::triggered, this, [this] {
+                if (m_cbxHistory->isEnabled() && m_cbxHistory->isVisible()) {
+                    m_cbxHistory->setFocus();
+                    m_cbxHistory->showPopup();
+                }
+            });
+
+    QMenu *tools = mainMenu1->addMenu(QStringLiteral("ToolBar"));
+    tools->setObjectName(QStringLiteral("ShortCutX05"));
+    connect(addShortcut(tools, "ShortCutX06", "Setup", QKeySequence(Qt::ALT | Qt::Key_S)),
+            &QAction::triggered, this, &TVXMainForm::FlatButton6Click);
+    connect(addShortcut(tools, "ShortCutX07", "Project", QKeySequence(Qt::CTRL | Qt::Key_P)),
+            &QAction::triggered, this, &TVXMainForm::FlatButton7Click);
+    connect(addShortcut(tools, "ShortCutX08", "Open Dir", QKeySequence(Qt::ALT | Qt::Key_O)),
+            &QAction::triggered, this, &TVXMainForm::FlatButton8Click);
+    connect(addShortcut(tools, "ShortCutX09", "Open File", QKeySequence(Qt::CTRL | Qt::Key_O)),
+            &QAction::triggered, this, &TVXMainForm::FlatButton9Click);
+    connect(addShortcut(tools, "ShortCutX10", "Copy File", QKeySequence(Qt::ALT | Qt::Key_C)),
+            &QAction::triggered, this, &TVXMainForm::FlatButton10Click);
+    connect(addShortcut(tools, "ShortCutX11", "Copy ClippBrd", QKeySequence(Qt::CTRL | Qt::Key_C)),
+            &QAction::triggered, this, &TVXMainForm::FlatButton11Click);
+    connect(addShortcut(tools, "ShortCutX12", "Close File", QKeySequence(Qt::ALT | Qt::Key_X)),
+            &QAction::triggered, this, &TVXMainForm::FlatButton12Click);
+    connect(addShortcut(tools, "ShortCutX13", "Close All", QKeySequence(Qt::CTRL | Qt::Key_X)),
+            &QAction::triggered, this, &TVXMainForm::FlatButton13Click);
+    const auto refresh = [this] {
+        m_flatButton15->click();
+    };
+    connect(addShortcut(tools, "ShortCutX14", "Refresh", QKeySequence(Qt::Key_F5)),
+            &QAction::triggered, this, refresh);
+    connect(addShortcut(tools, "ShortCutX15", "Refresh", QKeySequence(Qt::CTRL | Qt::Key_R)),
+            &QAction::triggered, this, refresh);
+}
+
+void TVXMainForm::setupPopupMenu()
+{
+    m_popupMenu1 = new QMenu(this);
+    m_popupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    const auto item = [this](const char *name, const QString &caption, auto handler) {
+        QAction *action
+            = caption.isEmpty() ? m_popupMenu1->addSeparator() : m_popupMenu1->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        if constexpr (!std::is_same_v<decltype(handler), std::nullptr_t>)
+            connect(action, &QAction::triggered, this, handler);
+        m_popupItems.push_back(action);
+        return action;
+    };
+    QAction *open = item("N2", QStringLiteral("開啟此檔案"), &TVXMainForm::FlatButton9Click);
+    QFont bold = open->font();
+    bold.setBold(true); // the default item
+    open->setFont(bold);
+    item("N9", QStringLiteral("開啟此目錄"), &TVXMainForm::FlatButton8Click);
+    item("N5", QString(), nullptr);
+    item("N4", QStringLiteral("複製到剪貼簿"), &TVXMainForm::FlatButton11Click);
+    item("N1", QStringLiteral("複製檔案到目錄"), &TVXMainForm::FlatButton10Click);
+    item("N3", QString(), nullptr);
+    item("N6", QStringLiteral("關閉檔案"), &TVXMainForm::FlatButton12Click);
+    item("N7", QStringLiteral("關閉全部檔案"), &TVXMainForm::FlatButton13Click);
+    item("N8", QString(), nullptr);
+    for (QWidget *owner :
+         {static_cast<QWidget *>(m_pageControl1), static_cast<QWidget *>(m_pageControl2)})
+        connect(owner, &QWidget::customContextMenuRequested, this,
+                [this, owner](const QPoint &pos) { showPopupMenu(owner, pos); });
+}
+
+void TVXMainForm::showPopupMenu(QWidget *owner, const QPoint &position)
+{
+    PopupMenu1Popup();
+    m_popupMenu1->popup(owner->mapToGlobal(position));
+}
+
+void TVXMainForm::PopupMenu1Popup()
+{
+    for (size_t i = 0; i < 6; ++i)
+        m_popupItems[i]->setEnabled(false);
+    if (!m_current || m_current->resultList()->selectedIndex() <= 0)
+        return;
+    const auto enable = [this](size_t i) {
+        m_popupItems[i]->setEnabled(true);
+    };
+    if (m_current->fileLabel()->text() != QLatin1String("None")) {
+        enable(0); // N2
+        enable(1); // N9
+        enable(4); // N1
+    }
+    const int selected = m_current->resultList()->selectedIndex();
+    if (!m_current->resultModel()->line(selected).empty()
+        || m_current->fileView()->textCursor().hasSelection())
+        enable(3); // N4
+}
+
+void TVXMainForm::setStatusPanelText(int panel, const QString &text)
+{
+    if (panel >= 0 && panel < int(m_panels.size()))
+        m_panels[size_t(panel)]->setText(text);
+}
+
+QString TVXMainForm::statusPanelText(int panel) const
+{
+    return panel >= 0 && panel < int(m_panels.size()) ? m_panels[size_t(panel)]->text() : QString();
+}
+
+void TVXMainForm::setSearchButtonCaption(const QString &caption)
+{
+    m_flatButton2->setText(caption);
+}
+
+void TVXMainForm::setApplicationTitle(const QString &title)
+{
+    m_applicationTitle = title;
+}
+
+void TVXMainForm::SetCommandsEnabled(bool enabled)
+{
+    for (QToolButton *button : m_toolButtons)
+        if (button->objectName() != QLatin1String("FlatButton14"))
+            button->setEnabled(enabled);
+    m_flatButton15->setEnabled(enabled);
+    m_cbxHistory->setEnabled(enabled);
+}
+
+void TVXMainForm::SetAllCommandsEnabled(bool enabled)
+{
+    SetCommandsEnabled(enabled);
+    m_flatButton2->setEnabled(enabled);
+}
+
+void TVXMainForm::setPageAreaEnabled(bool enabled, bool withHistoryBox)
+{
+    if (m_current)
+        m_current->setWidgetsEnabled(enabled);
+    m_splitter1->handle(1)->setEnabled(enabled);
+    if (withHistoryBox)
+        m_cbxHistory->setEnabled(enabled);
+    m_pageControl1->setEnabled(enabled);
+    m_pageControl2->setEnabled(enabled);
+}
+
+void TVXMainForm::FlatButton2Click()
+{
+    if (isSearching())
+        StopSearch();
+    else
+        ShowSearchDialog();
+}
+
+void TVXMainForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}

@@ -1,0 +1,271 @@
+#pragma once
+
+#include "common/commandline.h"
+#include "common/languagetexts.h"
+#include "common/programdir.h"
+#include "common/runstate.h"
+#include "common/searchparam.h"
+#include "common/settings.h"
+#include "history/historylist.h"
+#include "history/writethread.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+class TResultPage;
+class TReadThread;
+class TResultTabBar;
+class SearchRun;
+
+// The main window: owns the settings, the search request, the run state, the recent lists,
+// the history list and the result pages. Split over files by concern:
+//   mainform.cpp          layout: tool bar, tool column, page controls, status bar, shortcuts
+//   mainform_startup.cpp  FormCreate, command line, FormActivate, close and save sequence
+//   mainform_pages.cpp    result pages, file view, scroll bars, splitter and resize
+//   mainform_texts.cpp    LoadMainTexts, ApplyToolTips, MultiLine
+//   mainform_history.cpp  welcome page, history list box and its list files
+//   mainform_search.cpp   the search run (ShowSearchDialog, StartSearch, StopSearch ...)
+//
+// What the search run builds on (all on the user-interface thread):
+//   - request:   searchRequest(), setSearchRequest(); settings() (SaveHistory, BeepAfterEnd,
+//                SearchHistory, recent lists through settings().AddRecentEntry(text, "S"));
+//                programDir() (history/ and project/ folders)
+//   - run state: runState(), setRunState(); isCommandLineState() in common/runstate.h
+//   - texts:     Text("btn2-1"), textBytes(key) (language file, with defaults)
+//   - pages:     BuildNewResultPage(title) returns the new current page; currentPage() is
+//                nullptr after the last page was closed. TResultPage::appendResultLines()
+//                appends a batch of byte lines, appendFileViewLines() the progress lines,
+//                setFileLabel() the label; setHistoryName() the page's result file name
+//   - look:      setStatusPanelText(panel, text) (panels 0..4), setSearchButtonCaption(),
+//                pauseButton(), SetCommandsEnabled(), SetAllCommandsEnabled(),
+//                setPageAreaEnabled() (current page, splitter, history box, page controls),
+//                UpdateListScrollbar(), UpdateFileViewScrollbar(), setApplicationTitle()
+//   - history:   AddHistoryItem(entry, fileName) (list and box together), OpenHistoryFile(name,
+//                caption), historyWriteStarted()/historyWriteEnded() around every TWriteThread
+//   - close:     closing or deleting pages calls StopScanner() first; the close sequence asks
+//                isSearching() for its busy question.
+class TVXMainForm final : public QMainWindow
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TVXMainForm)
+
+public:
+    // arguments: the command line without the program name.
+    explicit TVXMainForm(const QStringList &arguments, QWidget *parent = nullptr);
+    ~TVXMainForm() override;
+
+    // --- state
+    RunState runState() const { return m_runState; }
+    void setRunState(RunState state) { m_runState = state; }
+    const ProgramDir &programDir() const { return m_dir; }
+    Settings &settings() { return m_settings; }
+    const Settings &settings() const { return m_settings; }
+    SearchRequest searchRequest() const { return m_request; }
+    void setSearchRequest(const SearchRequest &request) { m_request = request; }
+    bool isSearching() const;
+
+    // --- texts
+    QString Text(const char *key) const;
+    const std::string &textBytes(const char *key) const;
+
+    // --- result pages
+    TResultPage *BuildNewResultPage(const QString &title);
+    void DeleteCurrentPage();
+    void DeleteAllPage();
+    TResultPage *currentPage() const { return m_current; }
+    TResultPage *page(int number) const;
+    int pageCount() const;
+    void ChangeActivePage2_AndSelectFocus(const QString &numberText);
+    QString GetSelectedFile(bool withLine) const;
+    void ShowFileText(const QString &fileName);
+    void UpdateListScrollbar();
+    void UpdateFileViewScrollbar();
+    // The current page's list, file view and scroll bars, the splitter, both page controls
+    // and (unless told otherwise) the history box.
+    void setPageAreaEnabled(bool enabled, bool withHistoryBox = true);
+
+    // --- look
+    void setStatusPanelText(int panel, const QString &text);
+    QString statusPanelText(int panel) const;
+    void setSearchButtonCaption(const QString &caption);
+    QToolButton *pauseButton() const { return m_flatButton3; }
+    void SetCommandsEnabled(bool enabled);
+    void SetAllCommandsEnabled(bool enabled);
+    void ApplyToolTips(bool on);
+    void applyMultiLine(bool on);
+    bool multiLine() const;
+    // The task-bar title ("VX: " + words); the window caption is separate.
+    QString applicationTitle() const { return m_applicationTitle; }
+    void setApplicationTitle(const QString &title);
+
+    // --- history
+    void BuildWelcomePage();
+    void AddHistoryItem(const std::string &entry, const std::string &fileName);
+    void OpenHistoryFile(const std::string &fileName, const QString &caption);
+    const HistoryList &historyList() const { return m_history; }
+    void LoadHistoryList();
+    IoResult SaveHistoryList() const;
+    IoResult writeOpenHistory() const;
+    void RefreshHistoryList();
+    void OpenHistoryItem(int index);
+    void ReopenHistoryFiles();
+    void DeleteHistoryFiles();
+    bool historyReading() const { return m_historyReading; }
+    bool historyWriting() const { return m_historyWriters > 0; }
+    void historyWriteStarted() { ++m_historyWriters; }
+    void historyWriteEnded() { --m_historyWriters; }
+    QComboBox *historyBox() const { return m_cbxHistory; }
+
+    // --- search run (mainform_search.cpp) ------------------------------------------------
+    void ShowSearchDialog();
+    void StartSearch();
+    void StopSearch();
+    void StopScanner();
+    void EndSearch();
+    void RestoreAfterSearch();
+    // The pause button: pauses and resumes the running search.
+    void FlatButton3Click();
+    bool isPaused() const { return m_paused; }
+    // Starts saving the search's page as a result file; returns its name (no folder).
+    std::string WriteHistoryFile(const std::string &searchText);
+    // The result file of an equal earlier search that the user chose to see, or "".
+    std::string FindSameHistory(const std::string &description);
+    // --- end of search run ------------------------------------------------------------------
+
+    // --- commands
+    void FlatButton2Click();
+    void FlatButton12Click();
+    void FlatButton13Click();
+    void FlatButton14Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    // startup
+    void FormCreate(const QStringList &arguments);
+    void runStartAction();
+    void historyStartStep();
+    void FormActivate();
+    bool FormCloseQuery();
+    void FormDestroy();
+    void LoadMainTexts();
+
+    // layout
+    void setupToolBar();
+    void setupToolColumn();
+    void setupPages();
+    void setupStatusBar();
+    void setupShortcuts();
+    void setupPopupMenu();
+    void showPopupMenu(QWidget *owner, const QPoint &position);
+    void PopupMenu1Popup();
+    void cbxHistoryClick(int index);
+    QToolButton *makeToolButton(const QString &name, QWidget *parent);
+    QAction *addShortcut(QMenu *menu, const char *name, const char *caption,
+                         const QKeySequence &key);
+
+    // pages
+    void PageControl1Change(int index);
+    void connectPage(TResultPage *page);
+    void makeCurrent(TResultPage *page);
+    void removePage(TResultPage *page);
+    void SelFlatListBox1Click();
+    void SelFlatListBox1DblClick();
+    void SelFlatListBox1KeyDown(int key);
+    void SelFlatListBox1TopLineChange(int topLine);
+    void SelFlatScrollbar1Scroll(int position);
+    void SelFlatMemoXTopLineChange(int topLine);
+    void SelFlatScrollbar2Scroll(int position);
+    void Splitter1Moved();
+    void FormResize();
+    void focusCurrentList();
+
+    // commands of later work
+    void FlatButton4Click() {}
+    void FlatButton5Click() {}
+    void FlatButton6Click() {}
+    void FlatButton7Click() {}
+    void FlatButton8Click() {}
+    void FlatButton9Click() {}
+    void FlatButton10Click() {}
+    void FlatButton11Click() {}
+
+    ProgramDir m_dir;
+    Settings m_settings;
+    LanguageTexts m_texts;
+    SearchRequest m_request;
+    RunState m_runState = RunState::vxStandby;
+    bool m_historyLoaded = false;
+    bool m_historyReading = false;
+    bool m_historyKeyboard = false; // set by keys in the history box: only Enter opens
+    int m_historyWriters = 0;
+    HistoryList m_history;
+    std::unique_ptr<TReadThread> m_historyReader;
+    CommandLineStart m_start;
+    bool m_startDone = false;
+    bool m_destroyed = false;
+    QString m_applicationTitle;
+
+    // pages
+    int m_pageCounter = 0;
+    std::vector<std::unique_ptr<TResultPage>> m_pages; // in tab order
+    std::unique_ptr<TResultPage> m_placeholder;
+    TResultPage *m_current = nullptr;
+    int m_lastListPosition = -1;
+    int m_lastFileViewPosition = -1;
+
+    // widgets
+    QWidget *m_toolBar1 = nullptr;
+    QToolButton *m_flatButton2 = nullptr;
+    QToolButton *m_flatButton3 = nullptr;
+    QComboBox *m_cbxHistory = nullptr;
+    QToolButton *m_flatButton15 = nullptr;
+    QWidget *m_toolColumn = nullptr;
+    std::vector<QToolButton *> m_toolButtons; // FlatButton4 .. FlatButton14
+    QSplitter *m_splitter1 = nullptr;
+    QTabWidget *m_pageControl1 = nullptr;
+    TResultTabBar *m_tabBar1 = nullptr;
+    QTabWidget *m_pageControl2 = nullptr;
+    QStatusBar *m_statusBar1 = nullptr;
+    std::vector<QLabel *> m_panels;
+    QMenu *m_popupMenu1 = nullptr;
+    std::vector<QAction *> m_popupItems; // N2, N9, N5, N4, N1, N3, N6, N7, N8
+
+    // --- search run state (mainform_search.cpp) ---------------------------------------------
+    // Declared last: destroyed first, so a search still running when the window goes is
+    // stopped while its page exists, and every result file is written before the program ends.
+    struct SearchRunDeleter
+    {
+        void operator()(SearchRun *run) const;
+    };
+    TResultPage *searchPage() const;
+    void releaseEndedRun();
+    void writerFinished(const std::string &path, const IoResult &result);
+    std::vector<std::unique_ptr<TWriteThread>> m_writers;
+    std::unique_ptr<SearchRun, SearchRunDeleter> m_searchRun;
+    std::unique_ptr<SearchRun, SearchRunDeleter> m_endedRun; // released once its end step ran
+    bool m_searching = false;
+    bool m_stopWaiting = false; // StopScanner waits for the end step
+    bool m_paused = false;
+    int64_t m_startTick = 0;
+    int64_t m_foundCount = 0;
+    int m_searchPage = -1; // number of the page the search writes to
+    // --- end of search run state ------------------------------------------------------------
+};

@@ -1,0 +1,189 @@
+#include "mainwindow/mainform.h"
+
+#include "common/filewrite.h"
+#include "dialogs/mymsgbox.h"
+#include "history/historyfiles.h"
+#include "history/readthread.h"
+#include "history/resultfile.h"
+#include "mainwindow/resultlistmodel.h"
+#include "mainwindow/resultlistview.h"
+#include "mainwindow/resultpage.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+void TVXMainForm::BuildWelcomePage()
+{
+    if (!isCommandLineState(m_runState) && m_runState != RunState::vxAutoStartEx)
+        m_runState = RunState::vxReadWelcome;
+    TResultPage *welcome = BuildNewResultPage(QStringLiteral("Vexlorin!!"));
+    setPageAreaEnabled(false);
+    welcome->appendResultLines(vx::welcomePageLines());
+    setPageAreaEnabled(true);
+    welcome->resultList()->setTopIndex(0);
+    UpdateListScrollbar();
+    setStatusPanelText(0, QString::fromStdString(vx::historyCountText(m_history.size())));
+    if (m_settings.OpenHistory)
+        ReopenHistoryFiles();
+    focusCurrentList();
+}
+
+void TVXMainForm::AddHistoryItem(const std::string &entry, const std::string &fileName)
+{
+    const int index = m_history.AddHistoryItem(entry, fileName);
+    const QSignalBlocker block(m_cbxHistory);
+    m_cbxHistory->insertItem(index, QString::fromStdString(entry));
+    m_cbxHistory->setCurrentIndex(index);
+}
+
+void TVXMainForm::LoadHistoryList()
+{
+    m_history.LoadHistoryList(m_dir.historyListFile());
+    const QSignalBlocker block(m_cbxHistory);
+    m_cbxHistory->clear();
+    for (const std::string &entry : m_history.entries())
+        m_cbxHistory->addItem(QString::fromStdString(entry));
+    m_history.setCurrentIndex(-1);
+    m_cbxHistory->setCurrentIndex(-1);
+}
+
+IoResult TVXMainForm::SaveHistoryList() const
+{
+    return m_history.SaveHistoryList(m_dir.historyListFile());
+}
+
+IoResult TVXMainForm::writeOpenHistory() const
+{
+    std::vector<std::string> names;
+    for (const auto &p : m_pages)
+        names.push_back(p->historyName().toStdString());
+    return vx::writeOpenHistory(m_dir.openHistoryFile(), names);
+}
+
+void TVXMainForm::RefreshHistoryList()
+{
+    if (m_historyReading)
+        return;
+    SetAllCommandsEnabled(false);
+    m_history.clear();
+    {
+        const QSignalBlocker block(m_cbxHistory);
+        m_cbxHistory->clear();
+        m_cbxHistory->setEditText(QString());
+    }
+    m_historyReading = true;
+    // Entries are posted without waiting, so a window that closes during a refresh can stop
+    // and wait for the reader without both sides waiting for each other.
+    m_historyReader = std::make_unique<TReadThread>(
+        m_dir,
+        [this](const std::string &entry, const std::string &fileName) {
+            QMetaObject::invokeMethod(
+                this, [this, entry, fileName] { AddHistoryItem(entry, fileName); },
+                Qt::QueuedConnection);
+        },
+        [this] {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_historyReader)
+                        m_historyReader->WaitFor();
+                    m_historyReader.reset();
+                    m_historyReading = false;
+                    m_history.setCurrentIndex(-1);
+                    const QSignalBlocker block(m_cbxHistory);
+                    m_cbxHistory->setCurrentIndex(-1);
+                    SetAllCommandsEnabled(true);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void TVXMainForm::cbxHistoryClick(int index)
+{
+    if (!m_historyKeyboard)
+        OpenHistoryItem(index);
+}
+
+bool TVXMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // cbxHistoryKeyDown: any key marks keyboard use; Enter opens the current entry.
+    if (watched == m_cbxHistory && event->type() == QEvent::KeyPress) {
+        m_historyKeyboard = true;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OpenHistoryItem(m_cbxHistory->currentIndex());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TVXMainForm::OpenHistoryItem(int index)
+{
+    if (!isStartQuitState(m_runState))
+        m_runState = RunState::vxReadHistory;
+    if (index < 0 || index >= m_history.size())
+        return;
+    const std::optional<std::string> caption = vx::entryCaption(m_history.entry(index));
+    if (!caption)
+        return;
+    OpenHistoryFile(m_history.fileName(index), QString::fromStdString(*caption));
+}
+
+void TVXMainForm::ReopenHistoryFiles()
+{
+    for (const vx::ReopenItem &item :
+         vx::readOpenHistory(m_dir.openHistoryFile(), m_dir.historyDir()))
+        OpenHistoryFile(item.fileName, QString::fromStdString(item.caption));
+}
+
+void TVXMainForm::DeleteHistoryFiles()
+{
+    vx::DeleteHistoryFiles(m_dir);
+}
+
+void TVXMainForm::OpenHistoryFile(const std::string &fileName, const QString &caption)
+{
+    if (!isStartQuitState(m_runState))
+        m_runState = RunState::vxReadHistory;
+    const std::string path = m_dir.historyDir() + fileName;
+    const QString name = QString::fromStdString(fileName);
+    if (!vx::isPlainFileName(fileName) || !vx::fileExists(path)) {
+        if (MyMsgBox(Text("lngMsg06") + QStringLiteral("\r\n") + name + QStringLiteral("\r\n")
+                         + Text("lngMsg10"),
+                     false))
+            RefreshHistoryList();
+        m_cbxHistory->setEditText(QString());
+        return;
+    }
+    // A result file is shown in at most one page.
+    for (const auto &p : m_pages) {
+        if (p->historyName() == name) {
+            ChangeActivePage2_AndSelectFocus(QString::number(p->number()));
+            return;
+        }
+    }
+    TResultPage *shown = BuildNewResultPage(caption);
+    setApplicationTitle(QStringLiteral("VX: ") + caption);
+    setPageAreaEnabled(false);
+    const std::optional<std::vector<std::string>> lines = vx::readResultFile(path);
+    if (!lines) {
+        setPageAreaEnabled(true);
+        MyMsgBox(QStringLiteral("Cannot read ") + QString::fromStdString(path), true);
+        return;
+    }
+    shown->appendResultLines(*lines);
+    shown->resultList()->setTopIndex(0);
+    UpdateListScrollbar();
+    shown->listScrollbar()->setValue(0);
+    setPageAreaEnabled(true);
+    setStatusPanelText(0, QStringLiteral(" 歷史檔讀取完畢 !!"));
+    m_historyKeyboard = false;
+    shown->setHistoryName(name);
+    if (shown->resultList()->isVisible()) {
+        shown->resultList()->setFocus();
+        shown->resultList()->setSelectedIndex(0);
+    }
+}

@@ -1,0 +1,416 @@
+#include "mainwindow/mainform.h"
+
+#include "common/bytes.h"
+#include "common/filewrite.h"
+#include "dialogs/mymsgbox.h"
+#include "mainwindow/resultlistmodel.h"
+#include "mainwindow/resultlistview.h"
+#include "mainwindow/resultpage.h"
+#include "mainwindow/resulttabbar.h"
+#include "mainwindow/textsniff.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const std::string_view SeparatorLine = "----------------------------------------";
+
+// The file's text as view lines: CR LF, LF and a lone CR end a line; a last line break adds
+// no empty line.
+QString fileTextForView(const QByteArray &bytes)
+{
+    QByteArray text = bytes;
+    text.replace("\r\n", "\n");
+    text.replace('\r', '\n');
+    if (text.endsWith('\n'))
+        text.chop(1);
+    return QString::fromUtf8(text);
+}
+
+void showFileError(const QFile &file)
+{
+    MyMsgBox(file.errorString() + QStringLiteral("\r\n") + file.fileName(), true);
+}
+
+} // namespace
+
+TResultPage *TVXMainForm::page(int number) const
+{
+    for (const auto &p : m_pages)
+        if (p->number() == number)
+            return p.get();
+    return nullptr;
+}
+
+int TVXMainForm::pageCount() const
+{
+    return int(m_pages.size());
+}
+
+TResultPage *TVXMainForm::BuildNewResultPage(const QString &title)
+{
+    const int n = m_pageCounter;
+    m_pages.push_back(std::make_unique<TResultPage>(n, title));
+    TResultPage *p = m_pages.back().get();
+    {
+        const QSignalBlocker block1(m_pageControl1);
+        const QSignalBlocker block2(m_pageControl2);
+        m_pageControl1->addTab(p->tab1(), p->caption());
+        m_pageControl1->setCurrentWidget(p->tab1());
+        m_pageControl2->addTab(p->tab2(), QString());
+        m_pageControl2->setCurrentWidget(p->tab2());
+    }
+    connectPage(p);
+    p->fileView()->clear();
+    m_current = p;
+    p->resultList()->setSelectedIndex(-1);
+    m_pageCounter = n + 1;
+    m_tabBar1->setOwnerDraw(true);
+    return p;
+}
+
+void TVXMainForm::connectPage(TResultPage *p)
+{
+    TResultListView *list = p->resultList();
+    connect(list, &TResultListView::clicked, this, [this, p] {
+        if (p == m_current)
+            SelFlatListBox1Click();
+    });
+    connect(list, &TResultListView::doubleClicked, this, [this, p] {
+        if (p == m_current)
+            SelFlatListBox1DblClick();
+    });
+    connect(list, &TResultListView::scrollKeyPressed, this, [this, p](int key) {
+        if (p == m_current)
+            SelFlatListBox1KeyDown(key);
+    });
+    connect(list, &TResultListView::topLineChanged, this, [this, p](int top) {
+        if (p == m_current)
+            SelFlatListBox1TopLineChange(top);
+    });
+    connect(list, &QWidget::customContextMenuRequested, this,
+            [this, list](const QPoint &pos) { showPopupMenu(list->viewport(), pos); });
+    connect(p->fileView(), &QWidget::customContextMenuRequested, this,
+            [this, p](const QPoint &pos) { showPopupMenu(p->fileView()->viewport(), pos); });
+    QScrollBar *bar1 = p->listScrollbar();
+    connect(bar1, &QScrollBar::actionTriggered, this, [this, p, bar1] {
+        if (p == m_current)
+            SelFlatScrollbar1Scroll(bar1->sliderPosition());
+    });
+    connect(p->fileView()->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this, p](int top) {
+                if (p == m_current)
+                    SelFlatMemoXTopLineChange(top);
+            });
+    QScrollBar *bar2 = p->fileViewScrollbar();
+    connect(bar2, &QScrollBar::actionTriggered, this, [this, p, bar2] {
+        if (p == m_current)
+            SelFlatScrollbar2Scroll(bar2->sliderPosition());
+    });
+}
+
+void TVXMainForm::DeleteCurrentPage()
+{
+    if (m_pages.empty())
+        return;
+    if (isSearching())
+        StopScanner();
+    m_tabBar1->setOwnerDraw(false);
+    const int index = m_pageControl1->currentIndex();
+    TResultPage *doomed = page(m_pageControl1->currentWidget()->property("tag").toInt());
+    if (m_current) {
+        m_current->fileView()->clear();
+        m_current->resultModel()->clear();
+    }
+    m_current = nullptr;
+    {
+        const QSignalBlocker block1(m_pageControl1);
+        const QSignalBlocker block2(m_pageControl2);
+        removePage(doomed);
+        // The page that followed the deleted one, or the first when it was the last.
+        if (m_pageControl1->count() > 0)
+            m_pageControl1->setCurrentIndex(index < m_pageControl1->count() ? index : 0);
+    }
+    if (QWidget *active = m_pageControl1->currentWidget())
+        ChangeActivePage2_AndSelectFocus(QString::number(active->property("tag").toInt()));
+    m_tabBar1->setOwnerDraw(true);
+}
+
+void TVXMainForm::DeleteAllPage()
+{
+    if (m_pages.empty())
+        return;
+    if (isSearching())
+        StopScanner();
+    m_pageControl1->hide();
+    m_pageControl2->hide();
+    m_tabBar1->setOwnerDraw(false);
+    if (m_current) {
+        m_current->fileView()->clear();
+        m_current->resultModel()->clear();
+    }
+    m_current = nullptr;
+    {
+        const QSignalBlocker block1(m_pageControl1);
+        const QSignalBlocker block2(m_pageControl2);
+        while (!m_pages.empty())
+            m_pages.pop_back();
+    }
+    m_pageControl1->show();
+    m_pageControl2->show();
+}
+
+void TVXMainForm::removePage(TResultPage *doomed)
+{
+    const auto it = std::find_if(m_pages.begin(), m_pages.end(),
+                                 [doomed](const auto &p) { return p.get() == doomed; });
+    if (it != m_pages.end())
+        m_pages.erase(it);
+}
+
+void TVXMainForm::ChangeActivePage2_AndSelectFocus(const QString &numberText)
+{
+    bool ok = false;
+    TResultPage *p = page(numberText.toInt(&ok));
+    if (!ok || !p)
+        return;
+    m_current = p;
+    const QSignalBlocker block1(m_pageControl1);
+    const QSignalBlocker block2(m_pageControl2);
+    if (m_pageControl1->currentWidget() != p->tab1())
+        m_pageControl1->setCurrentWidget(p->tab1());
+    if (m_pageControl2->currentWidget() != p->tab2())
+        m_pageControl2->setCurrentWidget(p->tab2());
+    focusCurrentList();
+}
+
+void TVXMainForm::PageControl1Change(int index)
+{
+    QWidget *sheet = m_pageControl1->widget(index);
+    if (!sheet)
+        return;
+    TResultPage *p = page(sheet->property("tag").toInt());
+    if (!p)
+        return;
+    {
+        const QSignalBlocker block(m_pageControl2);
+        m_pageControl2->setCurrentWidget(p->tab2());
+    }
+    m_current = p;
+    UpdateListScrollbar();
+    UpdateFileViewScrollbar();
+    setApplicationTitle(QStringLiteral("VX: ") + p->title());
+    focusCurrentList();
+}
+
+void TVXMainForm::focusCurrentList()
+{
+    if (m_current && m_current->resultList()->isVisible() && m_current->resultList()->isEnabled())
+        m_current->resultList()->setFocus();
+}
+
+QString TVXMainForm::GetSelectedFile(bool withLine) const
+{
+    if (!m_current)
+        return {};
+    const TResultListModel *model = m_current->resultModel();
+    const int i = m_current->resultList()->selectedIndex();
+    if (i <= 0)
+        return {};
+    const std::string_view selected = vx::trimControl(model->line(i));
+    if (selected.empty())
+        return {};
+    std::string number = "0";
+    if (withLine && selected.front() == '(') {
+        const size_t close = selected.find(')');
+        const std::string_view digits
+            = close == std::string_view::npos ? std::string_view() : selected.substr(1, close - 1);
+        if (!digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) {
+                return c >= '0' && c <= '9';
+            }))
+            number = std::string(digits);
+    }
+    for (int k = i; k >= 0; --k) {
+        const std::string_view line = model->line(k);
+        if (line.empty() || line == SeparatorLine)
+            return {};
+        const std::string file(vx::trimControl(line));
+        if (vx::fileExists(file)) {
+            QString result = QString::fromStdString(file);
+            if (withLine)
+                result += QStringLiteral(" /") + QString::fromStdString(number);
+            return result;
+        }
+    }
+    return {};
+}
+
+void TVXMainForm::SelFlatListBox1Click()
+{
+    if (!m_current || m_current->fileView()->height() == 0)
+        return;
+    TResultListView *list = m_current->resultList();
+    const int selected = list->selectedIndex();
+    if (selected <= 0 || selected > m_current->resultModel()->lineCount())
+        return;
+    const QString withLine = GetSelectedFile(true);
+    if (withLine.isEmpty())
+        return;
+    // The file name ends where the line number we appended begins.
+    const qsizetype cut = withLine.lastIndexOf(QStringLiteral(" /"));
+    const QString file = withLine.left(cut);
+    if (!vx::fileExists(file.toStdString()))
+        return;
+    m_current->setFileLabelHint(withLine);
+    const int line = withLine.mid(cut + 2).toInt();
+    if (m_current->fileLabel()->text() != file) {
+        m_current->setFileLabel(file);
+        ShowFileText(file);
+    }
+    if (!m_current)
+        return;
+    QPlainTextEdit *view = m_current->fileView();
+    view->verticalScrollBar()->setValue(std::max(0, line - 1));
+    m_current->fileViewScrollbar()->setValue(line);
+    m_current->fileViewScrollbar()->update();
+    m_lastFileViewPosition = line;
+    focusCurrentList();
+}
+
+void TVXMainForm::SelFlatListBox1DblClick()
+{
+    FlatButton9Click();
+}
+
+void TVXMainForm::ShowFileText(const QString &fileName)
+{
+    m_runState = RunState::vxReadSelFile;
+    if (!m_current)
+        return;
+    if (!vx::fileExists(fileName.toStdString())) {
+        MyMsgBox(Text("lngMsg06") + QStringLiteral("\r\n") + fileName, true);
+        return;
+    }
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showFileError(file);
+        return;
+    }
+    const QByteArray head = file.read(60);
+    if (head.isEmpty())
+        return;
+    QPlainTextEdit *view = m_current->fileView();
+    if (!looksLikeText(std::string_view(head.constData(), size_t(head.size())))) {
+        view->setPlainText(Text("lngMsg02"));
+        return;
+    }
+    file.seek(0);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        showFileError(file);
+        return;
+    }
+    TResultPage *shown = m_current;
+    setPageAreaEnabled(false, false);
+    view->setPlainText(fileTextForView(bytes));
+    UpdateFileViewScrollbar();
+    shown->fileViewScrollbar()->setMinimum(0);
+    shown->fileViewScrollbar()->setValue(0);
+    setPageAreaEnabled(true, false);
+}
+
+void TVXMainForm::UpdateListScrollbar()
+{
+    if (!m_current)
+        return;
+    const int lines = m_current->resultModel()->lineCount();
+    if (lines == 0)
+        return;
+    TResultListView *list = m_current->resultList();
+    QScrollBar *bar = m_current->listScrollbar();
+    const int fit = (list->height() - 4) / (list->itemHeight() + 2);
+    if (fit > lines) {
+        bar->hide();
+    } else {
+        bar->show();
+        bar->setMaximum(lines - fit);
+        bar->setPageStep(std::max(fit, 32));
+    }
+    bar->setValue(list->topIndex());
+}
+
+void TVXMainForm::UpdateFileViewScrollbar()
+{
+    if (!m_current)
+        return;
+    QPlainTextEdit *view = m_current->fileView();
+    if (view->document()->isEmpty())
+        return;
+    const int lines = view->document()->blockCount();
+    QScrollBar *bar = m_current->fileViewScrollbar();
+    // Halves round to even, as the nearest-integer rounding of the platform does.
+    const int fit = int(std::nearbyint(view->height() / (2.0 * view->font().pointSizeF())));
+    if (fit > lines) {
+        bar->hide();
+    } else {
+        bar->show();
+        bar->setMaximum(lines - fit);
+        bar->setPageStep(std::max(fit, 32));
+    }
+    bar->setValue(lines);
+}
+
+void TVXMainForm::SelFlatListBox1TopLineChange(int topLine)
+{
+    if (!m_current->listScrollbar()->isSliderDown())
+        m_current->listScrollbar()->setValue(topLine);
+}
+
+void TVXMainForm::SelFlatListBox1KeyDown(int)
+{
+    m_current->listScrollbar()->setValue(m_current->resultList()->topIndex());
+}
+
+void TVXMainForm::SelFlatScrollbar1Scroll(int position)
+{
+    if (position == m_lastListPosition)
+        return;
+    m_current->resultList()->setTopIndex(position);
+    m_lastListPosition = position;
+}
+
+void TVXMainForm::SelFlatMemoXTopLineChange(int topLine)
+{
+    if (!m_current->fileViewScrollbar()->isSliderDown())
+        m_current->fileViewScrollbar()->setValue(topLine);
+}
+
+void TVXMainForm::SelFlatScrollbar2Scroll(int position)
+{
+    if (position == m_lastFileViewPosition)
+        return;
+    m_current->fileView()->verticalScrollBar()->setValue(position);
+    m_lastFileViewPosition = position;
+}
+
+void TVXMainForm::FormResize()
+{
+    UpdateListScrollbar();
+    UpdateFileViewScrollbar();
+}
+
+void TVXMainForm::Splitter1Moved()
+{
+    UpdateListScrollbar();
+    UpdateFileViewScrollbar();
+}

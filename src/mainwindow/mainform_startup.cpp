@@ -1,0 +1,156 @@
+#include "mainwindow/mainform.h"
+
+#include "common/bytes.h"
+#include "common/filewrite.h"
+#include "dialogs/mymsgbox.h"
+#include "platform/desktopentry.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QTimer>
+
+namespace {
+
+const QString Caption = QStringLiteral("Vexlorin 0.72");
+
+} // namespace
+
+void TVXMainForm::FormCreate(const QStringList &arguments)
+{
+    m_runState = RunState::vxStandby;
+    m_settings = Settings::load(m_dir.settingsFile(), m_dir);
+    if (m_settings.WinStatus)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    LoadMainTexts();
+    m_request.flags = m_settings.flags;
+    m_request.option.DisplayInfoLevel = m_settings.DisplayInfoLevel;
+    m_request.option.ProjectName = m_settings.ProjectName;
+    m_request.filter = m_settings.filter;
+    m_request.kind = SearchKind::Contents;
+    ApplyToolTips(m_settings.ToolTip);
+    applyMultiLine(m_settings.MultiLine);
+
+    m_dir.createDataDirs();
+    setWindowTitle(Caption);
+    setApplicationTitle(Caption);
+    setStatusPanelText(0, Caption);
+
+    std::vector<std::string> args;
+    for (const QString &argument : arguments)
+        args.push_back(argument.toStdString());
+    m_start = parseCommandLine(args, vx::directoryExists);
+    m_runState = m_start.runState;
+    m_start.applyTo(m_settings, m_request.option);
+    // The mode's start action runs once the message loop turns, over the shown window, so
+    // that a start that closes the window again finds it open.
+    QTimer::singleShot(0, this, &TVXMainForm::runStartAction);
+}
+
+void TVXMainForm::runStartAction()
+{
+    if (m_startDone)
+        return;
+    m_startDone = true;
+    if (m_start.historyListStep)
+        historyStartStep();
+    switch (m_start.action) {
+    case CommandLineStart::Action::WelcomePage:
+        BuildWelcomePage();
+        break;
+    case CommandLineStart::Action::SearchDialog:
+        ShowSearchDialog();
+        break;
+    case CommandLineStart::Action::SearchAtOnce:
+        StartSearch();
+        break;
+    case CommandLineStart::Action::Notice:
+        MyMsgBox(Text("lngMsg20") + QStringLiteral("\r\n") + Text("lngMsg21")
+                     + QStringLiteral("\r\n") + Text("lngMsg22"),
+                 true);
+        FormActivate();
+        break;
+    }
+}
+
+void TVXMainForm::historyStartStep()
+{
+    if (m_settings.RefreshHistoryOnBegin) {
+        m_settings.RefreshHistoryOnBegin = false;
+        RefreshHistoryList();
+    } else {
+        LoadHistoryList();
+    }
+    m_historyLoaded = true;
+}
+
+void TVXMainForm::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TVXMainForm::FormActivate()
+{
+    if (m_startDone && m_runState == RunState::vxBadCommandLine)
+        QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TVXMainForm::closeEvent(QCloseEvent *event)
+{
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TVXMainForm::FormCloseQuery()
+{
+    if (isCommandLineState(m_runState))
+        return true;
+    QString busy;
+    if (isSearching())
+        busy = Text("lngMsg11");
+    else if (historyReading())
+        busy = Text("lngMsg12");
+    else if (historyWriting())
+        busy = Text("lngMsg13");
+    if (!busy.isEmpty() && !MyMsgBox(busy + QStringLiteral("\r\n") + Text("lngMsg23"), false))
+        return false;
+    StopScanner();
+    // A run that never loaded the history list must not overwrite its files.
+    if (m_runState == RunState::vxBadCommandLine || !m_historyLoaded)
+        return true;
+    if (m_settings.ClearHistory
+        && MyMsgBox(Text("lngMsg14") + QStringLiteral("\r\n") + Text("lngMsg15"), false)) {
+        DeleteHistoryFiles();
+        return true;
+    }
+    if (const IoResult saved = SaveHistoryList(); !saved)
+        MyMsgBox(QString::fromStdString(saved.errorText()), true);
+    if (m_settings.OpenHistory) {
+        if (const IoResult written = writeOpenHistory(); !written)
+            MyMsgBox(QString::fromStdString(written.errorText()), true);
+    }
+    return true;
+}
+
+void TVXMainForm::FormDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    if (!isCommandLineState(m_runState)) {
+        if (m_settings.FirstExecute)
+            writeDesktopEntry(QCoreApplication::applicationFilePath());
+        m_settings.flags = m_request.flags;
+        m_settings.DisplayInfoLevel = m_request.option.DisplayInfoLevel;
+        m_settings.ProjectName = m_request.option.ProjectName;
+        m_settings.filter = m_request.filter;
+        m_settings.WinStatus = isMaximized();
+        m_settings.MultiLine = multiLine();
+        m_settings.save(m_dir.settingsFile(), m_runState == RunState::vxBadCommandLine);
+    }
+    m_runState = RunState::vxUnknown;
+    m_current = nullptr;
+}

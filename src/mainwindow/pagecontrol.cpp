@@ -1,0 +1,9 @@
+#include "mainwindow/pagecontrol.h"
+
+#include <QTabBar>
+
+TPageControl::TPageControl(QTabBar *tabBar, QWidget *parent)
+    : QTabWidget(parent)
+{
+    setTabBar(tabBar);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QByteArray>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The result lines of one page, held as the bytes the search produced. A line is decoded only
+// when a view asks for it to paint. Lines are packed into chunks of about a megabyte that are
+// never moved, so appending to a page of a million lines costs the same as to an empty one.
+// Lines are only ever appended (in batches) or all cleared.
+class TResultListModel final : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TResultListModel)
+
+public:
+    explicit TResultListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    void appendLines(const std::vector<std::string> &lines);
+    void appendLine(std::string_view line);
+    void clear();
+
+    int lineCount() const { return int(m_lines.size()); }
+    std::string_view line(int row) const;
+    QByteArray lineBytes(int row) const;
+    // A copy of every line, in order: what a result file stores.
+    std::vector<std::string> lines() const;
+
+private:
+    struct LineRef
+    {
+        uint32_t chunk;
+        uint32_t begin;
+        uint32_t size;
+    };
+    void store(std::string_view line);
+
+    std::deque<std::string> m_chunks; // lines back to back; a chunk never grows past its capacity
+    std::deque<LineRef> m_lines;
+};

@@ -1,0 +1,283 @@
+#include "mainwindow/resultlistview.h"
+
+#include "mainwindow/resultlistmodel.h"
+
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+TResultListView::TResultListView(QWidget *parent)
+    : QAbstractItemView(parent)
+{
+    setSelectionMode(SingleSelection);
+    setSelectionBehavior(SelectRows);
+    setEditTriggers(NoEditTriggers);
+    setVerticalScrollMode(ScrollPerItem);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setAutoScroll(false);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TResultListView::topLineChanged);
+}
+
+void TResultListView::setResultModel(TResultListModel *model)
+{
+    m_model = model;
+    setModel(model);
+    m_widestLine = 0;
+    noteWidestLine(0, lineCount() - 1);
+    updateGeometries();
+}
+
+void TResultListView::setItemHeight(int height)
+{
+    m_rowHeight = std::max(1, height);
+    updateGeometries();
+    viewport()->update();
+}
+
+int TResultListView::lineCount() const
+{
+    return m_model ? m_model->lineCount() : 0;
+}
+
+int TResultListView::visibleLineCount() const
+{
+    return std::max(0, viewport()->height() / m_rowHeight);
+}
+
+int TResultListView::topIndex() const
+{
+    return verticalScrollBar()->value();
+}
+
+void TResultListView::setTopIndex(int row)
+{
+    verticalScrollBar()->setValue(row);
+}
+
+int TResultListView::selectedIndex() const
+{
+    if (!selectionModel())
+        return -1;
+    const QModelIndexList rows = selectionModel()->selectedIndexes();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TResultListView::setSelectedIndex(int row)
+{
+    if (!selectionModel())
+        return;
+    if (row < 0 || row >= lineCount()) {
+        selectionModel()->clear();
+        return;
+    }
+    const QModelIndex index = model()->index(row, 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+}
+
+QRect TResultListView::visualRect(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.row() >= lineCount())
+        return {};
+    const int y = (index.row() - topIndex()) * m_rowHeight;
+    const int width
+        = std::max(viewport()->width(), horizontalScrollBar()->maximum() + viewport()->width());
+    return QRect(-horizontalOffset(), y, width, m_rowHeight);
+}
+
+void TResultListView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (!index.isValid())
+        return;
+    const int row = index.row();
+    const int top = topIndex();
+    const int fit = std::max(1, visibleLineCount());
+    switch (hint) {
+    case PositionAtTop:
+        setTopIndex(row);
+        break;
+    case PositionAtBottom:
+        setTopIndex(row - fit + 1);
+        break;
+    case PositionAtCenter:
+        setTopIndex(row - fit / 2);
+        break;
+    case EnsureVisible:
+        if (row < top)
+            setTopIndex(row);
+        else if (row >= top + fit)
+            setTopIndex(row - fit + 1);
+        break;
+    }
+}
+
+QModelIndex TResultListView::indexAt(const QPoint &point) const
+{
+    if (!m_model || point.y() < 0)
+        return {};
+    const int row = topIndex() + point.y() / m_rowHeight;
+    return row < lineCount() ? m_model->index(row, 0) : QModelIndex();
+}
+
+QModelIndex TResultListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)
+{
+    if (!m_model || lineCount() == 0)
+        return {};
+    int row = currentIndex().isValid() ? currentIndex().row() : 0;
+    switch (cursorAction) {
+    case MoveUp:
+    case MovePrevious:
+        --row;
+        break;
+    case MoveDown:
+    case MoveNext:
+        ++row;
+        break;
+    case MovePageUp:
+        row -= visibleLineCount();
+        break;
+    case MovePageDown:
+        row += visibleLineCount();
+        break;
+    case MoveHome:
+        row = 0;
+        break;
+    case MoveEnd:
+        row = lineCount() - 1;
+        break;
+    default:
+        break;
+    }
+    return m_model->index(std::clamp(row, 0, lineCount() - 1), 0);
+}
+
+int TResultListView::horizontalOffset() const
+{
+    return horizontalScrollBar()->value();
+}
+
+int TResultListView::verticalOffset() const
+{
+    return topIndex() * m_rowHeight;
+}
+
+void TResultListView::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
+{
+    const QModelIndex first = indexAt(rect.normalized().topLeft());
+    if (!first.isValid())
+        return;
+    QModelIndex last = indexAt(rect.normalized().bottomLeft());
+    if (!last.isValid())
+        last = first;
+    selectionModel()->select(QItemSelection(first, last), command);
+}
+
+QRegion TResultListView::visualRegionForSelection(const QItemSelection &selection) const
+{
+    QRegion region;
+    for (const QItemSelectionRange &range : selection) {
+        const int first = std::max(range.top(), topIndex());
+        const int last = std::min(range.bottom(), topIndex() + visibleLineCount() + 1);
+        for (int row = first; row <= last; ++row)
+            region += visualRect(m_model->index(row, 0));
+    }
+    return region;
+}
+
+void TResultListView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    const QPalette pal = palette();
+    painter.fillRect(event->rect(), pal.base());
+    if (!m_model)
+        return;
+    const int top = topIndex();
+    const int last = std::min(lineCount() - 1, top + visibleLineCount() + 1);
+    const int selected = selectedIndex();
+    const QFontMetrics metrics(font());
+    const int baseline = (m_rowHeight - metrics.height()) / 2 + metrics.ascent();
+    for (int row = top; row <= last; ++row) {
+        const QRect rect = visualRect(m_model->index(row, 0));
+        const bool isSelected = row == selected;
+        if (isSelected)
+            painter.fillRect(rect, pal.brush(hasFocus() ? QPalette::Active : QPalette::Inactive,
+                                             QPalette::Highlight));
+        painter.setPen(pal.color(isSelected ? QPalette::HighlightedText : QPalette::Text));
+        const std::string_view bytes = m_model->line(row);
+        painter.drawText(rect.left() + 2, rect.top() + baseline,
+                         QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+    }
+}
+
+void TResultListView::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const int fit = std::max(1, visibleLineCount());
+    int top = topIndex();
+    switch (key) {
+    case Qt::Key_Up:
+        --top;
+        break;
+    case Qt::Key_Down:
+        ++top;
+        break;
+    case Qt::Key_PageUp:
+        top -= fit;
+        break;
+    case Qt::Key_PageDown:
+        top += fit;
+        break;
+    case Qt::Key_Home:
+        top = 0;
+        break;
+    case Qt::Key_End:
+        top = lineCount();
+        break;
+    default:
+        event->ignore();
+        return;
+    }
+    setTopIndex(top);
+    event->accept();
+    emit scrollKeyPressed(key);
+}
+
+void TResultListView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractItemView::resizeEvent(event);
+    updateGeometries();
+}
+
+void TResultListView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+void TResultListView::updateGeometries()
+{
+    const int fit = visibleLineCount();
+    verticalScrollBar()->setRange(0, std::max(0, lineCount() - fit));
+    verticalScrollBar()->setPageStep(std::max(1, fit));
+    verticalScrollBar()->setSingleStep(1);
+    const int contentWidth
+        = m_widestLine * QFontMetrics(font()).horizontalAdvance(QLatin1Char('M')) + 4;
+    horizontalScrollBar()->setRange(0, std::max(0, contentWidth - viewport()->width()));
+    horizontalScrollBar()->setPageStep(std::max(1, viewport()->width()));
+    horizontalScrollBar()->setSingleStep(8);
+}
+
+void TResultListView::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    noteWidestLine(start, end);
+    updateGeometries();
+    if (start <= topIndex() + visibleLineCount())
+        viewport()->update();
+}
+
+void TResultListView::noteWidestLine(int first, int last)
+{
+    for (int row = first; row <= last; ++row)
+        m_widestLine = std::max(m_widestLine, int(m_model->line(row).size()));
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+class QLabel;
+class QPlainTextEdit;
+class QScrollBar;
+class QWidget;
+class TResultListModel;
+class TResultListView;
+
+// The widgets of one result page n: the upper sheet Tab1Xn (result list FlatListBoxXn with its
+// scroll bar FlatScrollbarX1n) and the lower sheet Tab2Xn (file label LabelXn, file view
+// FlatMemoXn and its scroll bar FlatScrollbarX2n). The window owns the page; deleting the page
+// deletes both sheets and everything on them.
+class TResultPage final
+{
+public:
+    TResultPage(int number, const QString &title);
+    ~TResultPage();
+    TResultPage(const TResultPage &) = delete;
+    TResultPage &operator=(const TResultPage &) = delete;
+
+    int number() const { return m_number; }
+    // The part of the tab caption after "n.".
+    const QString &title() const { return m_title; }
+    QString caption() const;
+
+    // The result file of this page, "VX_Empty" until it has one.
+    const QString &historyName() const { return m_historyName; }
+    void setHistoryName(const QString &name) { m_historyName = name; }
+
+    QWidget *tab1() const { return m_tab1; }
+    QWidget *tab2() const { return m_tab2; }
+    TResultListView *resultList() const { return m_list; }
+    TResultListModel *resultModel() const { return m_model; }
+    QScrollBar *listScrollbar() const { return m_scrollbar1; }
+    QLabel *fileLabel() const { return m_label; }
+    QPlainTextEdit *fileView() const { return m_memo; }
+    QScrollBar *fileViewScrollbar() const { return m_scrollbar2; }
+
+    // The label's hint: file path + " /" + line number of the last selection.
+    QString fileLabelHint() const;
+    void setFileLabelHint(const QString &hint);
+
+    void appendResultLines(const std::vector<std::string> &lines);
+    // Progress lines of a search; decoded for the file view.
+    void appendFileViewLines(const std::vector<std::string> &lines);
+    void setFileLabel(const QString &text);
+
+    // Enables or disables the list, the file view and both scroll bars together.
+    void setWidgetsEnabled(bool enabled);
+
+private:
+    int m_number;
+    QString m_title;
+    QString m_historyName = QStringLiteral("VX_Empty");
+    QPointer<QWidget> m_tab1;
+    QPointer<QWidget> m_tab2;
+    TResultListView *m_list;
+    TResultListModel *m_model;
+    QScrollBar *m_scrollbar1;
+    QLabel *m_label;
+    QPlainTextEdit *m_memo;
+    QScrollBar *m_scrollbar2;
+};

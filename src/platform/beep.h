@@ -1,0 +1,4 @@
+#pragma once
+
+// The default system beep (the end of a search).
+void systemBeep();

@@ -1,0 +1,433 @@
+// Result pages of the real window: numbering, deleting, the selected file, the file view and
+// the scroll bars.
+#include "windowtest.h"
+
+#include "mainwindow/mainform.h"
+#include "mainwindow/resultlistmodel.h"
+#include "mainwindow/resultlistview.h"
+#include "mainwindow/resultpage.h"
+
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QtTest>
+
+namespace {
+
+std::string numberedLines(int count)
+{
+    std::string text;
+    for (int i = 1; i <= count; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+// The line painted at the top of the file view.
+int firstVisibleLine(const QPlainTextEdit *view)
+{
+    return view->cursorForPosition(QPoint(2, 2)).blockNumber();
+}
+
+} // namespace
+
+class MainFormPagesTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void deletingPages_data();
+    void deletingPages();
+    void closeCommands_data();
+    void closeCommands();
+    void selectedFile_data();
+    void selectedFile();
+    void showFileText_data();
+    void showFileText();
+    void clickingLinesShowsTheHit();
+    void popupMenuFollowsTheSelection();
+    void listScrollbar_data();
+    void listScrollbar();
+    void fileViewScrollbar();
+    void millionLinePage();
+
+private:
+    // A page over a.txt (40 lines), gone.txt (never created) and b.txt.
+    TResultPage *buildBlockPage(TVXMainForm &window, const QTemporaryDir &tree);
+};
+
+void MainFormPagesTest::deletingPages_data()
+{
+    QTest::addColumn<int>("extraPages");
+    QTest::addColumn<int>("pickTab");
+    QTest::addColumn<QString>("deletion");
+    QTest::addColumn<int>("currentAfter");
+    QTest::addColumn<QString>("nextCaption");
+
+    QTest::newRow("rightmost goes, the first becomes current")
+        << 3 << -1 << "current" << 0 << "4.next";
+    QTest::newRow("middle goes, its right neighbour becomes current")
+        << 3 << 1 << "current" << 2 << "4.next";
+    QTest::newRow("the only page goes, none is current") << 0 << -1 << "current" << -1 << "1.next";
+    QTest::newRow("all go, none is current") << 2 << -1 << "all" << -1 << "3.next";
+}
+
+void MainFormPagesTest::deletingPages()
+{
+    QFETCH(int, extraPages);
+    QFETCH(int, pickTab);
+    QFETCH(QString, deletion);
+    QFETCH(int, currentAfter);
+    QFETCH(QString, nextCaption);
+
+    TestHome home;
+    const auto window = startWindow();
+    auto *tabs = window->findChild<QTabWidget *>("PageControl1");
+    auto *lower = window->findChild<QTabWidget *>("PageControl2");
+    for (int i = 1; i <= extraPages; ++i) {
+        TResultPage *p = window->BuildNewResultPage(QStringLiteral("p%1").arg(i));
+        QCOMPARE(tabs->tabText(tabs->count() - 1), QStringLiteral("%1.p%1").arg(i));
+        QCOMPARE(window->currentPage(), p);
+    }
+    if (pickTab >= 0) {
+        tabs->setCurrentIndex(pickTab); // as a click on the tab does
+        QCOMPARE(window->currentPage()->number(), pickTab);
+        QCOMPARE(window->applicationTitle(), QStringLiteral("VX: p%1").arg(pickTab));
+    }
+    const int doomed = window->currentPage()->number();
+    if (deletion == "all")
+        window->DeleteAllPage();
+    else
+        window->DeleteCurrentPage();
+
+    QVERIFY(!window->findChild<QWidget *>(QStringLiteral("FlatListBoxX%1").arg(doomed)));
+    QVERIFY(!window->findChild<QWidget *>(QStringLiteral("Tab2X%1").arg(doomed)));
+    if (currentAfter < 0) {
+        QCOMPARE(window->currentPage(), nullptr);
+        QCOMPARE(window->GetSelectedFile(true), QString());
+        window->UpdateListScrollbar();
+        window->UpdateFileViewScrollbar();
+    } else {
+        QCOMPARE(window->currentPage()->number(), currentAfter);
+        QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("Tab1X%1").arg(currentAfter));
+        QCOMPARE(lower->currentWidget()->objectName(), QStringLiteral("Tab2X%1").arg(currentAfter));
+    }
+    // Numbers are never used twice.
+    window->BuildNewResultPage("next");
+    QCOMPARE(tabs->tabText(tabs->count() - 1), nextCaption);
+}
+
+void MainFormPagesTest::closeCommands_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<int>("pagesAfter");
+    QTest::addColumn<bool>("closed");
+
+    QTest::newRow("close file with pages deletes one") << "12" << 3 << false << 0 << 2 << false;
+    QTest::newRow("close file without pages asks, no") << "12" << 0 << false << 1 << 0 << false;
+    QTest::newRow("close file without pages asks, yes") << "12" << 0 << true << 1 << 0 << true;
+    QTest::newRow("close all asks after deleting, no") << "13" << 3 << false << 1 << 0 << false;
+    QTest::newRow("close all asks after deleting, yes") << "13" << 3 << true << 1 << 0 << true;
+    QTest::newRow("close all without pages closes at once") << "13" << 0 << false << 0 << 0 << true;
+}
+
+void MainFormPagesTest::closeCommands()
+{
+    QFETCH(QString, command);
+    QFETCH(int, pages);
+    QFETCH(bool, answer);
+    QFETCH(int, questions);
+    QFETCH(int, pagesAfter);
+    QFETCH(bool, closed);
+
+    TestHome home;
+    home.write("language/English.lng",
+               "[MainForm]\r\nlngMsg19=Nothing left.\r\nlngMsg24=Quit?\r\n");
+    const auto window = startWindow();
+    window->DeleteAllPage();
+    for (int i = 0; i < pages; ++i)
+        window->BuildNewResultPage("p");
+    BoxAnswerer answerer({answer});
+    QTest::mouseClick(window->findChild<QWidget *>("FlatButton" + command), Qt::LeftButton);
+    QCOMPARE(answerer.texts().size(), questions);
+    if (questions > 0)
+        QCOMPARE(answerer.texts().at(0), QStringLiteral("Nothing left.\n  Quit?"));
+    QCOMPARE(window->pageCount(), pagesAfter);
+    QCOMPARE(!window->isVisible(), closed);
+}
+
+TResultPage *MainFormPagesTest::buildBlockPage(TVXMainForm &window, const QTemporaryDir &tree)
+{
+    const std::string a = tree.filePath("a.txt").toStdString();
+    const std::string b = tree.filePath("b.txt").toStdString();
+    QFile fileA(QString::fromStdString(a));
+    fileA.open(QIODevice::WriteOnly);
+    fileA.write(numberedLines(40).c_str());
+    fileA.close();
+    QFile fileB(QString::fromStdString(b));
+    fileB.open(QIODevice::WriteOnly);
+    fileB.write("b text\r\n");
+    fileB.close();
+    TResultPage *p = window.BuildNewResultPage("abc");
+    p->appendResultLines({
+        "abc in " + tree.path().toStdString() + "/*.txt", // 0 description
+        a,                                                // 1 path line
+        "(17) line 17",                                   // 2 hit
+        "(2x) a letter in the number",                    // 3
+        "(5 no closing bracket",                          // 4
+        "   2 lines found",                               // 5 count line
+        std::string(40, '-'),                             // 6 separator
+        "",                                               // 7 empty
+        tree.filePath("gone.txt").toStdString(),          // 8 a file that is not there
+        "(4) hit in a vanished file",                     // 9
+        "   ",                                            // 10 blanks only
+        "  " + b + "  ",                                  // 11 path line with blanks
+        "(3) b hit",                                      // 12
+    });
+    return p;
+}
+
+void MainFormPagesTest::selectedFile_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("withLine");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("no selection") << -1 << true << QString();
+    QTest::newRow("description line") << 0 << true << QString();
+    QTest::newRow("path line") << 1 << true << "a.txt /0";
+    QTest::newRow("hit line") << 2 << true << "a.txt /17";
+    QTest::newRow("hit line without number") << 2 << false << "a.txt";
+    QTest::newRow("letter in the number") << 3 << true << "a.txt /0";
+    QTest::newRow("no closing bracket") << 4 << true << "a.txt /0";
+    QTest::newRow("count line") << 5 << true << "a.txt /0";
+    QTest::newRow("separator line") << 6 << true << QString();
+    QTest::newRow("empty line") << 7 << true << QString();
+    QTest::newRow("vanished file") << 9 << true << QString();
+    QTest::newRow("blank line") << 10 << true << QString();
+    QTest::newRow("path line with blanks") << 12 << true << "b.txt /3";
+}
+
+void MainFormPagesTest::selectedFile()
+{
+    QFETCH(int, row);
+    QFETCH(bool, withLine);
+    QFETCH(QString, expected);
+    TestHome home;
+    QTemporaryDir tree;
+    const auto window = startWindow();
+    TResultPage *p = buildBlockPage(*window, tree);
+    p->resultList()->setSelectedIndex(row);
+    QCOMPARE(window->GetSelectedFile(withLine),
+             expected.isEmpty() ? QString() : tree.filePath(expected));
+}
+
+void MainFormPagesTest::showFileText_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("text with every line end")
+        << QByteArray("one\r\ntwo\rthree\nfour\n") << "one\ntwo\nthree\nfour";
+    QTest::newRow("five bytes") << QByteArray("hello") << "hello";
+    QTest::newRow("UTF-8 Chinese") << QByteArray("中文內容\r\n第二行") << "中文內容\n第二行";
+    QTest::newRow("NUL in the first 30 bytes") << QByteArray("abc\0def", 7) << "Not text.";
+    QTest::newRow("empty file keeps the view") << QByteArray() << "previous";
+}
+
+void MainFormPagesTest::showFileText()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, shown);
+    TestHome home;
+    home.write("language/English.lng", "[MainForm]\r\nlngMsg02=Not text.\r\n");
+    home.write("shown.txt", content);
+    const auto window = startWindow();
+    QPlainTextEdit *view = window->currentPage()->fileView();
+    view->setPlainText("previous");
+    BoxAnswerer answerer;
+    window->ShowFileText(home.path("shown.txt"));
+    QCOMPARE(view->toPlainText(), shown);
+    QCOMPARE(window->runState(), RunState::vxReadSelFile);
+    QVERIFY(answerer.texts().isEmpty());
+}
+
+void MainFormPagesTest::clickingLinesShowsTheHit()
+{
+    TestHome home;
+    home.write("language/English.lng", "[MainForm]\r\nlngMsg06=Missing:\r\n");
+    QTemporaryDir tree;
+    const auto window = startWindow();
+    TResultPage *p = buildBlockPage(*window, tree);
+    TResultListView *list = p->resultList();
+    QPlainTextEdit *view = p->fileView();
+    const auto click = [&](int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(p->resultModel()->index(row, 0)).center());
+    };
+    const QString a = tree.filePath("a.txt");
+
+    click(2); // the hit of line 17 puts line 17 at the top
+    QCOMPARE(p->fileLabel()->text(), a);
+    QCOMPARE(p->fileLabelHint(), a + " /17");
+    QCOMPARE(firstVisibleLine(view), 16);
+    QCOMPARE(view->document()->findBlockByNumber(16).text(), QStringLiteral("line 17"));
+    QCOMPARE(p->fileViewScrollbar()->value(), 17);
+
+    view->appendPlainText("not reloaded");
+    click(5); // the count line of the same file: its beginning, without loading it again
+    QCOMPARE(firstVisibleLine(view), 0);
+    QVERIFY(view->toPlainText().endsWith("not reloaded"));
+
+    click(6); // a separator line changes nothing
+    QCOMPARE(p->fileLabelHint(), a + " /0");
+    click(0); // nor does the description line
+    QCOMPARE(p->fileLabelHint(), a + " /0");
+
+    // A file that vanished after it was listed: the walk finds no file, nothing happens.
+    QFile::remove(tree.filePath("b.txt"));
+    BoxAnswerer answerer;
+    click(12);
+    QCOMPARE(p->fileLabel()->text(), a);
+    QVERIFY(answerer.texts().isEmpty());
+    // Between selection and loading it is reported.
+    window->ShowFileText(tree.filePath("b.txt"));
+    QCOMPARE(answerer.texts(), QStringList{"Missing:\n" + tree.filePath("b.txt")});
+    QVERIFY(view->toPlainText().endsWith("not reloaded"));
+}
+
+void MainFormPagesTest::popupMenuFollowsTheSelection()
+{
+    TestHome home;
+    QTemporaryDir tree;
+    const auto window = startWindow();
+    TResultPage *p = buildBlockPage(*window, tree);
+    TResultListView *list = p->resultList();
+    auto *menu = window->findChild<QMenu *>("PopupMenu1");
+    const auto enabledItems = [&](int row) {
+        const QRect rect = list->visualRect(p->resultModel()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, rect.center(),
+                                list->viewport()->mapToGlobal(rect.center()));
+        QApplication::sendEvent(list->viewport(), &event);
+        QStringList names;
+        for (const QAction *action : menu->actions())
+            if (action->isEnabled() && !action->isSeparator())
+                names << action->objectName();
+        menu->hide();
+        return names;
+    };
+    QCOMPARE(enabledItems(0), (QStringList{"N6", "N7"}));
+    QCOMPARE(enabledItems(2), (QStringList{"N2", "N9", "N4", "N1", "N6", "N7"}));
+    QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("開啟此檔案"));
+}
+
+void MainFormPagesTest::listScrollbar_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::newRow("3 lines") << 3;
+    QTest::newRow("500 lines") << 500;
+}
+
+void MainFormPagesTest::listScrollbar()
+{
+    QFETCH(int, lines);
+    TestHome home;
+    const auto window = startWindow();
+    TResultPage *p = window->BuildNewResultPage("many");
+    std::vector<std::string> batch;
+    for (int i = 0; i < lines; ++i)
+        batch.push_back("line " + std::to_string(i));
+    p->appendResultLines(batch);
+    window->UpdateListScrollbar();
+
+    TResultListView *list = p->resultList();
+    QScrollBar *bar = p->listScrollbar();
+    const int fit = (list->height() - 4) / (list->itemHeight() + 2);
+    QVERIFY(fit > 3 && fit < 500);
+    QCOMPARE(bar->isVisible(), fit <= lines);
+    if (!bar->isVisible())
+        return;
+    QCOMPARE(bar->maximum(), lines - fit);
+    QCOMPARE(bar->pageStep(), std::max(fit, 32));
+
+    // The bar moves the list, the list's keys move the bar; the selection stays.
+    list->setSelectedIndex(1);
+    bar->setSliderPosition(100);
+    bar->triggerAction(QAbstractSlider::SliderMove);
+    QCOMPARE(list->topIndex(), 100);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->topIndex(), 101);
+    QCOMPARE(bar->value(), 101);
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(list->topIndex(), lines - list->visibleLineCount());
+    QCOMPARE(bar->value(), std::min(list->topIndex(), bar->maximum()));
+    QTest::keyClick(list, Qt::Key_Home);
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(list->selectedIndex(), 1);
+}
+
+void MainFormPagesTest::fileViewScrollbar()
+{
+    TestHome home;
+    home.write("long.txt", QByteArray::fromStdString(numberedLines(300)));
+    home.write("short.txt", "one\ntwo\n");
+    const auto window = startWindow();
+    TResultPage *p = window->currentPage();
+    QScrollBar *bar = p->fileViewScrollbar();
+    QPlainTextEdit *view = p->fileView();
+
+    window->ShowFileText(home.path("short.txt"));
+    QVERIFY(!bar->isVisible());
+
+    window->ShowFileText(home.path("long.txt"));
+    const int fit = int(std::nearbyint(view->height() / (2.0 * view->font().pointSizeF())));
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->maximum(), 300 - fit);
+    QCOMPARE(bar->value(), 0);
+    bar->setSliderPosition(120);
+    bar->triggerAction(QAbstractSlider::SliderMove);
+    QCOMPARE(firstVisibleLine(view), 120);
+    view->verticalScrollBar()->setValue(50);
+    QCOMPARE(bar->value(), 50);
+}
+
+void MainFormPagesTest::millionLinePage()
+{
+    TestHome home;
+    const auto window = startWindow();
+    TResultPage *p = window->BuildNewResultPage("million");
+    constexpr int Batches = 1000;
+    constexpr int PerBatch = 1000;
+    for (int b = 0; b < Batches; ++b) {
+        std::vector<std::string> batch;
+        batch.reserve(PerBatch);
+        for (int i = 0; i < PerBatch; ++i)
+            batch.push_back("(" + std::to_string(b * PerBatch + i + 1) + ") hit text");
+        p->appendResultLines(batch);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(p->resultModel()->lineCount(), Batches * PerBatch);
+    QCOMPARE(p->resultModel()->line(Batches * PerBatch - 1),
+             std::string_view("(1000000) hit text"));
+
+    window->UpdateListScrollbar();
+    TResultListView *list = p->resultList();
+    QCOMPARE(p->listScrollbar()->maximum(),
+             Batches * PerBatch - (list->height() - 4) / (list->itemHeight() + 2));
+    list->setTopIndex(654321);
+    QCOMPARE(list->indexAt(QPoint(5, 5)).row(), 654321);
+    QCOMPARE(p->listScrollbar()->value(), 654321);
+    QTest::keyClick(list, Qt::Key_End);
+    const QModelIndex last = list->indexAt(QPoint(5, (list->visibleLineCount() - 1) * 20 + 5));
+    QCOMPARE(last.row(), Batches * PerBatch - 1);
+}
+
+QTEST_MAIN(MainFormPagesTest)
+#include "mainform_pages_test.moc"

@@ -1,0 +1,90 @@
+// The result list: its bytes are kept exactly, and the model obeys the model rules.
+#include "mainwindow/resultlistmodel.h"
+#include "mainwindow/resultlistview.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QtTest>
+
+class ResultListTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keepsBytesExactly();
+    void obeysModelRules();
+    void viewFollowsAppends();
+};
+
+void ResultListTest::keepsBytesExactly()
+{
+    TResultListModel model;
+    const std::string big(3 << 20, 'x'); // larger than a storage chunk
+    const std::vector<std::string> lines = {
+        "plain",
+        std::string("nul\0inside", 10),
+        "\xa4\xa4\xa4\xe5 Big5 bytes",
+        "",
+        big,
+        "after the big one",
+    };
+    model.appendLines(lines);
+    model.appendLine("single");
+    std::vector<std::string> expected = lines;
+    expected.push_back("single");
+    QCOMPARE(model.lines(), expected);
+    QCOMPARE(model.lineBytes(2), QByteArray("\xa4\xa4\xa4\xe5 Big5 bytes"));
+    QCOMPARE(model.line(99), std::string_view());
+    // Decoded only for showing; bytes that are no UTF-8 do not break it.
+    QVERIFY(!model.data(model.index(2, 0)).toString().isEmpty());
+    model.clear();
+    QCOMPARE(model.lineCount(), 0);
+}
+
+void ResultListTest::obeysModelRules()
+{
+    TResultListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.appendLines({"a", "b", "c"});
+    model.appendLines({});
+    model.appendLine("d");
+    QCOMPARE(inserted.size(), 2);
+    QCOMPARE(inserted.at(0).at(1).toInt(), 0);
+    QCOMPARE(inserted.at(0).at(2).toInt(), 2);
+    QCOMPARE(inserted.at(1).at(1).toInt(), 3);
+    QCOMPARE(model.data(model.index(3, 0)).toString(), QStringLiteral("d"));
+    model.clear();
+    model.appendLines({"again"});
+    QCOMPARE(model.rowCount(), 1);
+}
+
+void ResultListTest::viewFollowsAppends()
+{
+    TResultListModel model;
+    TResultListView view;
+    view.setResultModel(&model);
+    view.resize(300, 20 * 10 + 2 * view.frameWidth());
+    view.show();
+    QCOMPARE(view.visibleLineCount(), 10);
+    QSignalSpy topChanges(&view, &TResultListView::topLineChanged);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 25; ++i)
+        lines.push_back(std::to_string(i));
+    model.appendLines(lines);
+    QCOMPARE(view.topIndex(), 0);
+    view.setTopIndex(100); // held to the last screen full
+    QCOMPARE(view.topIndex(), 15);
+    QCOMPARE(topChanges.size(), 1);
+    QCOMPARE(view.indexAt(QPoint(1, 1)).row(), 15);
+    QCOMPARE(view.indexAt(QPoint(1, 20 * 9 + 1)).row(), 24);
+    view.setSelectedIndex(3);
+    QTest::keyClick(&view, Qt::Key_PageUp);
+    QCOMPARE(view.topIndex(), 5);
+    QCOMPARE(view.selectedIndex(), 3);
+    view.setSelectedIndex(-1);
+    QCOMPARE(view.selectedIndex(), -1);
+}
+
+QTEST_MAIN(ResultListTest)
+#include "resultlist_test.moc"
