@@ -1,11 +1,13 @@
 #include "cli/clioptions.h"
 
 #include "engine/filefilter.h"
+#include "projects/projectfiles.h"
 
 #include <charconv>
 #include <cmath>
 
 const char kCliUsage[] = R"(Usage: vexlorin-cli [options] TEXT DIR [MASKS]
+       vexlorin-cli --make-project NAME DIR MASKS [-r]
 
 Searches the files under DIR whose names match MASKS (default "*.*", a list such as
 "*.c;*.h") for TEXT, and prints the result lines: the description line, one block per file
@@ -26,6 +28,12 @@ Options:
   --size KB          only files of exactly KB kilobytes
   --smaller KB       only files smaller than KB kilobytes
   --size-between A B only files of A to B kilobytes
+  -p, --project NAME search the files listed in project NAME that lie under DIR instead
+                     of walking DIR (NAME as "demo" or "demo.vxi")
+  --make-project NAME DIR MASKS
+                     make project NAME of the files under DIR matching MASKS (with -r:
+                     in sub-directories too), in the program's project directory
+  --save             also save the result lines as a result file in the history directory
   --help             show this text
   --                 end of options (for a TEXT that starts with "-")
 
@@ -111,6 +119,20 @@ CliOptions parseCliArguments(const std::vector<std::string> &args)
             r.flags.SubDir = 1;
         } else if (a == "--names") {
             r.kind = SearchKind::FileNames;
+        } else if (a == "-p" || a == "--project") {
+            const auto v = values(1);
+            if (!v.empty()) {
+                if (const auto paths = vx::projectPaths("", v[0]))
+                    r.option.ProjectName = paths->listFile;
+                else
+                    fail("option " + a + ": \"" + v[0] + "\" is not a plain project name");
+            }
+        } else if (a == "--make-project") {
+            const auto v = values(3);
+            if (v.size() == 3)
+                o.makeProject = ProjectSpec{v[0], v[1], v[2], false};
+        } else if (a == "--save") {
+            o.save = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--level") {
@@ -150,6 +172,12 @@ CliOptions parseCliArguments(const std::vector<std::string> &args)
     }
     if (!o.error.empty() || o.help)
         return o;
+    if (o.makeProject) {
+        o.makeProject->subDirs = r.flags.SubDir != 0;
+        if (!positional.empty())
+            fail("too many arguments: \"" + positional[0] + "\"");
+        return o;
+    }
     if (positional.size() < 2) {
         fail(positional.empty() ? "missing TEXT and DIR" : "missing DIR");
         return o;

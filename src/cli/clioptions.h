@@ -1,7 +1,9 @@
 #pragma once
 
 #include "common/searchparam.h"
+#include "projects/projectgenerator.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@ struct CliOptions
 {
     SearchRequest request;
     bool help = false;
+    bool save = false;                      // --save: also write a result file
+    std::optional<ProjectSpec> makeProject; // --make-project NAME DIR MASKS
     std::string error; // not empty: the arguments are unusable; the message says why
 };
 

@@ -1,11 +1,17 @@
 #include "cli/clirun.h"
 
 #include "cli/clioptions.h"
+#include "cli/cliproject.h"
 #include "cli/consolehost.h"
+#include "cli/keepinghost.h"
+#include "common/filewrite.h"
+#include "common/programdir.h"
 #include "common/searchtexts.h"
 #include "engine/dirsearch.h"
+#include "engine/prjsearch.h"
 
 #include <chrono>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -41,20 +47,33 @@ std::string checkSearchRequest(const SearchRequest &request)
     return {};
 }
 
-int runDirectorySearch(const SearchRequest &request, std::FILE *out, std::FILE *err)
+int runDirectorySearch(const SearchRequest &request, std::FILE *out, std::FILE *err,
+                       const std::string &projectDir, std::vector<std::string> *kept)
 {
-    ConsoleHost host(out, err, request.option.DisplayInfoLevel);
-    host.writeLine(descriptionLine(request.option, request.kind));
+    ConsoleHost console(out, err, request.option.DisplayInfoLevel);
+    KeepingHost keeping(console);
+    SearchHost &host = kept ? static_cast<SearchHost &>(keeping) : console;
+    const auto writeLine = [&](const std::string &line) {
+        console.writeLine(line);
+        keeping.keep(line);
+    };
+    writeLine(descriptionLine(request.option, request.kind));
     const int64_t start = nowMs();
     {
-        TDirThread scanner(host, request);
-        scanner.Start();
-        scanner.WaitFor();
+        std::unique_ptr<TScanThread> scanner;
+        if (request.option.ProjectName.empty())
+            scanner = std::make_unique<TDirThread>(host, request);
+        else
+            scanner = std::make_unique<TPrjThread>(host, request, projectDir);
+        scanner->Start();
+        scanner->WaitFor();
     }
-    const int64_t found = host.foundCount();
-    host.writeLine(searchSummaryLine(request.option.SearchText, found));
-    host.writeLine(searchTimeLine(nowMs() - start));
-    if (host.writeFailed()) {
+    const int64_t found = console.foundCount();
+    writeLine(searchSummaryLine(request.option.SearchText, found));
+    writeLine(searchTimeLine(nowMs() - start));
+    if (kept)
+        *kept = keeping.lines();
+    if (console.writeFailed()) {
         std::fputs("vexlorin-cli: cannot write the result\n", err);
         return CliError;
     }
@@ -72,9 +91,29 @@ int runCli(const std::vector<std::string> &args, std::FILE *out, std::FILE *err)
         std::fprintf(err, "vexlorin-cli: %s\nTry 'vexlorin-cli --help'.\n", options.error.c_str());
         return CliError;
     }
+    const ProgramDir dir = ProgramDir::current();
+    if (options.makeProject)
+        return runMakeProject(*options.makeProject, dir, out, err);
     if (const std::string problem = checkSearchRequest(options.request); !problem.empty()) {
         std::fprintf(err, "vexlorin-cli: %s\n", problem.c_str());
         return CliError;
     }
-    return runDirectorySearch(options.request, out, err);
+    const std::string &project = options.request.option.ProjectName;
+    if (!project.empty() && !vx::fileExists(dir.projectDir() + project)) {
+        std::fprintf(err, "vexlorin-cli: there is no project %s in %s\n", project.c_str(),
+                     dir.projectDir().c_str());
+        return CliError;
+    }
+    std::vector<std::string> lines;
+    const int status = runDirectorySearch(options.request, out, err, dir.projectDir(),
+                                          options.save ? &lines : nullptr);
+    if (options.save && status != CliError) {
+        const std::string saved
+            = saveResultFile(lines, options.request.option.SearchText, dir, err);
+        if (saved.empty())
+            return CliError;
+        if (options.request.option.DisplayInfoLevel >= 1)
+            std::fprintf(err, "Saved %s\n", saved.c_str());
+    }
+    return status;
 }

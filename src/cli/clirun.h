@@ -11,8 +11,12 @@ enum CliExit : int { CliFound = 0, CliNothingFound = 1, CliError = 2 };
 // Checks the request as the window's search start does; empty when it can run.
 std::string checkSearchRequest(const SearchRequest &request);
 
-// Runs one directory search and writes its result lines to `out`.
-int runDirectorySearch(const SearchRequest &request, std::FILE *out, std::FILE *err);
+// Runs one search and writes its result lines to `out`: over the directory, or over the
+// project named by ProjectName (a list file in projectDir). With `kept`, the result lines are
+// also collected there.
+int runDirectorySearch(const SearchRequest &request, std::FILE *out, std::FILE *err,
+                       const std::string &projectDir = {},
+                       std::vector<std::string> *kept = nullptr);
 
 // The whole console front end: arguments (without the program name) to exit status.
 int runCli(const std::vector<std::string> &args, std::FILE *out, std::FILE *err);

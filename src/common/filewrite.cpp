@@ -48,8 +48,9 @@ mode_t creationMode()
 
 } // namespace
 
-IoResult writeFileReplacing(const std::string &path, std::string_view bytes)
+IoResult writeTemporary(const std::string &path, std::string_view bytes, std::string &temporary)
 {
+    temporary.clear();
     std::string tmp = temporaryTemplate(path);
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0)
@@ -70,12 +71,27 @@ IoResult writeFileReplacing(const std::string &path, std::string_view bytes)
         ::unlink(tmp.c_str());
         return failure("Cannot write file", path, err);
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    temporary = std::move(tmp);
+    return IoResult::success();
+}
+
+IoResult commitTemporary(const std::string &temporary, const std::string &path)
+{
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
         const int err = errno;
-        ::unlink(tmp.c_str());
+        ::unlink(temporary.c_str());
         return failure("Cannot replace file", path, err);
     }
     return IoResult::success();
+}
+
+IoResult writeFileReplacing(const std::string &path, std::string_view bytes)
+{
+    std::string tmp;
+    IoResult result = writeTemporary(path, bytes, tmp);
+    if (result)
+        result = commitTemporary(tmp, path);
+    return result;
 }
 
 std::string joinCrLf(const std::vector<std::string> &lines)

@@ -15,6 +15,10 @@
 namespace vx {
 
 IoResult writeFileReplacing(const std::string &path, std::string_view bytes);
+// The two halves of writeFileReplacing, for files that must change together: write each to
+// its temporary file first, then rename them all. A failed commit removes the temporary.
+IoResult writeTemporary(const std::string &path, std::string_view bytes, std::string &temporary);
+IoResult commitTemporary(const std::string &temporary, const std::string &path);
 // Each line followed by CR LF, the last one included; no lines give an empty file.
 IoResult writeLinesCrLf(const std::string &path, const std::vector<std::string> &lines);
 std::string joinCrLf(const std::vector<std::string> &lines);

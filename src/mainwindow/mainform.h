@@ -57,6 +57,9 @@ class SearchRun;
 //                caption), historyWriteStarted()/historyWriteEnded() around every TWriteThread
 //   - close:     closing or deleting pages calls StopScanner() first; the close sequence asks
 //                isSearching() for its busy question.
+//   - elsewhere: MyMsgBox() and TMyMsgDlg::folderPicture() in dialogs/mymsgbox.h,
+//                systemBeep() in platform/beep.h.
+// mainform_search.cpp holds stubs of the search run until the search run replaces the file.
 class TVXMainForm final : public QMainWindow
 {
     Q_OBJECT

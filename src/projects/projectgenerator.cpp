@@ -5,6 +5,8 @@
 #include "common/masks.h"
 #include "engine/dirlist.h"
 
+#include <unistd.h>
+
 namespace {
 
 // A name or folder with a line break cannot stand on a line of the project files.
@@ -82,15 +84,34 @@ ProjectGenerator::Outcome ProjectGenerator::generate(const ProjectSpec &spec, co
         outcome.status = Status::WriteFailed;
         outcome.writeResult = IoResult::failure("The project name is not a plain file name");
     } else {
-        outcome.writeResult = vx::writeLinesCrLf(outcome.paths.namesFile, m_names);
-        if (outcome.writeResult)
-            outcome.writeResult = vx::writeLinesCrLf(outcome.paths.listFile, m_listLines);
+        outcome.writeResult = writeBoth(outcome.paths);
         outcome.status = outcome.writeResult ? Status::Written : Status::WriteFailed;
     }
     m_listLines.clear();
     m_names.clear();
     m_onFile = {};
     return outcome;
+}
+
+// Both files are written in full before either replaces its old version, so a failed write
+// never leaves a list whose offsets point into another names file.
+IoResult ProjectGenerator::writeBoth(const vx::ProjectPaths &paths) const
+{
+    std::string namesTmp, listTmp;
+    IoResult result = vx::writeTemporary(paths.namesFile, vx::joinCrLf(m_names), namesTmp);
+    if (!result)
+        return result;
+    result = vx::writeTemporary(paths.listFile, vx::joinCrLf(m_listLines), listTmp);
+    if (!result) {
+        ::unlink(namesTmp.c_str());
+        return result;
+    }
+    result = vx::commitTemporary(namesTmp, paths.namesFile);
+    if (!result) {
+        ::unlink(listTmp.c_str());
+        return result;
+    }
+    return vx::commitTemporary(listTmp, paths.listFile);
 }
 
 void ProjectGenerator::AnalyseFileTypes(const std::string &types)

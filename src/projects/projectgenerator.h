@@ -75,6 +75,8 @@ public:
     const std::vector<std::string> &names() const { return m_names; }
 
 private:
+    IoResult writeBoth(const vx::ProjectPaths &paths) const;
+
     const std::string m_projectDir;
     std::atomic<bool> m_stop{false};
     bool m_limitReached = false;

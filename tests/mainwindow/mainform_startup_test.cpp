@@ -37,6 +37,7 @@ private slots:
     void unusableCommandLineKeepsTheStoredWindowState();
     void historyBoxOpensEntries();
     void refreshRebuildsTheHistoryList();
+    void refreshOnBeginWorksOnce();
 };
 
 void MainFormStartupTest::startWithoutSettingsFile()
@@ -442,6 +443,23 @@ void MainFormStartupTest::refreshRebuildsTheHistoryList()
     QCOMPARE(box->currentIndex(), -1);
     QVERIFY(window->findChild<QWidget *>("FlatButton2")->isEnabled());
     QVERIFY(box->isEnabled());
+}
+
+void MainFormStartupTest::refreshOnBeginWorksOnce()
+{
+    TestHome home;
+    home.write("Vexseek.ini", "[Setup]\r\nRefreshHistoryOnBegin=1\r\n");
+    home.write("history/20240305_abc00.vx", "abc in /src/*.c\r\n");
+    home.write("HistoryList.txt", "gone.vx,20200101 stale entry\r\n");
+    auto window = startWindow();
+    QVERIFY(runUntil([&] { return !window->historyReading(); }));
+    QCOMPARE(window->historyBox()->count(), 1);
+    QCOMPARE(window->historyBox()->itemText(0), QStringLiteral("20240305_abc in /src/*.c"));
+    QVERIFY(window->close());
+    window.reset();
+    QVERIFY(home.read("Vexseek.ini").contains("RefreshHistoryOnBegin=0\r\n"));
+    QCOMPARE(home.read("HistoryList.txt"),
+             QByteArray("20240305_abc00.vx,20240305_abc in /src/*.c\r\n"));
 }
 
 QTEST_MAIN(MainFormStartupTest)

@@ -175,3 +175,13 @@ TEST_F(ProjectGeneratorTest, HeaderAndProjectListing)
     EXPECT_EQ(readProjectHeader(m_projectDir + "a.vxi"), m_tree.path("src/") + "*.h;");
     EXPECT_EQ(readProjectHeader(m_projectDir + "none.vxi"), std::nullopt);
 }
+
+TEST_F(ProjectGeneratorTest, WriteFailureIsReportedAndLeavesNoFile)
+{
+    ProjectGenerator generator(m_tree.path("noproject/"));
+    const auto outcome = generator.generate({"demo", m_tree.path("src"), "*.c", true});
+    EXPECT_EQ(outcome.status, Status::WriteFailed);
+    EXPECT_NE(outcome.writeResult.message.find("noproject/demo.vxj"), std::string::npos)
+        << outcome.writeResult.message;
+    EXPECT_FALSE(fileExists(m_tree.path("noproject/demo.vxi")));
+}

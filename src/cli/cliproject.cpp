@@ -1,0 +1,77 @@
+#include "cli/cliproject.h"
+
+#include "cli/clirun.h"
+#include "common/programdir.h"
+#include "history/resultfilename.h"
+#include "history/writethread.h"
+
+#include <ctime>
+
+namespace {
+
+std::string problemText(const ProjectGenerator::Check &check, const ProjectSpec &spec)
+{
+    using Problem = ProjectGenerator::Problem;
+    switch (check.problem) {
+    case Problem::None:
+        return {};
+    case Problem::EmptyName:
+        return "the project name must be a plain file name";
+    case Problem::FileExists:
+        return "the project file " + check.problemFile + " exists already";
+    case Problem::EmptyDir:
+        return "the directory is empty";
+    case Problem::EmptyMasks:
+        return "the file masks are empty";
+    case Problem::MissingDir:
+        return "\"" + spec.dir + "\" is not an existing directory";
+    }
+    return {};
+}
+
+} // namespace
+
+int runMakeProject(const ProjectSpec &spec, const ProgramDir &dir, std::FILE *out, std::FILE *err)
+{
+    dir.createDataDirs();
+    ProjectGenerator generator(dir.projectDir());
+    const auto check = generator.check(spec, false);
+    if (const std::string problem = problemText(check, spec); !problem.empty()) {
+        std::fprintf(err, "vexlorin-cli: %s\n", problem.c_str());
+        return CliError;
+    }
+    const auto outcome = generator.generate(spec);
+    using Status = ProjectGenerator::Status;
+    switch (outcome.status) {
+    case Status::Written:
+        std::fprintf(out, "%s\n%lld files\n", outcome.paths.listFile.c_str(),
+                     static_cast<long long>(outcome.fileCount));
+        return CliFound;
+    case Status::LimitReached:
+        std::fprintf(err, "vexlorin-cli: a project holds at most %lld files; nothing written\n",
+                     static_cast<long long>(ProjectGenerator::kMaxFiles));
+        return CliError;
+    case Status::Stopped:
+        std::fputs("vexlorin-cli: stopped; nothing written\n", err);
+        return CliError;
+    case Status::WriteFailed:
+        break;
+    }
+    std::fprintf(err, "vexlorin-cli: %s\n", outcome.writeResult.message.c_str());
+    return CliError;
+}
+
+std::string saveResultFile(const std::vector<std::string> &lines, const std::string &searchText,
+                           const ProgramDir &dir, std::FILE *err)
+{
+    dir.createDataDirs();
+    const std::string historyDir = dir.historyDir();
+    const std::string name
+        = vx::nextResultFileName(historyDir, searchText, vx::resultFileDate(std::time(nullptr)));
+    const IoResult result = TWriteThread::save(historyDir + name, lines);
+    if (!result) {
+        std::fprintf(err, "vexlorin-cli: %s\n", result.message.c_str());
+        return {};
+    }
+    return historyDir + name;
+}

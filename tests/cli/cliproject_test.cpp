@@ -1,0 +1,161 @@
+#include "cli/clioptions.h"
+#include "cli/clirun.h"
+#include "common/filewrite.h"
+#include "history/resultfilename.h"
+#include "temptree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+using Args = std::vector<std::string>;
+using Lines = std::vector<std::string>;
+
+struct CliResult
+{
+    int status;
+    std::string out, err;
+};
+
+std::string drain(std::FILE *f)
+{
+    std::rewind(f);
+    std::string text;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+        text.append(buf, n);
+    std::fclose(f);
+    return text;
+}
+
+CliResult run(const Args &args)
+{
+    std::FILE *out = std::tmpfile();
+    std::FILE *err = std::tmpfile();
+    CliResult r;
+    r.status = runCli(args, out, err);
+    r.out = drain(out);
+    r.err = drain(err);
+    return r;
+}
+
+Lines linesOf(const std::string &text)
+{
+    Lines lines;
+    size_t start = 0;
+    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        lines.push_back(text.substr(start, nl - start));
+    return lines;
+}
+
+// Every line but the last (the time taken differs between runs).
+Lines withoutTime(Lines lines)
+{
+    if (!lines.empty())
+        lines.pop_back();
+    return lines;
+}
+
+// A program directory and a tree to search, per test.
+class CliProjectTest : public ::testing::Test
+{
+protected:
+    CliProjectTest() { ::setenv("VEXLORIN_HOME", m_home.root().c_str(), 1); }
+
+    TempTree m_home;
+    TempTree m_tree{TempTree::Entries{{"Src/main.c", "int key;\nkey again\n"},
+                                      {"Src/util.c", "nothing"},
+                                      {"Src/util.h", "#define KEY key\n"},
+                                      {"Src/lib/a.c", "key"},
+                                      {"Src/lib/deep/B.C", "a key"},
+                                      {"Src/notes.txt", "key"},
+                                      {"Src/.hidden/h.c", "key"}}};
+};
+
+} // namespace
+
+TEST_F(CliProjectTest, ProjectSearchGivesTheBlocksOfADirectorySearch)
+{
+    const std::string src = m_tree.path("Src");
+    const CliResult made = run({"--make-project", "Demo", src, "*.c;*.h", "-r"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_TRUE(vx::fileExists(m_home.path("project/demo.vxi")));
+    EXPECT_EQ(linesOf(made.out), (Lines{m_home.path("project/demo.vxi"), "5 files"}));
+
+    for (const Args &options : {Args{"-r"}, Args{}, Args{"-r", "-i"}, Args{"--names"}}) {
+        Args dirArgs = options;
+        const std::string text = options == Args{"--names"} ? "*.C" : "key";
+        dirArgs.insert(dirArgs.end(), {text, src, "*.c;*.h"});
+        Args prjArgs = options;
+        prjArgs.insert(prjArgs.end(), {"-p", "demo", text, src, "*.c;*.h"});
+        const CliResult dir = run(dirArgs);
+        const CliResult prj = run(prjArgs);
+        EXPECT_EQ(prj.status, dir.status) << prj.err;
+        EXPECT_GT(linesOf(dir.out).size(), 3u);
+        EXPECT_EQ(withoutTime(linesOf(prj.out)), withoutTime(linesOf(dir.out)))
+            << testing::PrintToString(options);
+    }
+    // The list file name works as well; so does a directory below the root.
+    EXPECT_EQ(
+        withoutTime(linesOf(run({"-r", "--project", "demo.vxi", "key", src + "/lib", "*.c"}).out)),
+        withoutTime(linesOf(run({"-r", "key", src + "/lib", "*.c"}).out)));
+}
+
+TEST_F(CliProjectTest, ProjectErrors)
+{
+    const std::string src = m_tree.path("Src");
+    EXPECT_EQ(run({"--make-project", "demo", src, "*.c"}).status, 0);
+    const CliResult again = run({"--make-project", "demo", src, "*.c"});
+    EXPECT_EQ(again.status, 2);
+    EXPECT_NE(again.err.find("demo.vxi exists already"), std::string::npos) << again.err;
+    EXPECT_EQ(run({"--make-project", "x", m_tree.path("none"), "*.c"}).status, 2);
+    EXPECT_EQ(run({"--make-project", "x", src, ""}).status, 2);
+    const CliResult missing = run({"-p", "nope", "key", src});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("no project nope.vxi"), std::string::npos) << missing.err;
+}
+
+TEST(CliProjectOptions, Parsing)
+{
+    const CliOptions p = parseCliArguments({"-p", "MyProj", "key", "/d"});
+    EXPECT_EQ(p.error, "");
+    EXPECT_EQ(p.request.option.ProjectName, "myproj.vxi");
+    EXPECT_NE(parseCliArguments({"-p", "../x", "key", "/d"}).error, "");
+    EXPECT_NE(parseCliArguments({"-p", ".", "key", "/d"}).error, "");
+    EXPECT_NE(parseCliArguments({"--make-project", "a", "/d"}).error, "");
+    EXPECT_NE(parseCliArguments({"--make-project", "a", "/d", "*.c", "extra"}).error, "");
+    const CliOptions m = parseCliArguments({"-r", "--make-project", "a", "/d", "*.c"});
+    ASSERT_EQ(m.error, "");
+    ASSERT_TRUE(m.makeProject);
+    EXPECT_EQ(m.makeProject->name, "a");
+    EXPECT_EQ(m.makeProject->dir, "/d");
+    EXPECT_EQ(m.makeProject->masks, "*.c");
+    EXPECT_TRUE(m.makeProject->subDirs);
+    EXPECT_FALSE(parseCliArguments({"--make-project", "a", "/d", "*.c"}).makeProject->subDirs);
+    EXPECT_TRUE(parseCliArguments({"--save", "key", "/d"}).save);
+}
+
+TEST_F(CliProjectTest, SaveWritesTheResultLinesWithCrLf)
+{
+    const std::string src = m_tree.path("Src");
+    const std::string date = vx::resultFileDate(std::time(nullptr));
+    const CliResult first = run({"--save", "-r", "key again", src, "*.c"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string name = m_home.path("history/" + date + "_key_again00.vx");
+    ASSERT_TRUE(vx::fileExists(name)) << name;
+    std::string crlf;
+    for (const auto &line : linesOf(first.out))
+        crlf += line + "\r\n";
+    EXPECT_EQ(readFileBytes(name), crlf);
+
+    const CliResult second = run({"--save", "key again", src, "*.c"});
+    EXPECT_EQ(second.status, 0);
+    EXPECT_TRUE(vx::fileExists(m_home.path("history/" + date + "_key_again01.vx")));
+    // Without --save nothing is written.
+    run({"key again", src, "*.c"});
+    EXPECT_FALSE(vx::fileExists(m_home.path("history/" + date + "_key_again02.vx")));
+}
