@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <climits>
 #include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -244,8 +244,10 @@ QString TVXMainForm::GetSelectedFile(bool withLine) const
         const std::string_view line = model->line(k);
         if (line.empty() || line == SeparatorLine)
             return {};
+        // Paths in result lines are absolute; testing only those keeps the walk up a block
+        // of a million hit lines from asking the file system about every one of them.
         const std::string file(vx::trimControl(line));
-        if (vx::fileExists(file)) {
+        if (file.starts_with('/') && vx::fileExists(file)) {
             QString result = QString::fromStdString(file);
             if (withLine)
                 result += QStringLiteral(" /") + QString::fromStdString(number);

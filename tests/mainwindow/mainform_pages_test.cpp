@@ -7,7 +7,9 @@
 #include "mainwindow/resultlistview.h"
 #include "mainwindow/resultpage.h"
 
+#include <QAction>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -49,6 +51,9 @@ private slots:
     void showFileText();
     void clickingLinesShowsTheHit();
     void popupMenuFollowsTheSelection();
+    void hiddenMenuShortcuts_data();
+    void hiddenMenuShortcuts();
+    void shortcutKeysReachTheCommands();
     void listScrollbar_data();
     void listScrollbar();
     void fileViewScrollbar();
@@ -174,6 +179,11 @@ TResultPage *MainFormPagesTest::buildBlockPage(TVXMainForm &window, const QTempo
     fileB.open(QIODevice::WriteOnly);
     fileB.write("b text\r\n");
     fileB.close();
+    // A hit line that happens to name a file of the working directory is still no path line.
+    QFile decoy(tree.filePath("(4) hit in a vanished file"));
+    decoy.open(QIODevice::WriteOnly);
+    decoy.close();
+    QDir::setCurrent(tree.path());
     TResultPage *p = window.BuildNewResultPage("abc");
     p->appendResultLines({
         "abc in " + tree.path().toStdString() + "/*.txt", // 0 description
@@ -326,6 +336,65 @@ void MainFormPagesTest::popupMenuFollowsTheSelection()
     QCOMPARE(enabledItems(0), (QStringList{"N6", "N7"}));
     QCOMPARE(enabledItems(2), (QStringList{"N2", "N9", "N4", "N1", "N6", "N7"}));
     QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("開啟此檔案"));
+}
+
+void MainFormPagesTest::hiddenMenuShortcuts_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QKeySequence>("key");
+    const auto row = [](const char *item, const char *caption, QKeySequence key) {
+        QTest::newRow(item) << QString(item) << QString(caption) << key;
+    };
+    row("ShortCutX01", "Start/Stop", QKeySequence(Qt::CTRL | Qt::Key_S));
+    row("ShortCutX01x1", "Start/Stop2", QKeySequence(Qt::Key_F3));
+    row("ShortCutX01x2", "Start/Stop3", QKeySequence(Qt::CTRL | Qt::Key_F));
+    row("ShortCutX02", "Pause", QKeySequence());
+    row("ShortCutX03", "Quit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    row("ShortCutX04", "Hisroty", QKeySequence(Qt::Key_Escape));
+    row("ShortCutX06", "Setup", QKeySequence(Qt::ALT | Qt::Key_S));
+    row("ShortCutX07", "Project", QKeySequence(Qt::CTRL | Qt::Key_P));
+    row("ShortCutX08", "Open Dir", QKeySequence(Qt::ALT | Qt::Key_O));
+    row("ShortCutX09", "Open File", QKeySequence(Qt::CTRL | Qt::Key_O));
+    row("ShortCutX10", "Copy File", QKeySequence(Qt::ALT | Qt::Key_C));
+    row("ShortCutX11", "Copy ClippBrd", QKeySequence(Qt::CTRL | Qt::Key_C));
+    row("ShortCutX12", "Close File", QKeySequence(Qt::ALT | Qt::Key_X));
+    row("ShortCutX13", "Close All", QKeySequence(Qt::CTRL | Qt::Key_X));
+    row("ShortCutX14", "Refresh", QKeySequence(Qt::Key_F5));
+    row("ShortCutX15", "Refresh", QKeySequence(Qt::CTRL | Qt::Key_R));
+}
+
+void MainFormPagesTest::hiddenMenuShortcuts()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, caption);
+    QFETCH(QKeySequence, key);
+    TestHome home;
+    const auto window = startWindow();
+    auto *action = window->findChild<QAction *>(item);
+    QVERIFY(action);
+    QCOMPARE(action->text(), caption);
+    QCOMPARE(action->shortcut(), key);
+    QVERIFY(window->actions().contains(action));
+    QVERIFY(!window->findChild<QWidget *>("MainMenu1")->isVisible());
+}
+
+void MainFormPagesTest::shortcutKeysReachTheCommands()
+{
+    TestHome home;
+    const auto window = startWindow();
+    window->BuildNewResultPage("a");
+    window->BuildNewResultPage("b");
+    QApplication::setActiveWindow(window.get());
+    QTest::keyClick(window.get(), Qt::Key_X, Qt::AltModifier);
+    QCOMPARE(window->pageCount(), 2);
+    BoxAnswerer answerer({false});
+    QTest::keyClick(window.get(), Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(window->pageCount(), 0);
+    QCOMPARE(answerer.texts().size(), 1);
+    QApplication::setActiveWindow(window.get()); // back from the question
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!window->isVisible());
 }
 
 void MainFormPagesTest::listScrollbar_data()
