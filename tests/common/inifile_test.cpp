@@ -3,8 +3,10 @@
 
 #include "temptree.h"
 
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 TEST(IniFile, ReadsKeysAcrossLineEndsAndCase)
@@ -74,16 +76,25 @@ TEST(IniFile, SaveAndLoadRoundTrip)
 
 TEST(FileWrite, FailedWriteKeepsTheOldFileAndReports)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-    TempTree tree(TempTree::Entries{{"ro/file.txt", "old"}});
-    ::chmod(tree.path("ro").c_str(), 0555);
-    const IoResult r = vx::writeLinesCrLf(tree.path("ro/file.txt"), {"new"});
-    ::chmod(tree.path("ro").c_str(), 0755);
+    TempTree tree(TempTree::Entries{{"file.txt", "old contents"}});
+    // A file-size limit makes the write fail half-way, for root too.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const IoResult r = vx::writeLinesCrLf(tree.path("file.txt"), {"new and longer contents"});
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(r.errorText().starts_with("Write ErrorCode: 0\r")) << r.errorText();
-    EXPECT_EQ(readFileBytes(tree.path("ro/file.txt")), "old");
+    EXPECT_EQ(readFileBytes(tree.path("file.txt")), "old contents");
+    int entries = 0;
+    for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator(tree.root()))
+        ++entries;
+    EXPECT_EQ(entries, 1);
 }
 
 TEST(FileWrite, MissingFolderIsReported)
