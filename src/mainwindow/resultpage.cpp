@@ -136,6 +136,11 @@ void TResultPage::setFileLabel(const std::string &text)
     m_label->setText(QString::fromStdString(text));
 }
 
+void TResultPage::setFileLabel(const QString &text)
+{
+    setFileLabel(text.toStdString());
+}
+
 void TResultPage::setWidgetsEnabled(bool enabled)
 {
     for (QWidget *widget :

@@ -53,6 +53,7 @@ public:
     // Progress lines of a search; decoded for the file view.
     void appendFileViewLines(const std::vector<std::string> &lines);
     void setFileLabel(const std::string &text);
+    void setFileLabel(const QString &text);
 
     // Enables or disables the list, the file view and both scroll bars together.
     void setWidgetsEnabled(bool enabled);
