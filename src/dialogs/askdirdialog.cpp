@@ -92,7 +92,7 @@ void TAskDirDlg::SetButtonCaptions(const QString &ok, const QString &cancel,
     m_FlatButton3->setText(selectDir);
 }
 
-void TAskDirDlg::SetCopyDestinations(const std::vector<std::string> &recent,
+void TAskDirDlg::SetCopyDestinations(std::span<const std::string> recent,
                                      const std::string &fileName)
 {
     m_ToolBar_isAskDir->show();

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ public:
     void SetButtonCaptions(const QString &ok, const QString &cancel, const QString &selectDir);
     // Copy destination mode: the non-empty recent folders, most recent first; the edit line
     // becomes the first of them followed by fileName.
-    void SetCopyDestinations(const std::vector<std::string> &recent, const std::string &fileName);
+    void SetCopyDestinations(std::span<const std::string> recent, const std::string &fileName);
     // History match mode: the candidate names in the caller's order; the first is preset.
     void SetHistoryCandidates(const std::vector<std::string> &names);
 

@@ -7,6 +7,7 @@
 #include "common/searchparam.h"
 #include "common/settings.h"
 #include "history/historylist.h"
+#include "history/writethread.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -27,6 +28,7 @@ class QWidget;
 class TResultPage;
 class TReadThread;
 class TResultTabBar;
+class SearchRun;
 
 // The main window: owns the settings, the search request, the run state, the recent lists,
 // the history list and the result pages. Split over files by concern:
@@ -130,11 +132,21 @@ public:
     void historyWriteEnded() { --m_historyWriters; }
     QComboBox *historyBox() const { return m_cbxHistory; }
 
-    // --- search run (mainform_search.cpp)
+    // --- search run (mainform_search.cpp) ------------------------------------------------
     void ShowSearchDialog();
     void StartSearch();
     void StopSearch();
     void StopScanner();
+    void EndSearch();
+    void RestoreAfterSearch();
+    // The pause button: pauses and resumes the running search.
+    void FlatButton3Click();
+    bool isPaused() const { return m_paused; }
+    // Starts saving the search's page as a result file; returns its name (no folder).
+    std::string WriteHistoryFile(const std::string &searchText);
+    // The result file of an equal earlier search that the user chose to see, or "".
+    std::string FindSameHistory(const std::string &description);
+    // --- end of search run ------------------------------------------------------------------
 
     // --- commands
     void FlatButton2Click();
@@ -238,4 +250,25 @@ private:
     std::vector<QLabel *> m_panels;
     QMenu *m_popupMenu1 = nullptr;
     std::vector<QAction *> m_popupItems; // N2, N9, N5, N4, N1, N3, N6, N7, N8
+
+    // --- search run state (mainform_search.cpp) ---------------------------------------------
+    // Declared last: destroyed first, so a search still running when the window goes is
+    // stopped while its page exists, and every result file is written before the program ends.
+    struct SearchRunDeleter
+    {
+        void operator()(SearchRun *run) const;
+    };
+    TResultPage *searchPage() const;
+    void releaseEndedRun();
+    void writerFinished(const std::string &path, const IoResult &result);
+    std::vector<std::unique_ptr<TWriteThread>> m_writers;
+    std::unique_ptr<SearchRun, SearchRunDeleter> m_searchRun;
+    std::unique_ptr<SearchRun, SearchRunDeleter> m_endedRun; // released once its end step ran
+    bool m_searching = false;
+    bool m_stopWaiting = false; // StopScanner waits for the end step
+    bool m_paused = false;
+    int64_t m_startTick = 0;
+    int64_t m_foundCount = 0;
+    int m_searchPage = -1; // number of the page the search writes to
+    // --- end of search run state ------------------------------------------------------------
 };

@@ -104,7 +104,7 @@ void AskDirDialogTest::copyModeFill()
 void AskDirDialogTest::clickingEntriesKeepsTheFileName()
 {
     TAskDirDlg dlg;
-    dlg.SetCopyDestinations({"/x/", "/y", "/z/"}, "a.txt");
+    dlg.SetCopyDestinations(Strings{"/x/", "/y", "/z/"}, "a.txt");
     dlg.show();
     auto *edit = child<QLineEdit>(dlg, "AFlatEdit1");
 
@@ -168,7 +168,7 @@ void AskDirDialogTest::keysInTheEditLine()
     TempTree tree(TempTree::Entries{{"a/", ""}});
     {
         TAskDirDlg dlg;
-        dlg.SetCopyDestinations({}, "f.txt");
+        dlg.SetCopyDestinations(Strings{}, "f.txt");
         dlg.show();
         answerPicker(QString::fromStdString(tree.path("a")));
         QTest::mouseClick(child(dlg, "FlatButton3"), Qt::LeftButton);
@@ -178,7 +178,7 @@ void AskDirDialogTest::keysInTheEditLine()
     }
     {
         TAskDirDlg dlg;
-        dlg.SetCopyDestinations({"/x/"}, "f.txt");
+        dlg.SetCopyDestinations(Strings{"/x/"}, "f.txt");
         QTimer::singleShot(0, &dlg, [&] {
             QTest::keyClicks(child(dlg, "AFlatEdit1"), "2");
             QTest::keyClick(child(dlg, "AFlatEdit1"), Qt::Key_Return);

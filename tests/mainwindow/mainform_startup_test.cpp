@@ -106,16 +106,18 @@ void MainFormStartupTest::commandLineModes_data()
     QTest::addColumn<QString>("notice");
 
     const QString dir = QStringLiteral("%DIR%");
+    // The answerer cancels the search dialog of a directory start, which returns the window
+    // to standby; a "Q" start searches at once, putting its request on the recent lists.
     QTest::newRow("directory, words, masks")
-        << QStringList{dir, "abc", "*.txt"} << int(RunState::vxAutoStart) << true << dir << "abc"
+        << QStringList{dir, "abc", "*.txt"} << int(RunState::vxStandby) << true << dir << "abc"
         << "*.txt" << QString();
     QTest::newRow("directory, blank words")
-        << QStringList{dir, "  ", ""} << int(RunState::vxAutoStart) << true << dir << "DATUM"
+        << QStringList{dir, "  ", ""} << int(RunState::vxStandby) << true << dir << "DATUM"
         << "*.*" << QString();
     QTest::newRow("Q with directory, words, masks")
-        << QStringList{"Q", dir, "abc", "*.txt"} << int(RunState::vxStartQuit) << false << QString()
-        << "DATUM"
-        << "*.*" << QString();
+        << QStringList{"Q", dir, "abc", "*.txt"} << int(RunState::vxStartQuit) << false << dir
+        << "abc"
+        << "*.txt" << QString();
     QTest::newRow("lower-case q") << QStringList{"q"} << int(RunState::vxBadCommandLine) << false
                                   << QString() << "DATUM"
                                   << "*.*"

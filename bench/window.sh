@@ -1,0 +1,259 @@
+#!/usr/bin/env bash
+# The window's line of the benchmark: `vexlorin Q DIR WORDS MASKS` headless against
+# vexlorin-cli on the same tree and pattern, and a check that the window stays responsive
+# while a million hit lines arrive.
+#
+#   bench/window.sh [DIR [RARE FREQUENT]]
+#
+# DIR defaults to the tree of bench/bench.sh. For each pattern it prints the median of the
+# search time each program writes in its time line (the window's from its result file) and of
+# the whole process, over BENCH_RUNS runs (default 5). The window searches at display level 1,
+# the level "Q" uses; the console front end is timed at level 1 (progress to /dev/null) and
+# at its default level 0. Then it builds a probe that runs a search with a million hit lines
+# in the window and reports how late the event loop, a click and the list's repaints were.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh build >/dev/null
+
+dir=${1:-}
+rare=${2:-GIT_ROOT_DIR}
+frequent=${3:-return}
+runs=${BENCH_RUNS:-5}
+masks='*.*'
+
+if [ -z "$dir" ]; then
+    dir=/tmp/vexlorin-bench-tree
+    if [ ! -d "$dir" ]; then
+        mkdir -p "$dir"
+        cp -a /usr/include "$dir/include"
+        cp -a /usr/share/doc "$dir/doc"
+    fi
+fi
+
+build=${VEXLORIN_BENCH_GUI_BUILD:-build-bench-gui}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXLORIN_TESTS=OFF >/dev/null
+cmake --build "$build" --target vexlorin vexlorin-cli >/dev/null
+vx=$(realpath "$build/vexlorin")
+cli=$(realpath "$build/vexlorin-cli")
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=offscreen
+if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "${XDG_RUNTIME_DIR}" ]; then
+    export XDG_RUNTIME_DIR=$work/runtime
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+fi
+# The window's program directory: sub-directories and case as the console front end's -r.
+home=$work/home
+mkdir -p "$home/history"
+printf '[Option1]\r\nSubDir=1\r\nCaseSenstive=1\r\n[Setup]\r\nSaveHistory=1\r\nBeepAfterEnd=0\r\n' \
+    >"$home/Vexseek.ini"
+
+find "$dir" -type f -print0 | xargs -0 cat >/dev/null 2>&1 || true
+
+# "本次搜尋花費 2.5 秒。" -> 2.5
+seconds_of() { tr -d '\r' | tail -n 1 | sed -n 's/^本次搜尋花費 \([0-9.e+-]*\) 秒。$/\1/p'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+now() { date +%s.%N; }
+
+# Runs one console search; prints "search-seconds process-seconds".
+run_cli() { # pattern level
+    local t0 t1
+    t0=$(now)
+    "$cli" -r --level "$2" -- "$1" "$dir" "$masks" >"$work/cli.txt" 2>/dev/null || true
+    t1=$(now)
+    echo "$(seconds_of <"$work/cli.txt") $(echo "$t1 - $t0" | bc -l)"
+}
+
+# Runs one window search; prints "search-seconds process-seconds".
+run_window() { # pattern
+    local t0 t1 file
+    rm -f "$home"/history/*.vx
+    t0=$(now)
+    VEXLORIN_HOME=$home "$vx" Q "$dir" "$1" "$masks" >/dev/null 2>&1
+    t1=$(now)
+    file=$(ls "$home"/history/*.vx)
+    echo "$(seconds_of <"$file") $(echo "$t1 - $t0" | bc -l)"
+}
+
+files=$(find "$dir" -type f -not -path '*/.*' | wc -l)
+echo "Tree: $dir ($(du -sh "$dir" | cut -f1), $files files); $(nproc) cores; median of $runs warm runs"
+echo "search = the time line each writes; process = the whole run, start-up and exit included"
+printf '%-16s %-22s %-22s %-22s %8s\n' "pattern" "window search/process" \
+    "cli L1 search/process" "cli L0 search/process" "win/cliL1"
+for pattern in "$rare" "$frequent"; do
+    run_window "$pattern" >/dev/null # warm-up
+    : >"$work/w"; : >"$work/c1"; : >"$work/c0"
+    for _ in $(seq "$runs"); do
+        run_window "$pattern" >>"$work/w"
+        run_cli "$pattern" 1 >>"$work/c1"
+        run_cli "$pattern" 0 >>"$work/c0"
+    done
+    lines=$(wc -l <"$work/cli.txt")
+    ws=$(cut -d' ' -f1 "$work/w" | median); wp=$(cut -d' ' -f2 "$work/w" | median)
+    c1s=$(cut -d' ' -f1 "$work/c1" | median); c1p=$(cut -d' ' -f2 "$work/c1" | median)
+    c0s=$(cut -d' ' -f1 "$work/c0" | median); c0p=$(cut -d' ' -f2 "$work/c0" | median)
+    ratio=$(echo "$ws / $c1s" | bc -l)
+    printf '%-16s %9.3fs / %7.3fs %9.3fs / %7.3fs %9.3fs / %7.3fs %8.2f   (%d result lines)\n' \
+        "$pattern" "$ws" "$wp" "$c1s" "$c1p" "$c0s" "$c0p" "$ratio" "$lines"
+done
+
+# --- responsiveness while a million hit lines arrive ---------------------------------------
+probe_src=$work/windowprobe.cpp
+cat >"$probe_src" <<'CPP'
+// Runs one search from the window over DIR and measures, while its lines arrive, how late a
+// 10 ms timer fires, how long a click posted every 50 ms waits before the window takes it,
+// and how long a repaint of the result list asked for every 50 ms waits.
+#include "mainwindow/mainform.h"
+#include "mainwindow/resultlistmodel.h"
+#include "mainwindow/resultlistview.h"
+#include "mainwindow/resultpage.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+struct Watch final : QObject
+{
+    QElapsedTimer *clock;
+    std::vector<qint64> *pressTimes, *paintTimes;
+    qint64 *asked;
+    QObject *paintTarget = nullptr;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress)
+            pressTimes->push_back(clock->nsecsElapsed());
+        if (e->type() == QEvent::Paint && o == paintTarget && *asked) {
+            paintTimes->push_back(clock->nsecsElapsed() - *asked);
+            *asked = 0;
+        }
+        return false;
+    }
+};
+double worst(std::vector<double> v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+double p99(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[size_t(double(v.size() - 1) * 0.99)];
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    TVXMainForm window({});
+    window.resize(1000, 700);
+    window.show();
+    for (int i = 0; i < 20; ++i)
+        app.processEvents();
+
+    SearchRequest r = window.searchRequest();
+    r.option.SearchPath = argv[1];
+    r.option.SearchText = argv[2];
+    r.option.SearchExt = argv[3];
+    r.option.DisplayInfoLevel = 1;
+    r.option.ProjectName.clear();
+    r.flags.SubDir = 1;
+    r.flags.CaseSenstive = 1;
+    r.flags.UseFilter = 0;
+    r.kind = SearchKind::Contents;
+    window.setSearchRequest(r);
+
+    QElapsedTimer clock;
+    std::vector<qint64> posted, pressed, paints;
+    std::vector<double> tickLate;
+    QLabel *target = window.statusBar()->findChild<QLabel *>();
+    Watch watch;
+    watch.clock = &clock;
+    watch.pressTimes = &pressed;
+    watch.paintTimes = &paints;
+    qint64 asked = 0;
+    watch.asked = &asked;
+    target->installEventFilter(&watch);
+
+    QTimer ticker, clicker;
+    qint64 lastTick = 0;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 t = clock.nsecsElapsed();
+        if (lastTick)
+            tickLate.push_back(double(t - lastTick) / 1e6 - 10.0);
+        lastTick = t;
+    });
+    clicker.setInterval(50);
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        posted.push_back(clock.nsecsElapsed());
+        if (!asked && watch.paintTarget) {
+            asked = clock.nsecsElapsed();
+            static_cast<QWidget *>(watch.paintTarget)->update();
+        }
+        const QPointF at(2, 2);
+        QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, at,
+                                    target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {}));
+        QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, at,
+                                    target->mapToGlobal(at), Qt::LeftButton, {}, {}));
+    });
+
+    clock.start();
+    window.StartSearch();
+    TResultPage *page = window.currentPage();
+    watch.paintTarget = page->resultList()->viewport();
+    page->resultList()->viewport()->installEventFilter(&watch);
+    ticker.start();
+    clicker.start();
+    QTimer done;
+    QObject::connect(&done, &QTimer::timeout, [&] {
+        if (!window.isSearching())
+            app.quit();
+    });
+    done.start(5);
+    app.exec();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+
+    std::vector<double> clickWait;
+    for (size_t i = 0; i < std::min(posted.size(), pressed.size()); ++i)
+        clickWait.push_back(double(pressed[i] - posted[i]) / 1e6);
+    std::vector<double> paintWait;
+    for (qint64 wait : paints)
+        paintWait.push_back(double(wait) / 1e6);
+    std::printf("%d result lines in %.2f s; timer lateness p99 %.1f ms, worst %.1f ms; "
+                "click wait p99 %.1f ms, worst %.1f ms (%zu clicks); repaint wait worst "
+                "%.1f ms (%zu repaints)\n",
+                page->resultModel()->lineCount(), seconds, p99(tickLate), worst(tickLate),
+                p99(clickWait), worst(clickWait), clickWait.size(), worst(paintWait),
+                paintWait.size());
+    return 0;
+}
+CPP
+cmake --build "$build" --target vx_gui >/dev/null
+qt_flags=$(pkg-config --cflags Qt6Widgets)
+qt_libs=$(pkg-config --libs Qt6Widgets)
+# shellcheck disable=SC2086
+g++ -std=c++20 -O2 -fPIC $qt_flags -Isrc "$probe_src" -o "$work/windowprobe" \
+    "$build/src/libvx_gui.a" "$build/src/libvx_data.a" "$build/src/libvx_engine.a" \
+    "$build/src/libvx_common.a" $qt_libs -lpthread
+
+# 1000 files of 1000 hit lines each: a million hit lines (and 3000 block lines).
+big=$work/million
+mkdir -p "$big"
+python3 - "$big" <<'PY'
+import os, sys
+line = "some text with the word needle in it, line %d\n"
+for f in range(1000):
+    with open(os.path.join(sys.argv[1], "f%04d.txt" % f), "w") as out:
+        out.write("".join(line % i for i in range(1000)))
+PY
+phome=$work/probe-home
+mkdir -p "$phome"
+printf '[Setup]\r\nSaveHistory=0\r\nBeepAfterEnd=0\r\n' >"$phome/Vexseek.ini"
+echo "Responsiveness, $big:"
+VEXLORIN_HOME=$phome "$work/windowprobe" "$big" needle '*.txt'

@@ -1,0 +1,485 @@
+#include "dialogs/searchdialog.h"
+
+#include "common/bytes.h"
+#include "common/languagekeys.h"
+#include "common/languagetexts.h"
+#include "common/masks.h"
+#include "dialogs/filefilterdialog.h"
+#include "dialogs/folderpicker.h"
+#include "dialogs/mymsgbox.h"
+#include "dialogs/recentdirs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The project files of the folder, in listing order (ASCII upper-cased names, then bytes).
+std::vector<std::string> projectFiles(const std::string &projectDir)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(projectDir, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with('.') || !it->is_regular_file(ec))
+            continue;
+        if (nameMatchesMasks(name, "*.vxi"))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
+        const std::string ua = vx::toAsciiUpper(a), ub = vx::toAsciiUpper(b);
+        return ua != ub ? ua < ub : a < b;
+    });
+    return names;
+}
+
+QString qs(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+std::string trimmed(const QString &text)
+{
+    return std::string(vx::trimControl(text.toStdString()));
+}
+
+void fillRecent(QComboBox *box, std::span<const std::string> list)
+{
+    const QSignalBlocker blocker(box);
+    box->clear();
+    for (const std::string &entry : list)
+        box->addItem(qs(entry));
+    box->setCurrentIndex(box->count() > 0 ? 0 : -1);
+    box->setEditText(box->count() > 0 ? box->itemText(0) : QString());
+}
+
+QComboBox *recentBox(const char *name, QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setDuplicatesEnabled(true);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(40);
+    return box;
+}
+
+} // namespace
+
+TSearchDlg::TSearchDlg(const std::string &projectDir, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("SearchDlg"));
+    setWindowTitle(QStringLiteral("Vexseek Menu"));
+    setupControls();
+    connectHandlers();
+    FormCreate(projectDir);
+    LoadTexts(std::string()); // built-in texts until the caller loads its language file
+}
+
+void TSearchDlg::setupControls()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(setupRows());
+    layout->addWidget(setupOptions());
+    layout->addWidget(setupButtons());
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QWidget *TSearchDlg::setupRows()
+{
+    auto *rows = new QWidget(this);
+    auto *grid = new QGridLayout(rows);
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto label = [rows](const char *name) {
+        auto *l = new QLabel(rows);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    m_Label1 = label("Label1");
+    m_Label2 = label("Label2");
+    m_Label3 = label("Label3");
+    m_Label4 = label("Label4");
+    m_cbxSearch = recentBox("cbxSearch", rows);
+    m_cbxDir = recentBox("cbxDir", rows);
+    m_cbxEXT = recentBox("cbxEXT", rows);
+    m_cbxDisplayLevel = new QComboBox(rows);
+    m_cbxDisplayLevel->setObjectName(QStringLiteral("cbxDisplayLevel"));
+    m_cbxDisplayLevel->addItems({QStringLiteral("0.隱藏全部訊息"), QStringLiteral("1.顯示檔案數目"),
+                                 QStringLiteral("2.顯示全部訊息")});
+    m_FlatButton3 = new QPushButton(rows);
+    m_FlatButton3->setObjectName(QStringLiteral("FlatButton3"));
+
+    grid->addWidget(m_Label1, 0, 0);
+    grid->addWidget(m_cbxSearch, 0, 1, 1, 2);
+    grid->addWidget(m_Label2, 1, 0);
+    grid->addWidget(m_cbxDir, 1, 1);
+    grid->addWidget(m_FlatButton3, 1, 2);
+    grid->addWidget(m_Label3, 2, 0);
+    grid->addWidget(m_cbxEXT, 2, 1, 1, 2);
+    grid->addWidget(m_Label4, 3, 0);
+    grid->addWidget(m_cbxDisplayLevel, 3, 1, 1, 2);
+
+    // The project row shows only when there is a project to choose.
+    m_ToolBar17 = new QWidget(rows);
+    m_ToolBar17->setObjectName(QStringLiteral("ToolBar17"));
+    auto *projectRow = new QHBoxLayout(m_ToolBar17);
+    projectRow->setContentsMargins(0, 0, 0, 0);
+    m_Label5 = new QLabel(m_ToolBar17);
+    m_Label5->setObjectName(QStringLiteral("Label5"));
+    m_cbxProjectBox = new QComboBox(m_ToolBar17);
+    m_cbxProjectBox->setObjectName(QStringLiteral("cbxProjectBox"));
+    projectRow->addWidget(m_Label5);
+    projectRow->addWidget(m_cbxProjectBox, 1);
+    grid->addWidget(m_ToolBar17, 4, 0, 1, 3);
+    m_ToolBar17->setEnabled(false);
+    m_ToolBar17->hide();
+    return rows;
+}
+
+QWidget *TSearchDlg::setupOptions()
+{
+    auto *options = new QWidget(this);
+    auto *row = new QHBoxLayout(options);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto check = [](const char *name, QWidget *parent) {
+        auto *box = new QCheckBox(parent);
+        box->setObjectName(QLatin1String(name));
+        return box;
+    };
+    m_FlatGroupBox1 = new QGroupBox(options);
+    m_FlatGroupBox1->setObjectName(QStringLiteral("FlatGroupBox1"));
+    m_FlatCheckBox1 = check("FlatCheckBox1", m_FlatGroupBox1);
+    m_FlatCheckBox2 = check("FlatCheckBox2", m_FlatGroupBox1);
+    auto *kinds = new QVBoxLayout(m_FlatGroupBox1);
+    kinds->addWidget(m_FlatCheckBox1);
+    kinds->addWidget(m_FlatCheckBox2);
+    kinds->addStretch(1);
+
+    m_FlatGroupBox2 = new QGroupBox(options);
+    m_FlatGroupBox2->setObjectName(QStringLiteral("FlatGroupBox2"));
+    m_FlatCheckBox3 = check("FlatCheckBox3", m_FlatGroupBox2);
+    m_FlatCheckBox4 = check("FlatCheckBox4", m_FlatGroupBox2);
+    m_FlatCheckBox5 = check("FlatCheckBox5", m_FlatGroupBox2);
+    m_FlatCheckBox6 = check("FlatCheckBox6", m_FlatGroupBox2);
+    auto *flags = new QGridLayout(m_FlatGroupBox2);
+    flags->addWidget(m_FlatCheckBox3, 0, 0);
+    flags->addWidget(m_FlatCheckBox4, 0, 1);
+    flags->addWidget(m_FlatCheckBox5, 1, 0);
+    flags->addWidget(m_FlatCheckBox6, 1, 1);
+
+    row->addWidget(m_FlatGroupBox1, 1);
+    row->addWidget(m_FlatGroupBox2, 2);
+    return options;
+}
+
+QWidget *TSearchDlg::setupButtons()
+{
+    auto *buttons = new QWidget(this);
+    auto *row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto button = [buttons, row](const char *name) {
+        auto *b = new QPushButton(buttons);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        row->addWidget(b);
+        return b;
+    };
+    m_FlatButton1 = button("FlatButton1");
+    m_FlatButton1->setDefault(true);
+    m_FlatButton2 = button("FlatButton2");
+    row->addStretch(1);
+    m_FlatButton4 = button("FlatButton4");
+    m_FlatButton5 = button("FlatButton5");
+    m_FlatButton6 = button("FlatButton6");
+    m_FlatButton5->setEnabled(false);
+    // Help has no action to offer.
+    m_FlatButton6->setEnabled(false);
+    return buttons;
+}
+
+void TSearchDlg::connectHandlers()
+{
+    for (QComboBox *box : {m_cbxSearch, m_cbxDir, m_cbxEXT}) {
+        connect(box, &QComboBox::editTextChanged, this, &TSearchDlg::cbxSearchChange);
+        connect(box, &QComboBox::currentIndexChanged, this, &TSearchDlg::cbxSearchChange);
+        box->installEventFilter(this);
+        box->lineEdit()->installEventFilter(this);
+    }
+    connect(m_cbxDisplayLevel, &QComboBox::currentIndexChanged, this, &TSearchDlg::cbxSearchChange);
+    connect(m_FlatCheckBox1, &QCheckBox::clicked, this, &TSearchDlg::FlatCheckBox1MouseUp);
+    connect(m_FlatCheckBox2, &QCheckBox::clicked, this, &TSearchDlg::FlatCheckBox2MouseUp);
+    for (QCheckBox *box : {m_FlatCheckBox3, m_FlatCheckBox4, m_FlatCheckBox5})
+        connect(box, &QCheckBox::clicked, this, &TSearchDlg::FlatCheckBox3MouseUp);
+    connect(m_FlatCheckBox6, &QCheckBox::clicked, this, &TSearchDlg::FlatCheckBox6MouseUp);
+    connect(m_FlatButton1, &QPushButton::clicked, this, &TSearchDlg::FlatButton1Click);
+    connect(m_FlatButton2, &QPushButton::clicked, this, &TSearchDlg::reject);
+    connect(m_FlatButton3, &QPushButton::clicked, this, &TSearchDlg::FlatButton3Click);
+    connect(m_FlatButton4, &QPushButton::clicked, this, &TSearchDlg::FlatButton4Click);
+    connect(m_FlatButton5, &QPushButton::clicked, this, &TSearchDlg::FlatButton5Click);
+}
+
+void TSearchDlg::FormCreate(const std::string &projectDir)
+{
+    m_cbxProjectBox->clear();
+    m_cbxProjectBox->addItem(QString()); // no project
+    for (const std::string &name : projectFiles(projectDir))
+        m_cbxProjectBox->addItem(qs(name));
+}
+
+void TSearchDlg::FormActivate()
+{
+    if (m_cbxProjectBox->count() >= 2) {
+        m_ToolBar17->setEnabled(true);
+        m_ToolBar17->show();
+    }
+}
+
+void TSearchDlg::showEvent(QShowEvent *event)
+{
+    FormActivate();
+    QDialog::showEvent(event);
+}
+
+void TSearchDlg::LoadTexts(const std::string &fileName)
+{
+    const LanguageTexts texts = fileName.empty()
+                                    ? LanguageTexts(vx::searchDialogKeys())
+                                    : LanguageTexts::load(fileName, vx::searchDialogKeys());
+    auto text = [&texts](const char *key) {
+        return qs(texts[key]);
+    };
+    auto row = [&](QLabel *label, const char *key) {
+        label->setText(QLatin1Char(' ') + text(key) + QLatin1String("  "));
+    };
+    row(m_Label1, "Slabel00");
+    row(m_Label2, "Slabel01");
+    row(m_Label3, "Slabel02");
+    row(m_Label4, "Slabel03");
+    row(m_Label5, "Slabel04");
+    m_FlatGroupBox1->setTitle(text("Sbtn04"));
+    m_FlatGroupBox2->setTitle(text("Sbtn05"));
+    m_FlatCheckBox1->setText(text("Schk00"));
+    m_FlatCheckBox2->setText(text("Schk01"));
+    m_FlatCheckBox3->setText(text("Schk02"));
+    m_FlatCheckBox4->setText(text("Schk03"));
+    m_FlatCheckBox5->setText(text("Schk04"));
+    m_FlatCheckBox6->setText(text("Schk05"));
+    m_FlatButton1->setText(text("Sbtn00"));
+    m_FlatButton2->setText(text("btn0-1"));
+    m_FlatButton3->setText(text("Abtn00"));
+    m_FlatButton4->setText(text("Sbtn01"));
+    m_FlatButton5->setText(text("Sbtn02"));
+    m_FlatButton6->setText(text("Sbtn03"));
+    m_msg07 = text("lngMsg07");
+    m_msg26 = text("lngMsg26");
+    m_msg27 = text("lngMsg27");
+    m_msg28 = text("lngMsg28");
+}
+
+void TSearchDlg::SetSearchList(std::span<const std::string> list)
+{
+    fillRecent(m_cbxSearch, list);
+}
+
+void TSearchDlg::SetPathList(std::span<const std::string> list)
+{
+    fillRecent(m_cbxDir, list);
+}
+
+void TSearchDlg::SetExtList(std::span<const std::string> list)
+{
+    fillRecent(m_cbxEXT, list);
+}
+
+void TSearchDlg::SetSearchOption(const TSearchOption &option)
+{
+    m_option = option;
+    const QSignalBlocker levelBlocker(m_cbxDisplayLevel);
+    const int level = option.DisplayInfoLevel;
+    m_cbxDisplayLevel->setCurrentIndex(level >= 0 && level <= 2 ? level : -1);
+    int project = -1;
+    for (int i = 0; i < m_cbxProjectBox->count(); ++i) {
+        if (m_cbxProjectBox->itemText(i).compare(qs(option.ProjectName), Qt::CaseInsensitive)
+            == 0) {
+            project = i;
+            break;
+        }
+    }
+    m_cbxProjectBox->setCurrentIndex(project);
+}
+
+void TSearchDlg::SetSearchKind(uint8_t kind)
+{
+    const bool names = kind == 1;
+    m_kind = names ? SearchKind::FileNames : SearchKind::Contents;
+    m_FlatCheckBox1->setChecked(!names);
+    m_FlatCheckBox2->setChecked(names);
+    updateTypeRow();
+}
+
+void TSearchDlg::SetSearchFlags(uint32_t flags)
+{
+    m_flags = SearchFlags::fromWord(flags);
+    m_FlatCheckBox3->setChecked(m_flags.CaseSenstive != 0);
+    m_FlatCheckBox4->setChecked(m_flags.Word != 0);
+    m_FlatCheckBox5->setChecked(m_flags.SubDir != 0);
+    m_FlatCheckBox6->setChecked(m_flags.UseFilter != 0);
+    m_FlatButton4->setEnabled(m_FlatCheckBox6->isChecked());
+}
+
+void TSearchDlg::SetFilterOption(const TOption3 &option)
+{
+    m_filter = option;
+}
+
+void TSearchDlg::updateTypeRow()
+{
+    const bool contents = m_FlatCheckBox1->isChecked();
+    m_Label3->setEnabled(contents);
+    m_cbxEXT->setEnabled(contents);
+}
+
+void TSearchDlg::cbxSearchChange()
+{
+    m_FlatButton5->setEnabled(true);
+}
+
+void TSearchDlg::FlatCheckBox1MouseUp()
+{
+    m_FlatButton5->setEnabled(true);
+    m_FlatCheckBox2->setChecked(!m_FlatCheckBox1->isChecked());
+    updateTypeRow();
+}
+
+void TSearchDlg::FlatCheckBox2MouseUp()
+{
+    m_FlatButton5->setEnabled(true);
+    m_FlatCheckBox1->setChecked(!m_FlatCheckBox2->isChecked());
+    updateTypeRow();
+}
+
+void TSearchDlg::FlatCheckBox3MouseUp()
+{
+    m_FlatButton5->setEnabled(true);
+}
+
+void TSearchDlg::FlatCheckBox6MouseUp()
+{
+    m_FlatButton5->setEnabled(true);
+    m_FlatButton4->setEnabled(m_FlatCheckBox6->isChecked());
+}
+
+void TSearchDlg::refuse(const QString &text, QComboBox *focus)
+{
+    MyMsgBox(text, true);
+    focus->setFocus();
+}
+
+void TSearchDlg::FlatButton1Click()
+{
+    // The checks look at the texts as typed; only the values taken over are trimmed.
+    const bool noWords = m_cbxSearch->currentText().isEmpty();
+    if (m_FlatCheckBox1->isChecked() && noWords)
+        return refuse(m_msg26 + kCrLf + m_msg27, m_cbxSearch);
+    if (m_FlatCheckBox2->isChecked() && noWords)
+        return refuse(m_msg26 + kCrLf + m_msg28, m_cbxSearch);
+    const QString dir = m_cbxDir->currentText();
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
+        return refuse(m_msg07 + kCrLf + dir, m_cbxDir);
+    takeValues(true);
+    m_resultCode = 2;
+    done(m_resultCode);
+}
+
+void TSearchDlg::FlatButton5Click()
+{
+    takeValues(false);
+    m_resultCode = 1;
+    m_FlatButton5->setEnabled(false);
+}
+
+void TSearchDlg::takeValues(bool withProject)
+{
+    m_option.SearchText = trimmed(m_cbxSearch->currentText());
+    m_option.SearchPath = trimmed(m_cbxDir->currentText());
+    m_option.SearchExt = trimmed(m_cbxEXT->currentText());
+    m_option.DisplayInfoLevel = m_cbxDisplayLevel->currentIndex();
+    if (withProject)
+        m_option.ProjectName = m_cbxProjectBox->currentText().toStdString();
+    m_kind = m_FlatCheckBox1->isChecked() ? SearchKind::Contents : SearchKind::FileNames;
+    m_flags.CaseSenstive = m_FlatCheckBox3->isChecked();
+    m_flags.Word = m_FlatCheckBox4->isChecked();
+    m_flags.SubDir = m_FlatCheckBox5->isChecked();
+    m_flags.UseFilter = m_FlatCheckBox6->isChecked();
+}
+
+void TSearchDlg::FlatButton3Click()
+{
+    const auto chosen = PickFolder(this, m_cbxDir->currentText().toStdString());
+    if (!chosen)
+        return;
+    QStringList entries;
+    for (int i = 0; i < m_cbxDir->count(); ++i)
+        entries << m_cbxDir->itemText(i);
+    entries = AddRecentDir(entries, qs(*chosen));
+    {
+        const QSignalBlocker blocker(m_cbxDir);
+        m_cbxDir->clear();
+        m_cbxDir->addItems(entries);
+        m_cbxDir->setCurrentIndex(-1);
+    }
+    m_cbxDir->setCurrentIndex(0);
+    m_cbxDir->setEditText(entries.constFirst());
+    m_cbxDir->setFocus();
+}
+
+void TSearchDlg::FlatButton4Click()
+{
+    TFileFilterDlg filter(this);
+    filter.SetFilterOption(m_filter);
+    if (filter.exec() == 1) {
+        m_filter = filter.FilterOption();
+        m_FlatButton5->setEnabled(true);
+    }
+}
+
+void TSearchDlg::reject()
+{
+    done(m_resultCode);
+}
+
+bool TSearchDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            FlatButton1Click();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "mainwindow/windowsearchhost.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class TScanThread;
+
+// One running search of the window: its scanner and the host that brings the scanner's calls
+// to the user-interface thread. Created on that thread, which the scanner's end reaches
+// through the target's `ended`. Destroying a run that has not ended stops it first; nothing
+// reaches the target any more then.
+class SearchRun final
+{
+public:
+    using ScannerFactory = std::function<std::unique_ptr<TScanThread>(SearchHost &)>;
+
+    SearchRun(WindowSearchHost::Target target, const ScannerFactory &makeScanner);
+    ~SearchRun();
+    SearchRun(const SearchRun &) = delete;
+    SearchRun &operator=(const SearchRun &) = delete;
+
+    // True until the end step has been handed to the target.
+    bool running() const { return !m_host.endDelivered(); }
+    bool paused() const;
+    int64_t bufferCount() const;
+
+    void pause();
+    void resume();
+    // Asks the scanner and its worker to stop (a paused one is resumed first).
+    void stop();
+    // Serves the posted calls (no user input) until the end step has run, then joins the
+    // scanner.
+    void waitForEnd();
+
+private:
+    WindowSearchHost m_host;
+    std::unique_ptr<TScanThread> m_scanner;
+};

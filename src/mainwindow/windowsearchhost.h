@@ -1,0 +1,89 @@
+#pragma once
+
+#include "engine/searchhost.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The window's search host: brings the engine's calls from the scanner and worker threads to
+// the user-interface thread and hands them to the window there, in order.
+//
+// Result lines are taken into a pending batch; the calling thread waits (post and wait) when
+// the batch is older than a few milliseconds or large, so a fast search hands many blocks over
+// in one call. Between two hand-overs the window gets a rest for its own input and painting;
+// a search that outpaces it is held back. A timer on the user-interface thread takes what is
+// pending, so no block waits longer than about 50 ms.
+// Status texts and the file label are coalesced (only the latest of each is shown); file-view
+// lines all arrive, in order, in batches. The found count and the end hand everything pending
+// over first.
+//
+// searchEnded() posts the end step without waiting, so the end step may wait for the scanner
+// and release it. While the user-interface thread waits for a scanner it runs waitForEnd(),
+// which keeps serving the posted calls but no user input.
+class WindowSearchHost final : public QObject, public SearchHost
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WindowSearchHost)
+
+public:
+    // Where the calls go; every member runs on the host's (the user-interface) thread.
+    struct Target
+    {
+        std::function<void(const std::vector<std::string> &)> resultLines;
+        std::function<void(const std::vector<std::string> &)> fileViewLines;
+        std::function<void(int panel, const std::string &)> statusText;
+        std::function<void(const std::string &)> fileLabel;
+        std::function<void(int64_t)> foundCount;
+        std::function<void()> ended;
+    };
+
+    explicit WindowSearchHost(Target target, QObject *parent = nullptr);
+    ~WindowSearchHost() override;
+
+    // --- engine threads
+    void setStatusText(int panel, const std::string &text) override;
+    void setFileLabel(const std::string &text) override;
+    void appendFileViewLines(std::vector<std::string> lines) override;
+    void appendResultLines(std::vector<std::string> lines) override;
+    void setFoundCount(int64_t count) override;
+    void searchEnded() override;
+
+    // --- user-interface thread
+    // Hands everything pending to the target.
+    void flush();
+    // True once the end step has been handed on.
+    bool endDelivered() const { return m_endDelivered; }
+    // Runs the calls posted to this thread, without user input, until the end step has run.
+    void waitForEnd();
+    // From now on nothing reaches the target and the engine's calls return at once; runs
+    // only this host's posted calls until the engine's last call (for a window going away).
+    void detachAndDrain();
+
+private:
+    void postAndWait(const std::function<void()> &call);
+    void deliverEnd();
+
+    Target m_target;
+    QTimer m_timer;
+    bool m_endDelivered = false; // user-interface thread only
+    std::atomic<bool> m_detached{false};
+    std::atomic<bool> m_engineEnded{false};
+
+    std::mutex m_mutex;
+    std::vector<std::string> m_results;                   // guarded by m_mutex
+    std::vector<std::string> m_fileView;                  // guarded by m_mutex
+    std::array<std::optional<std::string>, 5> m_status;   // guarded by m_mutex
+    std::optional<std::string> m_label;                   // guarded by m_mutex
+    std::chrono::steady_clock::time_point m_oldestResult; // guarded by m_mutex
+    std::chrono::steady_clock::time_point m_lastFlushEnd; // guarded by m_mutex
+};

@@ -1,0 +1,517 @@
+// Real searches from the window: the page against the console front end, stop, pause, the end
+// step with its result file and history entry, the start checks and the earlier-result offer.
+#include "windowtest.h"
+
+#include "cli/clirun.h"
+#include "engine/dirsearch.h"
+#include "history/resultfile.h"
+#include "mainwindow/mainform.h"
+#include "mainwindow/resultlistmodel.h"
+#include "mainwindow/resultlistview.h"
+#include "mainwindow/resultpage.h"
+#include "recordinghost.h"
+#include "temptree.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <cstdio>
+
+Q_DECLARE_METATYPE(SearchRequest)
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Small files, every third with hits; `count` of them over four folders.
+TempTree::Entries manyFiles(int count)
+{
+    TempTree::Entries entries;
+    for (int i = 0; i < count; ++i) {
+        std::string text = "first line\nnothing " + std::to_string(i) + "\n";
+        if (i % 3 == 0)
+            text += "a Needle here\r\nand needle, needle there\n";
+        entries.emplace_back("d" + std::to_string(i % 4) + "/f" + std::to_string(i) + ".txt", text);
+    }
+    entries.emplace_back("d0/other.c", "needle in a c file\n");
+    return entries;
+}
+
+SearchRequest request(const std::string &dir, const std::string &words, int level = 1)
+{
+    SearchRequest r;
+    r.option.SearchText = words;
+    r.option.SearchPath = dir;
+    r.option.SearchExt = "*.txt";
+    r.option.DisplayInfoLevel = level;
+    r.flags.SubDir = 1;
+    return r;
+}
+
+// What the console front end prints for the request, line by line.
+Lines cliLines(const SearchRequest &r)
+{
+    char *buffer = nullptr;
+    size_t size = 0;
+    std::FILE *out = open_memstream(&buffer, &size);
+    std::FILE *err = std::fopen("/dev/null", "w");
+    runDirectorySearch(r, out, err);
+    std::fclose(out);
+    std::fclose(err);
+    Lines lines;
+    std::string text(buffer, size);
+    std::free(buffer);
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+Lines pageLines(TVXMainForm &window)
+{
+    return window.currentPage() ? window.currentPage()->resultModel()->lines() : Lines();
+}
+
+// The lines without the time line, which differs from run to run; checks its form.
+Lines withoutTime(Lines lines)
+{
+    if (lines.empty())
+        return lines;
+    static const QRegularExpression form(QStringLiteral("^本次搜尋花費 [0-9.]+ 秒。$"));
+    if (!form.match(QString::fromStdString(lines.back())).hasMatch())
+        return lines;
+    lines.pop_back();
+    return lines;
+}
+
+const QByteArray kTexts = "[MainForm]\r\nlngMsg00=Earlier result?\r\nlngMsg05=No directory.\r\n"
+                          "lngMsg07=No such directory.\r\nlngMsg09=No file types.\r\n"
+                          "lngMsg26=Nothing to search for.\r\nlngMsg27=Type the words.\r\n";
+
+void writeSettings(const TestHome &home, const QByteArray &setup = {})
+{
+    home.write(QStringLiteral("Vexseek.ini"),
+               "[Setup]\r\nBeepAfterEnd=0\r\nSaveHistory=1\r\nLanguage=Test.lng\r\n" + setup);
+    home.write(QStringLiteral("language/Test.lng"), kTexts);
+}
+
+// Lets the window work until done() holds; the threads of a search need real time.
+bool waitUntil(const std::function<bool()> &done)
+{
+    return QTest::qWaitFor(done, 60000);
+}
+
+bool waitForEnd(TVXMainForm &window)
+{
+    return waitUntil([&] { return !window.isSearching(); });
+}
+
+QStringList historyFiles(const TestHome &home)
+{
+    return QDir(home.path(QStringLiteral("history"))).entryList({QStringLiteral("*.vx")});
+}
+
+QToolButton *button(TVXMainForm &window, const char *name)
+{
+    return window.findChild<QToolButton *>(QLatin1String(name));
+}
+
+} // namespace
+
+class SearchRunTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pageEqualsTheConsoleFrontEnd_data();
+    void pageEqualsTheConsoleFrontEnd();
+    void searchFromTheDialog();
+    void nothingFoundIsSavedToo();
+    void stopKeepsBlocksAndSaves();
+    void pauseAndResume();
+    void closingThePageStopsTheSearch();
+    void startChecks_data();
+    void startChecks();
+    void earlierResultInsteadOfSearching();
+    void severalEarlierResultsInTheDirectoryDialog();
+    void startAndQuitMode();
+    void startAndQuitWithoutWords();
+};
+
+void SearchRunTest::pageEqualsTheConsoleFrontEnd_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("names");
+    QTest::newRow("contents, level 0") << 0 << false;
+    QTest::newRow("contents, level 1") << 1 << false;
+    QTest::newRow("contents, level 2") << 2 << false;
+    QTest::newRow("file names, level 1") << 1 << true;
+}
+
+void SearchRunTest::pageEqualsTheConsoleFrontEnd()
+{
+    QFETCH(int, level);
+    QFETCH(bool, names);
+    TestHome home;
+    writeSettings(home);
+    TempTree tree(manyFiles(400));
+    SearchRequest r = request(tree.root(), "needle", level);
+    if (names) {
+        r.kind = SearchKind::FileNames;
+        r.option.SearchText = "F1*.TXT";
+    }
+    RecordingHost reference;
+    {
+        TDirThread scanner(reference, r);
+        scanner.Start();
+        scanner.WaitFor();
+    }
+
+    const auto window = startWindow();
+    const QString before = window->statusPanelText(2);
+    window->setSearchRequest(r);
+    window->StartSearch();
+    QVERIFY(window->isSearching());
+    QVERIFY(!button(*window, "FlatButton4")->isEnabled());
+    QCOMPARE(button(*window, "FlatButton2")->text(), QStringLiteral("Stop Search"));
+    QVERIFY(waitForEnd(*window));
+
+    const Lines shown = pageLines(*window);
+    const Lines printed = cliLines(r);
+    QVERIFY(printed.size() > 3);
+    QCOMPARE(withoutTime(shown), withoutTime(printed));
+    QVERIFY(withoutTime(shown).size() == shown.size() - 1);
+
+    QCOMPARE(window->runState(), RunState::vxSearchComplete);
+    QCOMPARE(window->statusPanelText(0),
+             QString::fromStdString(shown[shown.size() - 2] + shown.back()));
+    if (level >= 1) {
+        // Walked is set by every searching thread, so its last text varies from run to run.
+        for (int panel : {1, 3}) {
+            if (!reference.lastStatus(panel).empty())
+                QCOMPARE(window->statusPanelText(panel),
+                         QString::fromStdString(reference.lastStatus(panel)));
+        }
+        QVERIFY(window->statusPanelText(2).startsWith(QLatin1String("Walked: ")));
+    } else {
+        QCOMPARE(window->statusPanelText(2), before);
+    }
+    QVERIFY(button(*window, "FlatButton4")->isEnabled());
+    QCOMPARE(button(*window, "FlatButton2")->text(), QStringLiteral("Start Search"));
+    QVERIFY(!button(*window, "FlatButton3")->isEnabled());
+    QCOMPARE(window->currentPage()->resultList()->selectedIndex(), 0);
+    if (level >= 2)
+        QCOMPARE(window->currentPage()->fileLabel()->text(), QStringLiteral("Total Searched List"));
+
+    // The result file holds the page, and the history list its entry.
+    QVERIFY(waitUntil([&] { return !window->historyWriting(); }));
+    const QString name = window->currentPage()->historyName();
+    QCOMPARE(historyFiles(home), QStringList{name});
+    QCOMPARE(vx::readResultFile(home.path("history/" + name).toStdString()).value(), shown);
+    QCOMPARE(window->historyList().entry(0), name.left(8).toStdString() + " " + shown[0]);
+}
+
+void SearchRunTest::searchFromTheDialog()
+{
+    TestHome home;
+    writeSettings(home);
+    TempTree tree(manyFiles(30));
+    const auto window = startWindow();
+    QTimer::singleShot(0, [&] {
+        QWidget *dlg = QApplication::activeModalWidget();
+        QVERIFY(dlg && dlg->objectName() == QLatin1String("SearchDlg"));
+        auto type = [dlg](const char *box, const QString &text) {
+            auto *combo = dlg->findChild<QComboBox *>(QLatin1String(box));
+            combo->setEditText(text);
+        };
+        type("cbxSearch", QStringLiteral("needle"));
+        type("cbxDir", QString::fromStdString(tree.root()));
+        type("cbxEXT", QStringLiteral("*.txt"));
+        dlg->findChild<QComboBox *>(QStringLiteral("cbxDisplayLevel"))->setCurrentIndex(1);
+        dlg->findChild<QPushButton *>(QStringLiteral("FlatButton1"))->click();
+    });
+    QTest::mouseClick(button(*window, "FlatButton2"), Qt::LeftButton);
+    QVERIFY(waitForEnd(*window));
+
+    SearchRequest r = request(tree.root(), "needle");
+    r.flags.SubDir = 0;
+    QCOMPARE(withoutTime(pageLines(*window)), withoutTime(cliLines(r)));
+    const std::string description = "needle in " + tree.root() + "*.txt";
+    QCOMPARE(window->windowTitle(), QString::fromStdString("VX: " + description));
+    QCOMPARE(window->applicationTitle(), QStringLiteral("VX: needle"));
+    QCOMPARE(window->settings().Search.at(0), std::string("needle"));
+    QCOMPARE(window->settings().Path.at(0), tree.root());
+    QCOMPARE(window->settings().Ext.at(0), std::string("*.txt"));
+}
+
+void SearchRunTest::nothingFoundIsSavedToo()
+{
+    TestHome home;
+    writeSettings(home);
+    TempTree tree(manyFiles(10));
+    const auto window = startWindow();
+    window->setSearchRequest(request(tree.root(), "absent words"));
+    window->StartSearch();
+    QVERIFY(waitForEnd(*window));
+    const Lines shown = pageLines(*window);
+    QCOMPARE(shown.size(), size_t(3));
+    QCOMPARE(shown[1], std::string("搜尋完成，沒找到符合的 \"absent words\"。"));
+    QVERIFY(waitUntil([&] { return !window->historyWriting(); }));
+    QCOMPARE(historyFiles(home).size(), 1);
+    QVERIFY(historyFiles(home).constFirst().endsWith(QLatin1String("_absent_words00.vx")));
+}
+
+void SearchRunTest::stopKeepsBlocksAndSaves()
+{
+    TestHome home;
+    writeSettings(home);
+    TempTree tree(manyFiles(6000));
+    const SearchRequest r = request(tree.root(), "needle", 2);
+    const Lines all = withoutTime(cliLines(r));
+
+    const auto window = startWindow();
+    window->setSearchRequest(r);
+    window->StartSearch();
+    QVERIFY(waitUntil([&] { return pageLines(*window).size() > 1 || !window->isSearching(); }));
+    QVERIFY2(window->isSearching(), "the search ended before it could be stopped");
+    QTest::mouseClick(button(*window, "FlatButton2"), Qt::LeftButton);
+    QVERIFY(!window->isSearching());
+    QCOMPARE(window->runState(), RunState::vxSearchComplete);
+
+    const Lines shown = withoutTime(pageLines(*window));
+    QVERIFY(shown.size() < all.size());
+    // Whole blocks in search order, then the summary with the hits found so far.
+    const Lines blocks(shown.begin(), shown.end() - 1);
+    QVERIFY(std::equal(blocks.begin(), blocks.end(), all.begin()));
+    QCOMPARE(blocks.back(), std::string(40, '-'));
+    int64_t hits = 0;
+    for (const std::string &line : blocks) {
+        if (line.starts_with("Found \""))
+            hits += std::stoll(line.substr(line.find("  ") + 2));
+    }
+    QCOMPARE(shown.back(), "搜尋完成，共找到 \"needle\"  " + std::to_string(hits) + "  次。");
+    QVERIFY(window->statusPanelText(3).startsWith(QLatin1String("Buffers: ")));
+    QVERIFY(waitUntil([&] { return !window->historyWriting(); }));
+    QCOMPARE(historyFiles(home).size(), 1);
+}
+
+void SearchRunTest::pauseAndResume()
+{
+    TestHome home;
+    writeSettings(home);
+    TempTree tree(manyFiles(6000));
+    const auto window = startWindow();
+    window->setSearchRequest(request(tree.root(), "needle", 2));
+    QToolButton *pause = button(*window, "FlatButton3");
+    QVERIFY(pause->isHidden());
+    window->StartSearch();
+    QVERIFY(pause->isVisible() && pause->isEnabled());
+    QCOMPARE(pause->text(), QStringLiteral("暫停"));
+    QVERIFY(!window->currentPage()->resultList()->isEnabled());
+
+    QTest::mouseClick(pause, Qt::LeftButton);
+    QCOMPARE(window->runState(), RunState::vxSearchPause);
+    QCOMPARE(pause->text(), QStringLiteral("繼續"));
+    QVERIFY(window->currentPage()->resultList()->isEnabled());
+    QVERIFY(window->isSearching());
+    // Nothing moves while paused, beyond what was already on its way.
+    QTest::qWait(50);
+    const size_t seen = pageLines(*window).size();
+    QTest::qWait(100);
+    QCOMPARE(pageLines(*window).size(), seen);
+
+    QTest::mouseClick(pause, Qt::LeftButton);
+    QCOMPARE(window->runState(), RunState::vxSearchResume);
+    QCOMPARE(pause->text(), QStringLiteral("暫停"));
+    QVERIFY(!window->currentPage()->resultList()->isEnabled());
+
+    // A stop while paused ends the search as well.
+    QTest::mouseClick(pause, Qt::LeftButton);
+    QTest::mouseClick(button(*window, "FlatButton2"), Qt::LeftButton);
+    QVERIFY(!window->isSearching());
+    QVERIFY(pause->isHidden() && !pause->isEnabled());
+    QCOMPARE(pause->text(), QStringLiteral("暫停"));
+    QCOMPARE(window->runState(), RunState::vxSearchComplete);
+}
+
+void SearchRunTest::closingThePageStopsTheSearch()
+{
+    TestHome home;
+    writeSettings(home);
+    TempTree tree(manyFiles(6000));
+    const auto window = startWindow();
+    const int pages = window->pageCount();
+    window->setSearchRequest(request(tree.root(), "needle", 2));
+    window->StartSearch();
+    window->DeleteCurrentPage();
+    QVERIFY(!window->isSearching());
+    QCOMPARE(window->pageCount(), pages);
+    QVERIFY(waitUntil([&] { return !window->historyWriting(); }));
+    QCOMPARE(historyFiles(home).size(), 1);
+}
+
+void SearchRunTest::startChecks_data()
+{
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<QString>("dir"); // "T" for the temp tree
+    QTest::addColumn<QString>("masks");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("no words") << ""
+                              << "T"
+                              << "*.txt"
+                              << "Nothing to search for. \nType the words.";
+    QTest::newRow("no directory") << "x"
+                                  << ""
+                                  << "*.txt"
+                                  << "No directory.";
+    QTest::newRow("missing directory") << "x"
+                                       << "/no/such/folder"
+                                       << "*.txt"
+                                       << "No such directory.";
+    QTest::newRow("no masks") << "x"
+                              << "T"
+                              << ""
+                              << "No file types.";
+}
+
+void SearchRunTest::startChecks()
+{
+    QFETCH(QString, words);
+    QFETCH(QString, dir);
+    QFETCH(QString, masks);
+    QFETCH(QString, notice);
+    TestHome home;
+    writeSettings(home);
+    TempTree tree(manyFiles(3));
+    const auto window = startWindow();
+    const int pages = window->pageCount();
+    const RecentList searched = window->settings().Search;
+    SearchRequest r
+        = request(dir == QLatin1String("T") ? tree.root() : dir.toStdString(), words.toStdString());
+    r.option.SearchExt = masks.toStdString();
+    window->setSearchRequest(r);
+    BoxAnswerer answers;
+    window->StartSearch();
+    QCOMPARE(answers.texts(), QStringList{notice});
+    QVERIFY(!window->isSearching());
+    QCOMPARE(window->pageCount(), pages);
+    QVERIFY(window->settings().Search == searched);
+    QVERIFY(window->isVisible());
+}
+
+void SearchRunTest::earlierResultInsteadOfSearching()
+{
+    TestHome home;
+    writeSettings(home, "SearchHistory=1\r\n");
+    TempTree tree(manyFiles(30));
+    const auto window = startWindow();
+    const SearchRequest r = request(tree.root(), "needle");
+    window->setSearchRequest(r);
+    window->StartSearch(); // nothing earlier: searches
+    QVERIFY(waitForEnd(*window));
+    QVERIFY(waitUntil([&] { return !window->historyWriting(); }));
+    const QString first = window->currentPage()->historyName();
+    const Lines firstLines = pageLines(*window);
+
+    for (const bool yes : {true, false}) {
+        const int pages = window->pageCount();
+        BoxAnswerer answers({yes});
+        window->StartSearch();
+        QCOMPARE(answers.texts(), QStringList{QStringLiteral("Earlier result?\n") + first});
+        QVERIFY(waitForEnd(*window));
+        QVERIFY(waitUntil([&] { return !window->historyWriting(); }));
+        QVERIFY(button(*window, "FlatButton4")->isEnabled());
+        if (yes) {
+            // The page of the earlier result is shown again; nothing was searched.
+            QCOMPARE(window->pageCount(), pages);
+            QCOMPARE(window->currentPage()->historyName(), first);
+            QCOMPARE(pageLines(*window), firstLines);
+            QCOMPARE(historyFiles(home).size(), 1);
+        } else {
+            QCOMPARE(window->pageCount(), pages + 1);
+            QCOMPARE(historyFiles(home).size(), 2);
+        }
+    }
+}
+
+void SearchRunTest::severalEarlierResultsInTheDirectoryDialog()
+{
+    TestHome home;
+    writeSettings(home);
+    TempTree tree(manyFiles(9));
+    const auto window = startWindow();
+    window->setSearchRequest(request(tree.root(), "needle"));
+    for (int i = 0; i < 2; ++i) {
+        window->StartSearch();
+        QVERIFY(waitForEnd(*window));
+    }
+    QVERIFY(waitUntil([&] { return !window->historyWriting(); }));
+    window->settings().SearchHistory = true;
+    const int pages = window->pageCount();
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        QWidget *dlg = QApplication::activeModalWidget();
+        QVERIFY(dlg && dlg->objectName() == QLatin1String("AskDirDlg"));
+        auto *list = dlg->findChild<QListWidget *>(QStringLiteral("aCopyListBox1"));
+        for (int i = 0; i < list->count(); ++i)
+            offered << list->item(i)->text();
+        list->setCurrentRow(int(offered.indexOf(QRegularExpression(QStringLiteral(".*00\\.vx$")))));
+        dlg->findChild<QPushButton *>(QStringLiteral("FlatButton1"))->click();
+    });
+    window->StartSearch();
+    QCOMPARE(offered.size(), 2);
+    QVERIFY(offered.filter(QRegularExpression(QStringLiteral("_needle0[01]\\.vx$"))).size() == 2);
+    // The chosen result's page is still open, so it becomes current again.
+    QCOMPARE(window->pageCount(), pages);
+    QVERIFY(window->currentPage()->historyName().endsWith(QLatin1String("00.vx")));
+    QVERIFY(!window->isSearching());
+}
+
+void SearchRunTest::startAndQuitMode()
+{
+    TestHome home;
+    TempTree tree(manyFiles(60));
+    Lines shown;
+    {
+        const auto window = startWindow({QStringLiteral("Q"), QString::fromStdString(tree.root()),
+                                         QStringLiteral("needle"), QStringLiteral("*.txt")});
+        QVERIFY(waitUntil([&] { return !window->isVisible(); }));
+        shown = pageLines(*window);
+        QCOMPARE(window->runState(), RunState::vxStartQuit);
+    }
+    // The result file is complete once the window is gone; no settings were written.
+    const QStringList files = historyFiles(home);
+    QCOMPARE(files.size(), 1);
+    SearchRequest r = request(tree.root(), "needle");
+    r.flags.SubDir = 0;
+    QCOMPARE(withoutTime(shown), withoutTime(cliLines(r)));
+    QCOMPARE(vx::readResultFile(home.path("history/" + files[0]).toStdString()).value(), shown);
+    QVERIFY(!home.exists(QStringLiteral("Vexseek.ini")));
+}
+
+void SearchRunTest::startAndQuitWithoutWords()
+{
+    TestHome home;
+    home.write(QStringLiteral("language/English.lng"), kTexts);
+    TempTree tree(manyFiles(3));
+    BoxAnswerer answers;
+    const auto window = startWindow({QStringLiteral("Q"), QString::fromStdString(tree.root())});
+    QVERIFY(waitUntil([&] { return !window->isVisible(); }));
+    QCOMPARE(answers.texts().size(), 1);
+    QVERIFY(answers.texts()[0].startsWith(QLatin1String("Nothing to search for.")));
+    QVERIFY(historyFiles(home).isEmpty());
+}
+
+QTEST_MAIN(SearchRunTest)
+#include "searchrun_test.moc"
