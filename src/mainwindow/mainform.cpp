@@ -218,8 +218,8 @@ void TVXMainForm::setupStatusBar()
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         if (i > 0)
             panel->setFixedWidth(PanelWidths[i]);
-        else
-            panel->setMinimumWidth(0);
+        else // a long status text is cut rather than widening the window
+            panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         // Panel 0 stretches: it gets what the fixed panels leave of the bar's width.
         m_statusBar1->addWidget(panel, i == 0 ? 1 : 0);
         m_panels.push_back(panel);

@@ -73,6 +73,7 @@ TResultPage::TResultPage(int number, const QString &title)
     m_label->setFont(labelFont);
     m_label->setStyleSheet(QStringLiteral("color: rgb(2,48,160);"));
     m_label->setTextFormat(Qt::PlainText);
+    m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_scrollbar2 = makePageScrollbar(QStringLiteral("FlatScrollbarX2") + n, m_tab2);
     m_memo = new QPlainTextEdit(m_tab2);
     m_memo->setObjectName(QStringLiteral("FlatMemoX") + n);

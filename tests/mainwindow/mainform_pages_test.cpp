@@ -61,6 +61,7 @@ private slots:
     void listScrollbar();
     void fileViewScrollbar();
     void millionLinePage();
+    void longTextsDoNotWidenTheWindow();
 
 private:
     // A page over a.txt (40 lines), gone.txt (never created) and b.txt.
@@ -520,6 +521,20 @@ void MainFormPagesTest::millionLinePage()
     QTest::keyClick(list, Qt::Key_End);
     const QModelIndex last = list->indexAt(QPoint(5, (list->visibleLineCount() - 1) * 20 + 5));
     QCOMPARE(last.row(), Batches * PerBatch - 1);
+}
+
+void MainFormPagesTest::longTextsDoNotWidenTheWindow()
+{
+    TestHome home;
+    const auto window = startWindow();
+    const int width = window->width();
+    const QString longText(400, QLatin1Char('x'));
+    window->setStatusPanelText(0, longText);
+    window->currentPage()->setFileLabel(longText.toStdString());
+    window->AddHistoryItem("20240101 " + longText.toStdString(), "20240101_x00.vx");
+    QCoreApplication::processEvents();
+    QVERIFY(window->minimumSizeHint().width() <= width);
+    QCOMPARE(window->width(), width);
 }
 
 QTEST_MAIN(MainFormPagesTest)
