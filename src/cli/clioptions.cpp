@@ -130,7 +130,7 @@ CliOptions parseCliArguments(const std::vector<std::string> &args)
         } else if (a == "--make-project") {
             const auto v = values(3);
             if (v.size() == 3)
-                o.makeProject = ProjectSpec{v[0], v[1], v[2], false};
+                o.makeProject = ProjectSetup{v[0], v[1], v[2], false};
         } else if (a == "--save") {
             o.save = true;
         } else if (a == "--help" || a == "-h") {

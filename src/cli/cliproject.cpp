@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string problemText(const ProjectGenerator::Check &check, const ProjectSpec &spec)
+std::string problemText(const ProjectGenerator::Check &check, const ProjectSetup &setup)
 {
     using Problem = ProjectGenerator::Problem;
     switch (check.problem) {
@@ -24,23 +24,23 @@ std::string problemText(const ProjectGenerator::Check &check, const ProjectSpec 
     case Problem::EmptyMasks:
         return "the file masks are empty";
     case Problem::MissingDir:
-        return "\"" + spec.dir + "\" is not an existing directory";
+        return "\"" + setup.dir + "\" is not an existing directory";
     }
     return {};
 }
 
 } // namespace
 
-int runMakeProject(const ProjectSpec &spec, const ProgramDir &dir, std::FILE *out, std::FILE *err)
+int runMakeProject(const ProjectSetup &setup, const ProgramDir &dir, std::FILE *out, std::FILE *err)
 {
     dir.createDataDirs();
     ProjectGenerator generator(dir.projectDir());
-    const auto check = generator.check(spec, false);
-    if (const std::string problem = problemText(check, spec); !problem.empty()) {
+    const auto check = generator.check(setup, false);
+    if (const std::string problem = problemText(check, setup); !problem.empty()) {
         std::fprintf(err, "vexlorin-cli: %s\n", problem.c_str());
         return CliError;
     }
-    const auto outcome = generator.generate(spec);
+    const auto outcome = generator.generate(setup);
     using Status = ProjectGenerator::Status;
     switch (outcome.status) {
     case Status::Written:

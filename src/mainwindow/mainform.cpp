@@ -341,7 +341,7 @@ void TVXMainForm::PopupMenu1Popup()
     const auto enable = [this](size_t i) {
         m_popupItems[i]->setEnabled(true);
     };
-    if (m_current->fileLabel()->text() != QLatin1String("None")) {
+    if (m_current->fileLabelText() != "None") {
         enable(0); // N2
         enable(1); // N9
         enable(4); // N1

@@ -92,8 +92,9 @@ public:
     TResultPage *page(int number) const;
     int pageCount() const;
     void ChangeActivePage2_AndSelectFocus(const QString &numberText);
-    QString GetSelectedFile(bool withLine) const;
-    void ShowFileText(const QString &fileName);
+    // File names are the bytes of the result lines, so any name the file system holds works.
+    std::string GetSelectedFile(bool withLine) const;
+    void ShowFileText(const std::string &fileName);
     void UpdateListScrollbar();
     void UpdateFileViewScrollbar();
     // The current page's list, file view and scroll bars, the splitter, both page controls

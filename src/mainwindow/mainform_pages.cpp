@@ -9,7 +9,6 @@
 #include "mainwindow/resulttabbar.h"
 #include "mainwindow/textsniff.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -19,7 +18,14 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,9 +33,9 @@ const std::string_view SeparatorLine = "----------------------------------------
 
 // The file's text as view lines: CR LF, LF and a lone CR end a line; a last line break adds
 // no empty line.
-QString fileTextForView(const QByteArray &bytes)
+QString fileTextForView(std::string_view bytes)
 {
-    QByteArray text = bytes;
+    QByteArray text(bytes.data(), qsizetype(bytes.size()));
     text.replace("\r\n", "\n");
     text.replace('\r', '\n');
     if (text.endsWith('\n'))
@@ -37,9 +43,34 @@ QString fileTextForView(const QByteArray &bytes)
     return QString::fromUtf8(text);
 }
 
-void showFileError(const QFile &file)
+struct FileRead
 {
-    MyMsgBox(file.errorString() + QStringLiteral("\r\n") + file.fileName(), true);
+    std::string bytes;
+    std::string error; // empty when the read worked
+};
+
+// Up to limit bytes from the start of the file; the name is used as its bytes stand.
+FileRead readFile(const std::string &path, size_t limit)
+{
+    FileRead result;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.error = std::strerror(errno);
+        return result;
+    }
+    char buffer[65536];
+    while (result.bytes.size() < limit) {
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - result.bytes.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            result.error = std::strerror(errno);
+        if (n <= 0)
+            break;
+        result.bytes.append(buffer, size_t(n));
+    }
+    ::close(fd);
+    return result;
 }
 
 } // namespace
@@ -219,7 +250,7 @@ void TVXMainForm::focusCurrentList()
         m_current->resultList()->setFocus();
 }
 
-QString TVXMainForm::GetSelectedFile(bool withLine) const
+std::string TVXMainForm::GetSelectedFile(bool withLine) const
 {
     if (!m_current)
         return {};
@@ -247,12 +278,8 @@ QString TVXMainForm::GetSelectedFile(bool withLine) const
         // Paths in result lines are absolute; testing only those keeps the walk up a block
         // of a million hit lines from asking the file system about every one of them.
         const std::string file(vx::trimControl(line));
-        if (file.starts_with('/') && vx::fileExists(file)) {
-            QString result = QString::fromStdString(file);
-            if (withLine)
-                result += QStringLiteral(" /") + QString::fromStdString(number);
-            return result;
-        }
+        if (file.starts_with('/') && vx::fileExists(file))
+            return withLine ? file + " /" + number : file;
     }
     return {};
 }
@@ -265,17 +292,17 @@ void TVXMainForm::SelFlatListBox1Click()
     const int selected = list->selectedIndex();
     if (selected <= 0 || selected > m_current->resultModel()->lineCount())
         return;
-    const QString withLine = GetSelectedFile(true);
-    if (withLine.isEmpty())
+    const std::string withLine = GetSelectedFile(true);
+    if (withLine.empty())
         return;
     // The file name ends where the line number we appended begins.
-    const qsizetype cut = withLine.lastIndexOf(QStringLiteral(" /"));
-    const QString file = withLine.left(cut);
-    if (!vx::fileExists(file.toStdString()))
+    const size_t cut = withLine.rfind(" /");
+    const std::string file = withLine.substr(0, cut);
+    if (!vx::fileExists(file))
         return;
     m_current->setFileLabelHint(withLine);
-    const int line = withLine.mid(cut + 2).toInt();
-    if (m_current->fileLabel()->text() != file) {
+    const int line = std::atoi(withLine.c_str() + cut + 2);
+    if (m_current->fileLabelText() != file) {
         m_current->setFileLabel(file);
         ShowFileText(file);
     }
@@ -294,37 +321,36 @@ void TVXMainForm::SelFlatListBox1DblClick()
     FlatButton9Click();
 }
 
-void TVXMainForm::ShowFileText(const QString &fileName)
+void TVXMainForm::ShowFileText(const std::string &fileName)
 {
     m_runState = RunState::vxReadSelFile;
     if (!m_current)
         return;
-    if (!vx::fileExists(fileName.toStdString())) {
-        MyMsgBox(Text("lngMsg06") + QStringLiteral("\r\n") + fileName, true);
+    const QString shownName = QString::fromStdString(fileName);
+    if (!vx::fileExists(fileName)) {
+        MyMsgBox(Text("lngMsg06") + QStringLiteral("\r\n") + shownName, true);
         return;
     }
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showFileError(file);
+    const FileRead head = readFile(fileName, 60);
+    if (!head.error.empty()) {
+        MyMsgBox(QString::fromStdString(head.error) + QStringLiteral("\r\n") + shownName, true);
         return;
     }
-    const QByteArray head = file.read(60);
-    if (head.isEmpty())
+    if (head.bytes.empty())
         return;
     QPlainTextEdit *view = m_current->fileView();
-    if (!looksLikeText(std::string_view(head.constData(), size_t(head.size())))) {
+    if (!looksLikeText(head.bytes)) {
         view->setPlainText(Text("lngMsg02"));
         return;
     }
-    file.seek(0);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        showFileError(file);
+    const FileRead whole = readFile(fileName, std::numeric_limits<size_t>::max());
+    if (!whole.error.empty()) {
+        MyMsgBox(QString::fromStdString(whole.error) + QStringLiteral("\r\n") + shownName, true);
         return;
     }
     TResultPage *shown = m_current;
     setPageAreaEnabled(false, false);
-    view->setPlainText(fileTextForView(bytes));
+    view->setPlainText(fileTextForView(whole.bytes));
     UpdateFileViewScrollbar();
     shown->fileViewScrollbar()->setMinimum(0);
     shown->fileViewScrollbar()->setValue(0);

@@ -106,14 +106,10 @@ QString TResultPage::caption() const
     return QString::number(m_number) + QLatin1Char('.') + m_title;
 }
 
-QString TResultPage::fileLabelHint() const
+void TResultPage::setFileLabelHint(const std::string &hint)
 {
-    return m_label->toolTip();
-}
-
-void TResultPage::setFileLabelHint(const QString &hint)
-{
-    m_label->setToolTip(hint);
+    m_labelHint = hint;
+    m_label->setToolTip(QString::fromStdString(hint));
 }
 
 void TResultPage::appendResultLines(const std::vector<std::string> &lines)
@@ -134,9 +130,15 @@ void TResultPage::appendFileViewLines(const std::vector<std::string> &lines)
     m_memo->appendPlainText(text);
 }
 
+void TResultPage::setFileLabel(const std::string &text)
+{
+    m_labelText = text;
+    m_label->setText(QString::fromStdString(text));
+}
+
 void TResultPage::setFileLabel(const QString &text)
 {
-    m_label->setText(text);
+    setFileLabel(text.toStdString());
 }
 
 void TResultPage::setWidgetsEnabled(bool enabled)

@@ -43,13 +43,16 @@ public:
     QPlainTextEdit *fileView() const { return m_memo; }
     QScrollBar *fileViewScrollbar() const { return m_scrollbar2; }
 
-    // The label's hint: file path + " /" + line number of the last selection.
-    QString fileLabelHint() const;
-    void setFileLabelHint(const QString &hint);
+    // The label's caption: the file shown in the file view ("None" at first), as bytes.
+    const std::string &fileLabelText() const { return m_labelText; }
+    // The label's hint: file path + " /" + line number of the last selection, as bytes.
+    const std::string &fileLabelHint() const { return m_labelHint; }
+    void setFileLabelHint(const std::string &hint);
 
     void appendResultLines(const std::vector<std::string> &lines);
     // Progress lines of a search; decoded for the file view.
     void appendFileViewLines(const std::vector<std::string> &lines);
+    void setFileLabel(const std::string &text);
     void setFileLabel(const QString &text);
 
     // Enables or disables the list, the file view and both scroll bars together.
@@ -59,6 +62,8 @@ private:
     int m_number;
     QString m_title;
     QString m_historyName = QStringLiteral("VX_Empty");
+    std::string m_labelText = "None";
+    std::string m_labelHint;
     QPointer<QWidget> m_tab1;
     QPointer<QWidget> m_tab2;
     TResultListView *m_list;

@@ -28,10 +28,10 @@ ProjectGenerator::ProjectGenerator(std::string projectDir)
     : m_projectDir(std::move(projectDir))
 {}
 
-ProjectGenerator::Check ProjectGenerator::check(const ProjectSpec &spec, bool modify) const
+ProjectGenerator::Check ProjectGenerator::check(const ProjectSetup &setup, bool modify) const
 {
     Check result;
-    const auto paths = vx::projectPaths(m_projectDir, spec.name);
+    const auto paths = vx::projectPaths(m_projectDir, setup.name);
     if (!paths) {
         result.problem = Problem::EmptyName;
         return result;
@@ -45,19 +45,19 @@ ProjectGenerator::Check ProjectGenerator::check(const ProjectSpec &spec, bool mo
                 return result;
             }
     }
-    if (spec.dir.empty())
+    if (setup.dir.empty())
         result.problem = Problem::EmptyDir;
-    else if (spec.masks.empty())
+    else if (setup.masks.empty())
         result.problem = Problem::EmptyMasks;
-    else if (!vx::directoryExists(withSlash(spec.dir)))
+    else if (!vx::directoryExists(withSlash(setup.dir)))
         result.problem = Problem::MissingDir;
     return result;
 }
 
-ProjectGenerator::Outcome ProjectGenerator::generate(const ProjectSpec &spec, const OnFile &onFile)
+ProjectGenerator::Outcome ProjectGenerator::generate(const ProjectSetup &setup, const OnFile &onFile)
 {
     Outcome outcome;
-    if (auto paths = vx::projectPaths(m_projectDir, spec.name))
+    if (auto paths = vx::projectPaths(m_projectDir, setup.name))
         outcome.paths = *paths;
     m_stop = false;
     m_limitReached = false;
@@ -66,15 +66,15 @@ ProjectGenerator::Outcome ProjectGenerator::generate(const ProjectSpec &spec, co
     m_names.clear();
     m_onFile = onFile;
 
-    std::string types = spec.masks;
+    std::string types = setup.masks;
     if (!vx::endsWith(types, ";"))
         types += ';';
-    const std::string dir = withSlash(spec.dir);
+    const std::string dir = withSlash(setup.dir);
     AnalyseFileTypes(types);
-    m_listLines = {vx::projectHeaderLine(dir, types, spec.subDirs)};
+    m_listLines = {vx::projectHeaderLine(dir, types, setup.subDirs)};
 
     ScanDirFiles(dir);
-    if (spec.subDirs)
+    if (setup.subDirs)
         ScanSubDirs(dir);
     outcome.fileCount = m_fileCount;
 

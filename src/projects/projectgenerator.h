@@ -10,7 +10,7 @@
 #include <vector>
 
 // What the generator is asked to make.
-struct ProjectSpec
+struct ProjectSetup
 {
     std::string name;  // project name or list file name
     std::string dir;   // root directory
@@ -58,9 +58,9 @@ public:
 
     // The checks before a run, in order; modify (making an existing project again) skips the
     // existence test.
-    Check check(const ProjectSpec &spec, bool modify) const;
+    Check check(const ProjectSetup &setup, bool modify) const;
     // Checks nothing: call check() first.
-    Outcome generate(const ProjectSpec &spec, const OnFile &onFile = {});
+    Outcome generate(const ProjectSetup &setup, const OnFile &onFile = {});
     void requestStop() { m_stop = true; }
     bool stopRequested() const { return m_stop.load(); }
 

@@ -18,6 +18,8 @@
 #include <QTextBlock>
 #include <QtTest>
 
+#include <fstream>
+
 namespace {
 
 std::string numberedLines(int count)
@@ -50,6 +52,7 @@ private slots:
     void showFileText_data();
     void showFileText();
     void clickingLinesShowsTheHit();
+    void fileNameThatIsNoUtf8IsShown();
     void popupMenuFollowsTheSelection();
     void hiddenMenuShortcuts_data();
     void hiddenMenuShortcuts();
@@ -112,7 +115,7 @@ void MainFormPagesTest::deletingPages()
     QVERIFY(!window->findChild<QWidget *>(QStringLiteral("Tab2X%1").arg(doomed)));
     if (currentAfter < 0) {
         QCOMPARE(window->currentPage(), nullptr);
-        QCOMPARE(window->GetSelectedFile(true), QString());
+        QCOMPARE(window->GetSelectedFile(true), std::string());
         window->UpdateListScrollbar();
         window->UpdateFileViewScrollbar();
     } else {
@@ -234,7 +237,7 @@ void MainFormPagesTest::selectedFile()
     const auto window = startWindow();
     TResultPage *p = buildBlockPage(*window, tree);
     p->resultList()->setSelectedIndex(row);
-    QCOMPARE(window->GetSelectedFile(withLine),
+    QCOMPARE(QString::fromStdString(window->GetSelectedFile(withLine)),
              expected.isEmpty() ? QString() : tree.filePath(expected));
 }
 
@@ -262,7 +265,7 @@ void MainFormPagesTest::showFileText()
     QPlainTextEdit *view = window->currentPage()->fileView();
     view->setPlainText("previous");
     BoxAnswerer answerer;
-    window->ShowFileText(home.path("shown.txt"));
+    window->ShowFileText(home.path("shown.txt").toStdString());
     QCOMPARE(view->toPlainText(), shown);
     QCOMPARE(window->runState(), RunState::vxReadSelFile);
     QVERIFY(answerer.texts().isEmpty());
@@ -285,7 +288,7 @@ void MainFormPagesTest::clickingLinesShowsTheHit()
 
     click(2); // the hit of line 17 puts line 17 at the top
     QCOMPARE(p->fileLabel()->text(), a);
-    QCOMPARE(p->fileLabelHint(), a + " /17");
+    QCOMPARE(p->fileLabelHint(), (a + " /17").toStdString());
     QCOMPARE(firstVisibleLine(view), 16);
     QCOMPARE(view->document()->findBlockByNumber(16).text(), QStringLiteral("line 17"));
     QCOMPARE(p->fileViewScrollbar()->value(), 17);
@@ -296,9 +299,9 @@ void MainFormPagesTest::clickingLinesShowsTheHit()
     QVERIFY(view->toPlainText().endsWith("not reloaded"));
 
     click(6); // a separator line changes nothing
-    QCOMPARE(p->fileLabelHint(), a + " /0");
+    QCOMPARE(p->fileLabelHint(), (a + " /0").toStdString());
     click(0); // nor does the description line
-    QCOMPARE(p->fileLabelHint(), a + " /0");
+    QCOMPARE(p->fileLabelHint(), (a + " /0").toStdString());
 
     // A file that vanished after it was listed: the walk finds no file, nothing happens.
     QFile::remove(tree.filePath("b.txt"));
@@ -307,9 +310,30 @@ void MainFormPagesTest::clickingLinesShowsTheHit()
     QCOMPARE(p->fileLabel()->text(), a);
     QVERIFY(answerer.texts().isEmpty());
     // Between selection and loading it is reported.
-    window->ShowFileText(tree.filePath("b.txt"));
+    window->ShowFileText(tree.filePath("b.txt").toStdString());
     QCOMPARE(answerer.texts(), QStringList{"Missing:\n" + tree.filePath("b.txt")});
     QVERIFY(view->toPlainText().endsWith("not reloaded"));
+}
+
+void MainFormPagesTest::fileNameThatIsNoUtf8IsShown()
+{
+    TestHome home;
+    QTemporaryDir tree;
+    const std::string name = tree.path().toStdString() + "/caf\xe9.txt"; // Latin-1 bytes
+    {
+        std::ofstream out(name, std::ios::binary);
+        out << "first\nsecond\n";
+    }
+    const auto window = startWindow();
+    TResultPage *p = window->BuildNewResultPage("second");
+    p->appendResultLines(
+        {"second in " + tree.path().toStdString() + "/*.txt", name, "(2): second"});
+    p->resultList()->setSelectedIndex(2);
+    QCOMPARE(window->GetSelectedFile(true), name + " /2");
+    QTest::mouseClick(p->resultList()->viewport(), Qt::LeftButton, {},
+                      p->resultList()->visualRect(p->resultModel()->index(2, 0)).center());
+    QCOMPARE(p->fileLabelText(), name);
+    QCOMPARE(p->fileView()->toPlainText(), QStringLiteral("first\nsecond"));
 }
 
 void MainFormPagesTest::popupMenuFollowsTheSelection()
@@ -452,10 +476,10 @@ void MainFormPagesTest::fileViewScrollbar()
     QScrollBar *bar = p->fileViewScrollbar();
     QPlainTextEdit *view = p->fileView();
 
-    window->ShowFileText(home.path("short.txt"));
+    window->ShowFileText(home.path("short.txt").toStdString());
     QVERIFY(!bar->isVisible());
 
-    window->ShowFileText(home.path("long.txt"));
+    window->ShowFileText(home.path("long.txt").toStdString());
     const int fit = int(std::nearbyint(view->height() / (2.0 * view->font().pointSizeF())));
     QVERIFY(bar->isVisible());
     QCOMPARE(bar->maximum(), 300 - fit);

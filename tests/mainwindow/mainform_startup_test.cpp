@@ -433,14 +433,20 @@ void MainFormStartupTest::refreshRebuildsTheHistoryList()
     const auto window = startWindow();
     QCOMPARE(window->historyBox()->count(), 1);
     QTest::mouseClick(window->findChild<QWidget *>("FlatButton15"), Qt::LeftButton);
-    QVERIFY(window->historyReading());
-    QVERIFY(!window->findChild<QWidget *>("FlatButton2")->isEnabled());
     QVERIFY(runUntil([&] { return !window->historyReading(); }));
     QComboBox *box = window->historyBox();
     QCOMPARE(box->count(), 2);
     QCOMPARE(box->itemText(0), QStringLiteral("20240305_abc in /src/*.c"));
     QCOMPARE(box->itemText(1), QStringLiteral("20240101_xyz in /src/*.c"));
     QCOMPARE(box->currentIndex(), -1);
+
+    // While the reader runs, the commands wait; its end is handed to this thread.
+    window->RefreshHistoryList();
+    QVERIFY(window->historyReading());
+    QVERIFY(!window->findChild<QWidget *>("FlatButton2")->isEnabled());
+    QVERIFY(!box->isEnabled());
+    QVERIFY(runUntil([&] { return !window->historyReading(); }));
+    QCOMPARE(box->count(), 2);
     QVERIFY(window->findChild<QWidget *>("FlatButton2")->isEnabled());
     QVERIFY(box->isEnabled());
 }

@@ -76,13 +76,8 @@ void BoxAnswerer::poll()
 
 bool runUntil(const std::function<bool()> &done)
 {
-    for (int round = 0; round < 2000; ++round) {
-        if (done())
-            return true;
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return done();
+    // Returns as soon as done() holds; the bound only stops a test that would hang.
+    return QTest::qWaitFor(done, 20000);
 }
 
 std::unique_ptr<TVXMainForm> startWindow(const QStringList &arguments)

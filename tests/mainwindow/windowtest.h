@@ -43,5 +43,5 @@ private:
 
 // Creates the window with the command line, shows it and lets its start action run.
 std::unique_ptr<TVXMainForm> startWindow(const QStringList &arguments = {});
-// Lets posted calls run until done() or a bounded number of rounds has passed.
+// Lets posted calls and other threads run until done() holds (false after a long bound).
 bool runUntil(const std::function<bool()> &done);

@@ -114,7 +114,7 @@ TEST_F(ProjectGeneratorTest, Checks)
     struct Case
     {
         const char *what;
-        ProjectSpec spec;
+        ProjectSetup setup;
         bool modify;
         Problem problem;
         std::string file;
@@ -131,7 +131,7 @@ TEST_F(ProjectGeneratorTest, Checks)
         {"missing dir", {"new", src + "/nope", "*.c", true}, false, Problem::MissingDir, ""},
     };
     for (const Case &c : cases) {
-        const auto check = m_generator.check(c.spec, c.modify);
+        const auto check = m_generator.check(c.setup, c.modify);
         EXPECT_EQ(check.problem, c.problem) << c.what;
         EXPECT_EQ(check.problemFile, c.file) << c.what;
     }
