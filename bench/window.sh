@@ -113,11 +113,16 @@ cat >"$probe_src" <<'CPP'
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointingDevice>
 #include <QStatusBar>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -125,7 +130,7 @@ struct Watch final : QObject
 {
     QElapsedTimer *clock;
     std::vector<qint64> *pressTimes, *paintTimes;
-    qint64 *asked;
+    std::atomic<qint64> *asked;
     QObject *paintTarget = nullptr;
     bool eventFilter(QObject *o, QEvent *e) override
     {
@@ -150,6 +155,8 @@ double p99(std::vector<double> v)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // The mouse events made on the asking thread use the device the application owns.
+    (void)QPointingDevice::primaryPointingDevice();
     TVXMainForm window({});
     window.resize(1000, 700);
     window.show();
@@ -176,11 +183,11 @@ int main(int argc, char *argv[])
     watch.clock = &clock;
     watch.pressTimes = &pressed;
     watch.paintTimes = &paints;
-    qint64 asked = 0;
+    std::atomic<qint64> asked{0};
     watch.asked = &asked;
     target->installEventFilter(&watch);
 
-    QTimer ticker, clicker;
+    QTimer ticker;
     qint64 lastTick = 0;
     ticker.setInterval(10);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
@@ -189,19 +196,27 @@ int main(int argc, char *argv[])
             tickLate.push_back(double(t - lastTick) / 1e6 - 10.0);
         lastTick = t;
     });
-    clicker.setInterval(50);
-    QObject::connect(&clicker, &QTimer::timeout, [&] {
-        posted.push_back(clock.nsecsElapsed());
-        if (!asked && watch.paintTarget) {
-            asked = clock.nsecsElapsed();
-            static_cast<QWidget *>(watch.paintTarget)->update();
+    // Clicks and repaint requests come from another thread, as a user's would, so that a
+    // busy window cannot delay the asking itself.
+    std::mutex probeMutex;
+    std::atomic<bool> probing{true};
+    auto ask = [&] {
+        while (probing) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::lock_guard lock(probeMutex);
+            posted.push_back(clock.nsecsElapsed());
+            const QPointF at(2, 2);
+            QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, at,
+                                        at, Qt::LeftButton, Qt::LeftButton, {}));
+            QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, at,
+                                        at, Qt::LeftButton, {}, {}));
+            if (!asked && watch.paintTarget) {
+                asked = clock.nsecsElapsed();
+                QMetaObject::invokeMethod(static_cast<QWidget *>(watch.paintTarget),
+                                          qOverload<>(&QWidget::update), Qt::QueuedConnection);
+            }
         }
-        const QPointF at(2, 2);
-        QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, at,
-                                    target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {}));
-        QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, at,
-                                    target->mapToGlobal(at), Qt::LeftButton, {}, {}));
-    });
+    };
 
     clock.start();
     window.StartSearch();
@@ -209,7 +224,7 @@ int main(int argc, char *argv[])
     watch.paintTarget = page->resultList()->viewport();
     page->resultList()->viewport()->installEventFilter(&watch);
     ticker.start();
-    clicker.start();
+    std::thread asker(ask);
     QTimer done;
     QObject::connect(&done, &QTimer::timeout, [&] {
         if (!window.isSearching())
@@ -218,6 +233,9 @@ int main(int argc, char *argv[])
     done.start(5);
     app.exec();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    probing = false;
+    asker.join();
+    app.processEvents();
 
     std::vector<double> clickWait;
     for (size_t i = 0; i < std::min(posted.size(), pressed.size()); ++i)

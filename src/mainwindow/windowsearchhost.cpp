@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QThread>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -11,14 +12,26 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A batch of result lines is handed over once it is this old or this long, but not before
-// the window has had kRest to itself since the last hand-over, so that it keeps taking input
-// and repainting however fast lines come. Beyond kMaxPending lines the search waits for that.
+// the window has had kRest to itself since the last hand-over. The window takes at most
+// kChunk lines per turn of its event loop, so it keeps taking input and repainting however
+// fast lines come; beyond kMaxPending lines waiting, the search is held back.
 constexpr auto kMaxBatchAge = std::chrono::milliseconds(20);
 constexpr size_t kBatchLines = 2000;
 constexpr auto kRest = std::chrono::milliseconds(10);
-constexpr size_t kMaxPending = 50000;
+constexpr size_t kChunk = 8000;
+constexpr size_t kMaxPending = 40000;
 // How often the window takes what is pending, and coalesced texts are shown.
 constexpr int kPollMs = 40;
+
+template<typename T>
+void appendMoved(std::vector<T> &to, std::vector<T> &from)
+{
+    if (to.empty())
+        to.swap(from);
+    else
+        to.insert(to.end(), std::make_move_iterator(from.begin()),
+                  std::make_move_iterator(from.end()));
+}
 
 } // namespace
 
@@ -50,47 +63,40 @@ void WindowSearchHost::setFileLabel(const std::string &text)
 void WindowSearchHost::appendFileViewLines(std::vector<std::string> lines)
 {
     std::lock_guard lock(m_mutex);
-    if (m_fileView.empty())
-        m_fileView = std::move(lines);
-    else
-        m_fileView.insert(m_fileView.end(), std::make_move_iterator(lines.begin()),
-                          std::make_move_iterator(lines.end()));
+    appendMoved(m_fileView, lines);
 }
 
 void WindowSearchHost::appendResultLines(std::vector<std::string> lines)
 {
     std::unique_lock lock(m_mutex);
-    const auto now = Clock::now();
-    if (m_results.empty()) {
-        m_oldestResult = now;
-        m_results = std::move(lines);
-    } else {
-        m_results.insert(m_results.end(), std::make_move_iterator(lines.begin()),
-                         std::make_move_iterator(lines.end()));
-    }
+    if (m_results.empty())
+        m_oldestResult = Clock::now();
+    appendMoved(m_results, lines);
     for (;;) {
-        if (m_results.empty())
-            return; // the window's timer took them
-        const auto time = Clock::now();
-        const bool due = m_results.size() >= kBatchLines || time - m_oldestResult >= kMaxBatchAge;
+        if (m_results.empty() || m_detached)
+            return;
+        const auto now = Clock::now();
+        const bool due = m_results.size() >= kBatchLines || now - m_oldestResult >= kMaxBatchAge;
         const auto rested = m_lastFlushEnd + kRest;
-        if (due && time >= rested) {
+        if (due && now >= rested) {
             lock.unlock();
             postAndWait([this] { flush(); });
-            return;
+            lock.lock();
+        } else {
+            if (m_results.size() < kMaxPending)
+                return;
+            lock.unlock();
+            std::this_thread::sleep_until(std::max(rested, now + std::chrono::milliseconds(1)));
+            lock.lock();
         }
-        if (m_results.size() < kMaxPending || m_detached)
+        if (m_results.size() < kMaxPending)
             return;
-        lock.unlock();
-        std::this_thread::sleep_until(std::max(rested, time + std::chrono::milliseconds(1)));
-        lock.lock();
     }
 }
 
 void WindowSearchHost::setFoundCount(int64_t count)
 {
     postAndWait([this, count] {
-        flush();
         if (m_target.foundCount)
             m_target.foundCount(count);
     });
@@ -106,21 +112,34 @@ void WindowSearchHost::deliverEnd()
 {
     if (m_endDelivered)
         return;
-    flush();
+    // The end step comes after the last line; what is left goes in chunks first.
+    if (!flush()) {
+        QMetaObject::invokeMethod(this, &WindowSearchHost::deliverEnd, Qt::QueuedConnection);
+        return;
+    }
     m_timer.stop();
     m_endDelivered = true;
     if (m_target.ended)
         m_target.ended();
 }
 
-void WindowSearchHost::flush()
+bool WindowSearchHost::flush()
 {
     std::vector<std::string> results, fileView;
     std::array<std::optional<std::string>, 5> status;
     std::optional<std::string> label;
+    bool rest = false;
     {
         std::lock_guard lock(m_mutex);
-        results.swap(m_results);
+        if (m_results.size() > kChunk) {
+            const auto cut = m_results.begin() + ptrdiff_t(kChunk);
+            results.assign(std::make_move_iterator(m_results.begin()),
+                           std::make_move_iterator(cut));
+            m_results.erase(m_results.begin(), cut);
+            rest = true;
+        } else {
+            results.swap(m_results);
+        }
         fileView.swap(m_fileView);
         status.swap(m_status);
         label.swap(m_label);
@@ -135,8 +154,22 @@ void WindowSearchHost::flush()
         if (status[panel] && m_target.statusText)
             m_target.statusText(int(panel), *status[panel]);
     }
-    std::lock_guard lock(m_mutex);
-    m_lastFlushEnd = Clock::now();
+    {
+        std::lock_guard lock(m_mutex);
+        m_lastFlushEnd = Clock::now();
+    }
+    // The rest follows in the next turn of the event loop, after input and painting.
+    if (rest && !m_flushPosted) {
+        m_flushPosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_flushPosted = false;
+                flush();
+            },
+            Qt::QueuedConnection);
+    }
+    return !rest;
 }
 
 void WindowSearchHost::waitForEnd()

@@ -20,12 +20,12 @@
 //
 // Result lines are taken into a pending batch; the calling thread waits (post and wait) when
 // the batch is older than a few milliseconds or large, so a fast search hands many blocks over
-// in one call. Between two hand-overs the window gets a rest for its own input and painting;
-// a search that outpaces it is held back. A timer on the user-interface thread takes what is
-// pending, so no block waits longer than about 50 ms.
-// Status texts and the file label are coalesced (only the latest of each is shown); file-view
-// lines all arrive, in order, in batches. The found count and the end hand everything pending
-// over first.
+// in one call. The window takes the lines in chunks, one per turn of its event loop, with a
+// rest between hand-overs for its own input and painting; a search that outpaces it is held
+// back. A timer on the user-interface thread takes what is pending, so no block waits longer
+// than about 50 ms. Status texts and the file label are coalesced (only the latest of each is
+// shown); file-view lines all arrive, in order, in batches. The end step comes after every
+// line.
 //
 // searchEnded() posts the end step without waiting, so the end step may wait for the scanner
 // and release it. While the user-interface thread waits for a scanner it runs waitForEnd(),
@@ -59,8 +59,9 @@ public:
     void searchEnded() override;
 
     // --- user-interface thread
-    // Hands everything pending to the target.
-    void flush();
+    // Hands what is pending to the target, result lines at most a chunk at a time; true when
+    // nothing was left over (the rest follows by itself).
+    bool flush();
     // True once the end step has been handed on.
     bool endDelivered() const { return m_endDelivered; }
     // Runs the calls posted to this thread, without user input, until the end step has run.
@@ -76,6 +77,7 @@ private:
     Target m_target;
     QTimer m_timer;
     bool m_endDelivered = false; // user-interface thread only
+    bool m_flushPosted = false;  // user-interface thread only
     std::atomic<bool> m_detached{false};
     std::atomic<bool> m_engineEnded{false};
 

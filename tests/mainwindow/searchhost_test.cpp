@@ -24,6 +24,19 @@ TempTree::Entries manyFiles(int count)
     return entries;
 }
 
+// A few files with thousands of hit lines each: more than the window takes in one turn.
+TempTree::Entries manyHitLines()
+{
+    TempTree::Entries entries;
+    for (int i = 0; i < 60; ++i) {
+        std::string text;
+        for (int line = 0; line < 2000; ++line)
+            text += "needle " + std::to_string(line) + "\n";
+        entries.emplace_back("long" + std::to_string(i) + ".txt", text);
+    }
+    return entries;
+}
+
 SearchRequest request(const std::string &dir, int level)
 {
     SearchRequest r;
@@ -73,17 +86,20 @@ void SearchHostTest::sameAsTheEngineGives_data()
 {
     QTest::addColumn<int>("level");
     QTest::addColumn<bool>("names");
-    QTest::newRow("level 0") << 0 << false;
-    QTest::newRow("level 1") << 1 << false;
-    QTest::newRow("level 2") << 2 << false;
-    QTest::newRow("file names, level 1") << 1 << true;
+    QTest::addColumn<bool>("longBlocks");
+    QTest::newRow("level 0") << 0 << false << false;
+    QTest::newRow("level 1") << 1 << false << false;
+    QTest::newRow("level 2") << 2 << false << false;
+    QTest::newRow("file names, level 1") << 1 << true << false;
+    QTest::newRow("120000 hit lines, level 1") << 1 << false << true;
 }
 
 void SearchHostTest::sameAsTheEngineGives()
 {
     QFETCH(int, level);
     QFETCH(bool, names);
-    TempTree tree(manyFiles(600));
+    QFETCH(bool, longBlocks);
+    TempTree tree(longBlocks ? manyHitLines() : manyFiles(600));
     SearchRequest r = request(tree.root(), level);
     if (names) {
         r.kind = SearchKind::FileNames;

@@ -13,6 +13,7 @@
 #include "temptree.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -137,6 +138,7 @@ private slots:
     void pageEqualsTheConsoleFrontEnd_data();
     void pageEqualsTheConsoleFrontEnd();
     void searchFromTheDialog();
+    void savedSettingsWithoutSearching();
     void nothingFoundIsSavedToo();
     void stopKeepsBlocksAndSaves();
     void pauseAndResume();
@@ -253,6 +255,29 @@ void SearchRunTest::searchFromTheDialog()
     QCOMPARE(window->settings().Search.at(0), std::string("needle"));
     QCOMPARE(window->settings().Path.at(0), tree.root());
     QCOMPARE(window->settings().Ext.at(0), std::string("*.txt"));
+}
+
+void SearchRunTest::savedSettingsWithoutSearching()
+{
+    TestHome home;
+    writeSettings(home);
+    const auto window = startWindow();
+    const int pages = window->pageCount();
+    QTimer::singleShot(0, [&] {
+        QWidget *dlg = QApplication::activeModalWidget();
+        QVERIFY(dlg && dlg->objectName() == QLatin1String("SearchDlg"));
+        dlg->findChild<QComboBox *>(QStringLiteral("cbxSearch"))
+            ->setEditText(QStringLiteral(" kept "));
+        dlg->findChild<QCheckBox *>(QStringLiteral("FlatCheckBox4"))->click();
+        dlg->findChild<QPushButton *>(QStringLiteral("FlatButton5"))->click();
+        dlg->findChild<QPushButton *>(QStringLiteral("FlatButton2"))->click();
+    });
+    QTest::mouseClick(button(*window, "FlatButton2"), Qt::LeftButton);
+    QCOMPARE(window->searchRequest().option.SearchText, std::string("kept"));
+    QCOMPARE(window->searchRequest().flags.Word, uint8_t(1));
+    QCOMPARE(window->pageCount(), pages);
+    QVERIFY(!window->isSearching());
+    QCOMPARE(window->settings().Search.at(0), std::string("DATUM"));
 }
 
 void SearchRunTest::nothingFoundIsSavedToo()
