@@ -1,0 +1,40 @@
+#include "boxanswerer.h"
+
+#include "dialogs/mymsgbox.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+BoxAnswerer::BoxAnswerer(QList<bool> answers)
+    : m_answers(std::move(answers))
+    , m_timer(std::make_unique<QTimer>())
+{
+    TMyMsgDlg::setTickInterval(60000); // no box closes by itself while a test looks at it
+    m_timer->setInterval(1);
+    QObject::connect(m_timer.get(), &QTimer::timeout, [this] { poll(); });
+    m_timer->start();
+}
+
+BoxAnswerer::~BoxAnswerer() = default;
+
+void BoxAnswerer::poll()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<QDialog *>(widget);
+        if (!dialog || !dialog->isVisible())
+            continue;
+        if (dialog->objectName() != QLatin1String("MyMsgDlg")) {
+            dialog->reject();
+            continue;
+        }
+        m_texts << dialog->findChild<QLabel *>(QStringLiteral("DispStrLabel"))->text();
+        const bool yes = m_answers.isEmpty() ? false : m_answers.takeFirst();
+        dialog
+            ->findChild<QPushButton *>(yes ? QStringLiteral("MsgFBtn1")
+                                           : QStringLiteral("MsgFBtn2"))
+            ->click();
+    }
+}
