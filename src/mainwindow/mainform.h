@@ -8,6 +8,7 @@
 #include "common/settings.h"
 #include "history/historylist.h"
 #include "history/writethread.h"
+#include "mainwindow/windowsearchhost.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -260,6 +261,9 @@ private:
         void operator()(SearchRun *run) const;
     };
     TResultPage *searchPage() const;
+    QString startRefusal() const;
+    WindowSearchHost::Target searchTarget();
+    void showPauseButton(bool searching);
     void releaseEndedRun();
     void writerFinished(const std::string &path, const IoResult &result);
     std::vector<std::unique_ptr<TWriteThread>> m_writers;

@@ -102,16 +102,7 @@ void TVXMainForm::ShowSearchDialog()
 void TVXMainForm::StartSearch()
 {
     const TSearchOption &option = m_request.option;
-    QString refused;
-    if (option.SearchText.empty())
-        refused = Text("lngMsg26") + QLatin1Char(' ') + kCrLf + Text("lngMsg27");
-    else if (option.SearchPath.empty())
-        refused = Text("lngMsg05");
-    else if (!vx::directoryExists(option.SearchPath))
-        refused = Text("lngMsg07");
-    else if (option.SearchExt.empty())
-        refused = Text("lngMsg09");
-    if (!refused.isEmpty()) {
+    if (const QString refused = startRefusal(); !refused.isEmpty()) {
         MyMsgBox(refused, true);
         if (isStartQuitState(m_runState))
             close();
@@ -151,6 +142,41 @@ void TVXMainForm::StartSearch()
     if (!isCommandLineState(m_runState))
         m_runState = RunState::vxSearchDir;
 
+    const SearchRequest request = m_request;
+    const std::string projectDir = m_dir.projectDir();
+    m_startTick = nowMs();
+    m_searchRun.reset(new SearchRun(searchTarget(), [&](SearchHost &host) {
+        std::unique_ptr<TScanThread> scanner;
+        if (!request.option.ProjectName.empty())
+            scanner = std::make_unique<TPrjThread>(host, request, projectDir);
+        else
+            scanner = std::make_unique<TDirThread>(host, request);
+        return scanner;
+    }));
+
+    setSearchButtonCaption(Text("btn2-1"));
+    showPauseButton(true);
+    repaint();
+}
+
+QString TVXMainForm::startRefusal() const
+{
+    const TSearchOption &option = m_request.option;
+    if (option.SearchText.empty())
+        return Text("lngMsg26") + QLatin1Char(' ') + kCrLf + Text("lngMsg27");
+    if (option.SearchPath.empty())
+        return Text("lngMsg05");
+    if (!vx::directoryExists(option.SearchPath))
+        return Text("lngMsg07");
+    if (option.SearchExt.empty())
+        return Text("lngMsg09");
+    return {};
+}
+
+// The search writes to its own page, found by number: it stays the search's page even if
+// another page becomes current while the search is paused.
+WindowSearchHost::Target TVXMainForm::searchTarget()
+{
     WindowSearchHost::Target target;
     target.resultLines = [this](const std::vector<std::string> &lines) {
         if (TResultPage *p = searchPage())
@@ -173,28 +199,21 @@ void TVXMainForm::StartSearch()
     target.ended = [this] {
         EndSearch();
     };
+    return target;
+}
 
-    const SearchRequest request = m_request;
-    const std::string projectDir = m_dir.projectDir();
-    m_startTick = nowMs();
-    m_searchRun.reset(new SearchRun(std::move(target), [&](SearchHost &host) {
-        std::unique_ptr<TScanThread> scanner;
-        if (!request.option.ProjectName.empty())
-            scanner = std::make_unique<TPrjThread>(host, request, projectDir);
-        else
-            scanner = std::make_unique<TDirThread>(host, request);
-        return scanner;
-    }));
-
-    setSearchButtonCaption(Text("btn2-1"));
+// Shown, enabled and reading "暫停" while a search runs; hidden and not paused otherwise.
+void TVXMainForm::showPauseButton(bool searching)
+{
     QToolButton *pause = pauseButton();
-    connect(pause, &QToolButton::clicked, this, &TVXMainForm::FlatButton3Click,
-            Qt::UniqueConnection);
+    if (searching) {
+        connect(pause, &QToolButton::clicked, this, &TVXMainForm::FlatButton3Click,
+                Qt::UniqueConnection);
+    }
     m_paused = false;
     pause->setText(kPauseCaption);
-    pause->setEnabled(true);
-    pause->show();
-    repaint();
+    pause->setEnabled(searching);
+    pause->setVisible(searching);
 }
 
 void TVXMainForm::StopSearch()
@@ -289,11 +308,7 @@ void TVXMainForm::RestoreAfterSearch()
         current->resultList()->setSelectedIndex(0);
     }
 
-    QToolButton *pause = pauseButton();
-    m_paused = false;
-    pause->setText(kPauseCaption);
-    pause->setEnabled(false);
-    pause->hide();
+    showPauseButton(false);
 
     if (m_settings.BeepAfterEnd)
         systemBeep();

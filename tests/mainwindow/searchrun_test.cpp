@@ -9,6 +9,7 @@
 #include "mainwindow/resultlistmodel.h"
 #include "mainwindow/resultlistview.h"
 #include "mainwindow/resultpage.h"
+#include "projects/projectgenerator.h"
 #include "recordinghost.h"
 #include "temptree.h"
 
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -138,6 +140,7 @@ private slots:
     void pageEqualsTheConsoleFrontEnd_data();
     void pageEqualsTheConsoleFrontEnd();
     void searchFromTheDialog();
+    void projectSearchGivesTheSameBlocks();
     void savedSettingsWithoutSearching();
     void nothingFoundIsSavedToo();
     void stopKeepsBlocksAndSaves();
@@ -255,6 +258,28 @@ void SearchRunTest::searchFromTheDialog()
     QCOMPARE(window->settings().Search.at(0), std::string("needle"));
     QCOMPARE(window->settings().Path.at(0), tree.root());
     QCOMPARE(window->settings().Ext.at(0), std::string("*.txt"));
+}
+
+void SearchRunTest::projectSearchGivesTheSameBlocks()
+{
+    TestHome home;
+    writeSettings(home);
+    TempTree tree(manyFiles(90));
+    const auto window = startWindow(); // makes the project folder
+    ProjectGenerator generator(home.path(QStringLiteral("project/")).toStdString());
+    const ProjectSetup setup{"demo", tree.root(), "*.txt", true};
+    const ProjectGenerator::Check check = generator.check(setup, false);
+    QCOMPARE(int(check.problem), int(ProjectGenerator::Problem::None));
+    QCOMPARE(int(generator.generate(setup).status), int(ProjectGenerator::Status::Written));
+
+    SearchRequest r = request(tree.root(), "needle");
+    r.option.ProjectName
+        = QFileInfo(QString::fromStdString(check.paths.listFile)).fileName().toStdString();
+    window->setSearchRequest(r);
+    window->StartSearch();
+    QVERIFY(waitForEnd(*window));
+    r.option.ProjectName.clear();
+    QCOMPARE(withoutTime(pageLines(*window)), withoutTime(cliLines(r)));
 }
 
 void SearchRunTest::savedSettingsWithoutSearching()
