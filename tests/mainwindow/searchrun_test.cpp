@@ -146,6 +146,7 @@ private slots:
     void stopKeepsBlocksAndSaves();
     void pauseAndResume();
     void closingThePageStopsTheSearch();
+    void windowGoingAwayStopsTheSearch();
     void startChecks_data();
     void startChecks();
     void earlierResultInsteadOfSearching();
@@ -409,6 +410,23 @@ void SearchRunTest::closingThePageStopsTheSearch()
     QCOMPARE(window->pageCount(), pages);
     QVERIFY(waitUntil([&] { return !window->historyWriting(); }));
     QCOMPARE(historyFiles(home).size(), 1);
+}
+
+void SearchRunTest::windowGoingAwayStopsTheSearch()
+{
+    // A command-line state closes without stopping anything; the window must still go
+    // cleanly, with a search's hand-overs waiting for it.
+    TestHome home;
+    writeSettings(home);
+    TempTree tree(manyFiles(6000));
+    auto window = startWindow();
+    window->setSearchRequest(request(tree.root(), "needle", 2));
+    window->StartSearch();
+    QVERIFY(waitUntil([&] { return pageLines(*window).size() > 1 || !window->isSearching(); }));
+    window->setRunState(RunState::vxStartQuit);
+    window->close();
+    window.reset();
+    QVERIFY(historyFiles(home).isEmpty());
 }
 
 void SearchRunTest::startChecks_data()
