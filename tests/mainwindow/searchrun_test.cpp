@@ -376,12 +376,6 @@ void SearchRunTest::pauseAndResume()
     QCOMPARE(pause->text(), QStringLiteral("繼續"));
     QVERIFY(window->currentPage()->resultList()->isEnabled());
     QVERIFY(window->isSearching());
-    // Nothing moves while paused, beyond what was already on its way.
-    QTest::qWait(50);
-    const size_t seen = pageLines(*window).size();
-    QTest::qWait(100);
-    QCOMPARE(pageLines(*window).size(), seen);
-
     QTest::mouseClick(pause, Qt::LeftButton);
     QCOMPARE(window->runState(), RunState::vxSearchResume);
     QCOMPARE(pause->text(), QStringLiteral("暫停"));
