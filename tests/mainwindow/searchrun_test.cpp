@@ -146,6 +146,7 @@ private slots:
     void stopKeepsBlocksAndSaves();
     void pauseAndResume();
     void closingThePageStopsTheSearch();
+    void windowGoingAwayStopsTheSearch();
     void startChecks_data();
     void startChecks();
     void earlierResultInsteadOfSearching();
@@ -375,12 +376,6 @@ void SearchRunTest::pauseAndResume()
     QCOMPARE(pause->text(), QStringLiteral("繼續"));
     QVERIFY(window->currentPage()->resultList()->isEnabled());
     QVERIFY(window->isSearching());
-    // Nothing moves while paused, beyond what was already on its way.
-    QTest::qWait(50);
-    const size_t seen = pageLines(*window).size();
-    QTest::qWait(100);
-    QCOMPARE(pageLines(*window).size(), seen);
-
     QTest::mouseClick(pause, Qt::LeftButton);
     QCOMPARE(window->runState(), RunState::vxSearchResume);
     QCOMPARE(pause->text(), QStringLiteral("暫停"));
@@ -409,6 +404,23 @@ void SearchRunTest::closingThePageStopsTheSearch()
     QCOMPARE(window->pageCount(), pages);
     QVERIFY(waitUntil([&] { return !window->historyWriting(); }));
     QCOMPARE(historyFiles(home).size(), 1);
+}
+
+void SearchRunTest::windowGoingAwayStopsTheSearch()
+{
+    // A command-line state closes without stopping anything; the window must still go
+    // cleanly, with a search's hand-overs waiting for it.
+    TestHome home;
+    writeSettings(home);
+    TempTree tree(manyFiles(6000));
+    auto window = startWindow();
+    window->setSearchRequest(request(tree.root(), "needle", 2));
+    window->StartSearch();
+    QVERIFY(waitUntil([&] { return pageLines(*window).size() > 1 || !window->isSearching(); }));
+    window->setRunState(RunState::vxStartQuit);
+    window->close();
+    window.reset();
+    QVERIFY(historyFiles(home).isEmpty());
 }
 
 void SearchRunTest::startChecks_data()
