@@ -57,6 +57,9 @@ struct TWalkThread::Shared
     std::atomic<bool> stop{false};
     int waiting = 0;                   // guarded by queueMutex
 
+    std::mutex walkedMutex;
+    size_t walkedShown = 0; // highest ordinal posted as "Walked:"; guarded by walkedMutex
+
     std::mutex pauseMutex;
     std::condition_variable pauseChanged; // guarded by pauseMutex
     std::atomic<bool> paused{false};
@@ -265,8 +268,14 @@ void TWalkThread::Shared::workLoop()
             handed.wait(lock, [&] { return index < nextToHand + kMaxAhead || stop; });
         }
         pausePoint();
-        if (displayLevel >= 1)
-            host.setStatusText(SearchHost::WalkedPanel, "Walked: " + std::to_string(index + 1));
+        if (displayLevel >= 1) {
+            // Threads take files in order but may post out of it: never show a lower ordinal.
+            std::lock_guard walkedLock(walkedMutex);
+            if (index + 1 > walkedShown) {
+                walkedShown = index + 1;
+                host.setStatusText(SearchHost::WalkedPanel, "Walked: " + std::to_string(index + 1));
+            }
+        }
         if (displayLevel >= 2)
             host.appendFileViewLines({"[Go   ] " + path});
 

@@ -88,6 +88,25 @@ TEST(WalkThread, BlocksArriveInQueueOrderWhateverTheFileSizes)
     EXPECT_EQ(worker.hitTotal(), total);
 }
 
+TEST(WalkThread, CountersEndAtTheTotalsWhateverTheThreads)
+{
+    TempTree tree;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 400; ++i) {
+        tree.write("f" + std::to_string(i), i % 2 ? "key" : "none");
+        paths.push_back(tree.path("f" + std::to_string(i)));
+    }
+    for (int round = 0; round < 5; ++round) {
+        RecordingHost host;
+        TWalkThread worker(host, true, "key", 1, false);
+        worker.AddFiles(paths);
+        worker.Finish();
+        worker.WaitFor();
+        EXPECT_EQ(host.lastStatus(SearchHost::WalkedPanel), "Walked: 400");
+        EXPECT_EQ(host.lastStatus(SearchHost::FoundPanel), "Found: 200/200");
+    }
+}
+
 TEST(WalkThread, FinishWithNothingQueuedEndsAtOnceWithCountZero)
 {
     HookHost host;
