@@ -1,5 +1,6 @@
 #include "cli/clioptions.h"
 #include "cli/clirun.h"
+#include "clicapture.h"
 #include "temptree.h"
 
 #include <gtest/gtest.h>
@@ -19,29 +20,15 @@ struct CliRun
     std::string err;
 };
 
-std::string drain(std::FILE *f)
+// The run with its standard output split into lines.
+CliRun runCliLines(const Args &args)
 {
-    std::rewind(f);
-    std::string text;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
-        text.append(buf, n);
-    std::fclose(f);
-    return text;
-}
-
-CliRun runCliCaptured(const Args &args)
-{
-    std::FILE *out = std::tmpfile();
-    std::FILE *err = std::tmpfile();
-    CliRun run;
-    run.status = runCli(args, out, err);
-    const std::string text = drain(out);
+    const CliResult r = runCliCaptured(args);
+    CliRun run{r.status, {}, r.err};
     size_t start = 0;
-    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
-        run.out.push_back(text.substr(start, nl - start));
-    EXPECT_EQ(start, text.size()) << "every line ends in LF";
-    run.err = drain(err);
+    for (size_t nl; (nl = r.out.find('\n', start)) != std::string::npos; start = nl + 1)
+        run.out.push_back(r.out.substr(start, nl - start));
+    EXPECT_EQ(start, r.out.size()) << "every line ends in LF";
     return run;
 }
 
@@ -106,7 +93,7 @@ TEST(CliOptions, Errors)
 TEST(Cli, PrintsTheResultLinesAndExitsWithWhatItFound)
 {
     TempTree tree({{"a.c", "int key;\n"}, {"sub/b.h", "\n\nkey key\n"}, {"c.txt", "key"}});
-    const CliRun run = runCliCaptured({"-r", "key", tree.root(), "*.c;*.h"});
+    const CliRun run = runCliLines({"-r", "key", tree.root(), "*.c;*.h"});
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(run.out.size(), 12u);
     const Lines head(run.out.begin(), run.out.end() - 1);
@@ -123,7 +110,7 @@ TEST(Cli, PrintsTheResultLinesAndExitsWithWhatItFound)
 TEST(Cli, NothingFoundExitsOne)
 {
     TempTree tree({{"a.c", "text"}});
-    const CliRun run = runCliCaptured({"absent", tree.root()});
+    const CliRun run = runCliLines({"absent", tree.root()});
     EXPECT_EQ(run.status, 1);
     ASSERT_EQ(run.out.size(), 3u);
     EXPECT_EQ(run.out[1], "搜尋完成，沒找到符合的 \"absent\"。");
@@ -132,8 +119,8 @@ TEST(Cli, NothingFoundExitsOne)
 TEST(Cli, ProgressGoesToStandardErrorOnly)
 {
     TempTree tree({{"a.c", "key"}});
-    const CliRun quiet = runCliCaptured({"key", tree.root()});
-    const CliRun loud = runCliCaptured({"--level", "2", "key", tree.root()});
+    const CliRun quiet = runCliLines({"key", tree.root()});
+    const CliRun loud = runCliLines({"--level", "2", "key", tree.root()});
     EXPECT_EQ(Lines(quiet.out.begin(), quiet.out.end() - 1),
               Lines(loud.out.begin(), loud.out.end() - 1));
     EXPECT_NE(loud.err.find("Found: 1/1"), std::string::npos);
@@ -158,7 +145,7 @@ TEST(Cli, RefusesWhatTheWindowRefuses)
          "vexlorin-cli: unknown option --frob\nTry 'vexlorin-cli --help'.\n"},
     };
     for (const auto &c : cases) {
-        const CliRun run = runCliCaptured(c.args);
+        const CliRun run = runCliLines(c.args);
         EXPECT_EQ(run.status, 2);
         EXPECT_TRUE(run.out.empty());
         EXPECT_EQ(run.err, c.message);

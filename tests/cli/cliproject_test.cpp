@@ -1,5 +1,6 @@
 #include "cli/clioptions.h"
 #include "cli/clirun.h"
+#include "clicapture.h"
 #include "common/filewrite.h"
 #include "history/resultfilename.h"
 #include "temptree.h"
@@ -15,32 +16,9 @@ namespace {
 using Args = std::vector<std::string>;
 using Lines = std::vector<std::string>;
 
-struct CliResult
-{
-    int status;
-    std::string out, err;
-};
-
-std::string drain(std::FILE *f)
-{
-    std::rewind(f);
-    std::string text;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
-        text.append(buf, n);
-    std::fclose(f);
-    return text;
-}
-
 CliResult run(const Args &args)
 {
-    std::FILE *out = std::tmpfile();
-    std::FILE *err = std::tmpfile();
-    CliResult r;
-    r.status = runCli(args, out, err);
-    r.out = drain(out);
-    r.err = drain(err);
-    return r;
+    return runCliCaptured(args);
 }
 
 Lines linesOf(const std::string &text)

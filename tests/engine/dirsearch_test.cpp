@@ -216,8 +216,9 @@ TEST(DirSearch, FileNameSearch)
         runScanner(host, request);
         EXPECT_EQ(host.results(), names(tree, c.expected));
         EXPECT_EQ(host.foundCount(), int64_t(c.expected.size()));
-        if (!c.expected.empty())
+        if (!c.expected.empty()) {
             EXPECT_EQ(host.lastStatus(1), "Found: " + std::to_string(c.expected.size()));
+        }
     }
 }
 
