@@ -11,19 +11,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh build bench >/dev/null
 
-dir=${1:-}
+source bench/tree.sh "${1:-}"
 rare=${2:-GIT_ROOT_DIR}
 frequent=${3:-return}
 runs=${BENCH_RUNS:-10}
 
-if [ -z "$dir" ]; then
-    dir=/tmp/vexlorin-bench-tree
-    if [ ! -d "$dir" ]; then
-        mkdir -p "$dir"
-        cp -a /usr/include "$dir/include"
-        cp -a /usr/share/doc "$dir/doc"
-    fi
-fi
 
 build=${VEXLORIN_BENCH_BUILD:-build-bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXLORIN_GUI=OFF \

@@ -15,20 +15,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh build >/dev/null
 
-dir=${1:-}
+source bench/tree.sh "${1:-}"
 rare=${2:-GIT_ROOT_DIR}
 frequent=${3:-return}
 runs=${BENCH_RUNS:-5}
 masks='*.*'
 
-if [ -z "$dir" ]; then
-    dir=/tmp/vexlorin-bench-tree
-    if [ ! -d "$dir" ]; then
-        mkdir -p "$dir"
-        cp -a /usr/include "$dir/include"
-        cp -a /usr/share/doc "$dir/doc"
-    fi
-fi
 
 build=${VEXLORIN_BENCH_GUI_BUILD:-build-bench-gui}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXLORIN_TESTS=OFF >/dev/null

@@ -191,6 +191,7 @@ private:
     void connectPage(TResultPage *page);
     void makeCurrent(TResultPage *page);
     void removePage(TResultPage *page);
+    void releaseCurrentPage();
     void SelFlatListBox1Click();
     void SelFlatListBox1DblClick();
     void SelFlatListBox1KeyDown(int key);

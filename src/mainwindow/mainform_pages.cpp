@@ -159,11 +159,7 @@ void TVXMainForm::DeleteCurrentPage()
     m_tabBar1->setOwnerDraw(false);
     const int index = m_pageControl1->currentIndex();
     TResultPage *doomed = page(m_pageControl1->currentWidget()->property("tag").toInt());
-    if (m_current) {
-        m_current->fileView()->clear();
-        m_current->resultModel()->clear();
-    }
-    m_current = nullptr;
+    releaseCurrentPage();
     {
         const QSignalBlocker block1(m_pageControl1);
         const QSignalBlocker block2(m_pageControl2);
@@ -177,6 +173,16 @@ void TVXMainForm::DeleteCurrentPage()
     m_tabBar1->setOwnerDraw(true);
 }
 
+// Empties the current page before it goes, so its lines are freed before another page shows.
+void TVXMainForm::releaseCurrentPage()
+{
+    if (m_current) {
+        m_current->fileView()->clear();
+        m_current->resultModel()->clear();
+    }
+    m_current = nullptr;
+}
+
 void TVXMainForm::DeleteAllPage()
 {
     if (m_pages.empty())
@@ -186,11 +192,7 @@ void TVXMainForm::DeleteAllPage()
     m_pageControl1->hide();
     m_pageControl2->hide();
     m_tabBar1->setOwnerDraw(false);
-    if (m_current) {
-        m_current->fileView()->clear();
-        m_current->resultModel()->clear();
-    }
-    m_current = nullptr;
+    releaseCurrentPage();
     {
         const QSignalBlocker block1(m_pageControl1);
         const QSignalBlocker block2(m_pageControl2);
