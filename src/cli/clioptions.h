@@ -12,7 +12,7 @@ struct CliOptions
 {
     SearchRequest request;
     bool help = false;
-    bool save = false;                      // --save: also write a result file
+    bool save = false;                       // --save: also write a result file
     std::optional<ProjectSetup> makeProject; // --make-project NAME DIR MASKS
     std::string error; // not empty: the arguments are unusable; the message says why
 };

@@ -12,7 +12,8 @@ class ProgramDir;
 // search's result as a result file, both where the window keeps them.
 
 // Generates a new project in the project directory; reports on out and err; exit status.
-int runMakeProject(const ProjectSetup &setup, const ProgramDir &dir, std::FILE *out, std::FILE *err);
+int runMakeProject(const ProjectSetup &setup, const ProgramDir &dir, std::FILE *out,
+                   std::FILE *err);
 
 // Saves the result lines under the next free result file name of today and these words in the
 // history directory; the full path, or empty after reporting the failure on err.

@@ -31,6 +31,6 @@ private:
     std::FILE *m_err;
     const int m_level;
     mutable std::mutex m_mutex;
-    int64_t m_found = 0;       // guarded by m_mutex
+    int64_t m_found = 0;        // guarded by m_mutex
     bool m_writeFailed = false; // guarded by m_mutex
 };

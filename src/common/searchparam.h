@@ -8,10 +8,10 @@
 
 struct TSearchOption
 {
-    std::string SearchText; // the search text, or in a file-name search the name masks
-    std::string SearchPath; // start directory
-    std::string SearchExt;  // mask list of the files to search
-    std::string ProjectName; // project list file name in the project directory; empty: none
+    std::string SearchText;       // the search text, or in a file-name search the name masks
+    std::string SearchPath;       // start directory
+    std::string SearchExt;        // mask list of the files to search
+    std::string ProjectName;      // project list file name in the project directory; empty: none
     int32_t DisplayInfoLevel = 1; // 0 silent, 1 counters, 2 also progress lines; < 0 acts as 0
 
     bool operator==(const TSearchOption &) const = default;

@@ -39,9 +39,10 @@ DirListing listDirectory(const std::string &dir, bool withStat)
         if (type == DT_UNKNOWN) {
             if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
-            type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR
-                                              : S_ISREG(st.st_mode)  ? DT_REG
-                                                                     : DT_UNKNOWN;
+            type = S_ISLNK(st.st_mode)   ? DT_LNK
+                   : S_ISDIR(st.st_mode) ? DT_DIR
+                   : S_ISREG(st.st_mode) ? DT_REG
+                                         : DT_UNKNOWN;
             haveStat = type == DT_REG;
         }
         if (type == DT_DIR) {

@@ -13,8 +13,8 @@
 struct DirEntry
 {
     std::string name;
-    int64_t size = -1;  // with stat only
-    time_t mtime = 0;   // with stat only
+    int64_t size = -1; // with stat only
+    time_t mtime = 0;  // with stat only
 };
 
 struct DirListing

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <charconv>
-#include <optional>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -67,7 +67,7 @@ private:
     void run();
     void flushListedNames();
 
-    std::string m_maskList; // upper-cased, ends in ";"
+    std::string m_maskList;                // upper-cased, ends in ";"
     std::unique_ptr<TWalkThread> m_worker; // content search only
     std::thread m_thread;
     std::atomic<bool> m_stop{false};

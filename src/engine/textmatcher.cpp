@@ -130,7 +130,7 @@ size_t scanSse2(const PairScan &s, size_t &p, size_t end, Verify &&verify)
 #define VX_HAVE_AVX2 1
 template<bool Fold, typename Verify>
 __attribute__((target("avx2,bmi"))) size_t scanAvx2(const PairScan &s, size_t &p, size_t end,
-                                                     Verify &&verify)
+                                                    Verify &&verify)
 {
     const __m256i lo1 = _mm256_set1_epi8(char(s.lo1)), up1 = _mm256_set1_epi8(char(s.up1));
     const __m256i lo2 = _mm256_set1_epi8(char(s.lo2)), up2 = _mm256_set1_epi8(char(s.up2));
@@ -178,7 +178,9 @@ size_t TextMatcher::findCandidate(const unsigned char *data, size_t size, size_t
     };
     const PairScan scan{data + m_index1, data + m_index2, b1, other(b1), b2, other(b2)};
     const bool fold = scan.lo1 != scan.up1 || scan.lo2 != scan.up2;
-    auto verify = [&](size_t candidate) { return matchesAt(data, size, candidate); };
+    auto verify = [&](size_t candidate) {
+        return matchesAt(data, size, candidate);
+    };
     size_t found = std::string_view::npos;
 #if VX_HAVE_AVX2
     if (haveAvx2())
@@ -223,7 +225,7 @@ size_t TextMatcher::search(std::string_view buffer, std::vector<std::string> &li
     const auto *data = reinterpret_cast<const unsigned char *>(buffer.data());
     const size_t end = size - len + 1;
     size_t hits = 0;
-    uint64_t line = 0;     // breaks before `counted`
+    uint64_t line = 0; // breaks before `counted`
     size_t counted = 0;
     size_t from = 0;
     size_t nextCheck = kSlice;

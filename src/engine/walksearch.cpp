@@ -47,15 +47,15 @@ struct TWalkThread::Shared
     const int displayLevel;
 
     std::mutex queueMutex;
-    std::condition_variable wake;      // guarded by queueMutex
-    std::condition_variable room;      // guarded by queueMutex
+    std::condition_variable wake; // guarded by queueMutex
+    std::condition_variable room; // guarded by queueMutex
     // Paths handed over and not yet taken, in order; a taken path is dropped.
-    std::deque<std::string> queue;     // guarded by queueMutex
-    size_t nextIndex = 0;              // queue index of the next path to take; guarded by queueMutex
-    size_t queueCount = 0;             // paths handed over so far; guarded by queueMutex
+    std::deque<std::string> queue; // guarded by queueMutex
+    size_t nextIndex = 0;          // queue index of the next path to take; guarded by queueMutex
+    size_t queueCount = 0;         // paths handed over so far; guarded by queueMutex
     std::atomic<bool> finish{false};
     std::atomic<bool> stop{false};
-    int waiting = 0;                   // guarded by queueMutex
+    int waiting = 0; // guarded by queueMutex
 
     std::mutex walkedMutex;
     size_t walkedShown = 0; // highest ordinal posted as "Walked:"; guarded by walkedMutex
@@ -65,12 +65,12 @@ struct TWalkThread::Shared
     std::atomic<bool> paused{false};
 
     std::mutex resultMutex;
-    std::condition_variable handed;    // guarded by resultMutex
-    std::map<size_t, Block> ready;     // guarded by resultMutex
-    size_t nextToHand = 0;             // guarded by resultMutex
-    bool handing = false;              // guarded by resultMutex
-    int64_t hitTotal = 0;              // guarded by resultMutex
-    int64_t hitFiles = 0;              // guarded by resultMutex
+    std::condition_variable handed; // guarded by resultMutex
+    std::map<size_t, Block> ready;  // guarded by resultMutex
+    size_t nextToHand = 0;          // guarded by resultMutex
+    bool handing = false;           // guarded by resultMutex
+    int64_t hitTotal = 0;           // guarded by resultMutex
+    int64_t hitFiles = 0;           // guarded by resultMutex
 };
 
 TWalkThread::TWalkThread(SearchHost &host, bool caseSensitive, std::string searchText,
@@ -239,7 +239,9 @@ bool TWalkThread::Shared::checkpoint()
 void TWalkThread::Shared::workLoop()
 {
     FileView view;
-    const TextMatcher::Checkpoint check = [this] { return checkpoint(); };
+    const TextMatcher::Checkpoint check = [this] {
+        return checkpoint();
+    };
     for (;;) {
         size_t index;
         std::string path;
@@ -280,8 +282,8 @@ void TWalkThread::Shared::workLoop()
             host.appendFileViewLines({"[Go   ] " + path});
 
         Block block;
-        block.lines = TWalkThread::searchFileBlock(path, view, matcher, searchText, check,
-                                                   &block.hits);
+        block.lines
+            = TWalkThread::searchFileBlock(path, view, matcher, searchText, check, &block.hits);
         block.path = std::move(path);
         complete(index, std::move(block));
     }
@@ -315,8 +317,8 @@ void TWalkThread::Shared::complete(size_t index, Block block)
         handed.notify_all();
         if (foundPaths.empty())
             break;
-        const std::string found = "Found: " + std::to_string(hitTotal) + "/"
-                                  + std::to_string(hitFiles);
+        const std::string found
+            = "Found: " + std::to_string(hitTotal) + "/" + std::to_string(hitFiles);
         lock.unlock();
         host.appendResultLines(std::move(lines));
         if (displayLevel >= 1)

@@ -54,7 +54,8 @@ ProjectGenerator::Check ProjectGenerator::check(const ProjectSetup &setup, bool 
     return result;
 }
 
-ProjectGenerator::Outcome ProjectGenerator::generate(const ProjectSetup &setup, const OnFile &onFile)
+ProjectGenerator::Outcome ProjectGenerator::generate(const ProjectSetup &setup,
+                                                     const OnFile &onFile)
 {
     Outcome outcome;
     if (auto paths = vx::projectPaths(m_projectDir, setup.name))

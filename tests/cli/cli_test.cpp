@@ -34,10 +34,9 @@ CliRun runCliLines(const Args &args)
 
 TEST(CliOptions, OptionsFillTheRequest)
 {
-    const CliOptions o = parseCliArguments({"-i", "-w", "-r", "--level", "2", "--exclude", "*.o",
-                                            "--between", "2024/01/02", "2023/12/31",
-                                            "--size-between", "1.5", "20", "text", "dir",
-                                            "*.c;*.h"});
+    const CliOptions o = parseCliArguments(
+        {"-i", "-w", "-r", "--level", "2", "--exclude", "*.o", "--between", "2024/01/02",
+         "2023/12/31", "--size-between", "1.5", "20", "text", "dir", "*.c;*.h"});
     ASSERT_EQ(o.error, "");
     const SearchRequest &r = o.request;
     EXPECT_EQ(r.flags, (SearchFlags{0, 1, 1, 1}));
@@ -97,11 +96,11 @@ TEST(Cli, PrintsTheResultLinesAndExitsWithWhatItFound)
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(run.out.size(), 12u);
     const Lines head(run.out.begin(), run.out.end() - 1);
-    EXPECT_EQ(head, (Lines{"key in " + tree.root() + "*.c;*.h", tree.path("a.c"),
-                           "   (1): int key;", "Found \"key \"  1  times.", std::string(40, '-'),
-                           tree.path("sub/b.h"), "   (3): key key", "   (3): key key",
-                           "Found \"key \"  2  times.", std::string(40, '-'),
-                           "搜尋完成，共找到 \"key\"  3  次。"}));
+    EXPECT_EQ(head,
+              (Lines{"key in " + tree.root() + "*.c;*.h", tree.path("a.c"), "   (1): int key;",
+                     "Found \"key \"  1  times.", std::string(40, '-'), tree.path("sub/b.h"),
+                     "   (3): key key", "   (3): key key", "Found \"key \"  2  times.",
+                     std::string(40, '-'), "搜尋完成，共找到 \"key\"  3  次。"}));
     EXPECT_TRUE(std::regex_match(run.out.back(), std::regex("本次搜尋花費 [0-9.]+ 秒。")))
         << run.out.back();
     EXPECT_EQ(run.err, "");

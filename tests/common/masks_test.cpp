@@ -13,19 +13,13 @@ struct MaskCase
 
 // Names and lists as the scanners pass them: upper-cased, lists ending in ";".
 const MaskCase kListCases[] = {
-    {"README", "*.*;", true},
-    {"README", "*.C;*.*;", true},
-    {"README", "A*.*;", false},
-    {"MAIN.C", "*.C;*.H;", true},
-    {"MAIN.H", "*.C;*.H;", true},
-    {"MAIN.CPP", "*.C;*.H;", false},
-    {"MAIN.C", "*.C;;", true},
-    {"MAIN.H", "*.C;;", false},
+    {"README", "*.*;", true},         {"README", "*.C;*.*;", true},
+    {"README", "A*.*;", false},       {"MAIN.C", "*.C;*.H;", true},
+    {"MAIN.H", "*.C;*.H;", true},     {"MAIN.CPP", "*.C;*.H;", false},
+    {"MAIN.C", "*.C;;", true},        {"MAIN.H", "*.C;;", false},
     {"MAIN.C", "*.C", false}, // no ";": no mask at all
-    {"MAIN.C", ";", false},
-    {"MAIN.C", ";*.C;", true},
-    {"JQUERY.MIN.JS", "*.JS;", true},
-    {"A.B.C", "*.C;", true},
+    {"MAIN.C", ";", false},           {"MAIN.C", ";*.C;", true},
+    {"JQUERY.MIN.JS", "*.JS;", true}, {"A.B.C", "*.C;", true},
     {"A.C.TXT", "*.C;", false},
 };
 
@@ -36,13 +30,14 @@ TEST(MatchMaskList, Table)
 }
 
 const MaskCase kMaskCases[] = {
-    {"AB.C", "??.C", true},  {"A.C", "??.C", false},  {"ABC.C", "??.C", false},
-    {"ANY", "*", true},      {"ABC", "*C", true},     {"ACC", "*C", true},
-    {"AXB", "A*B", true},    {"AXYB", "A*B", true},   {"AB", "A*B", true},
-    {"AXBC", "A*B", false},  {"A", "A*", true},       {"A", "", false},
-    {"ABAB", "*AB", true},   {"AB", "*A?B", false}, {"AAB", "*A?B", true},  {"XAYB", "*A?B", true},
-    {"A", "A**", true},      {"AB", "?", false},      {"MAIN.C", "MAIN.C", true},
-    {"MAIN.C", "main.c", false}, // the matcher compares bytes; callers upper-case
+    {"AB.C", "??.C", true},     {"A.C", "??.C", false},      {"ABC.C", "??.C", false},
+    {"ANY", "*", true},         {"ABC", "*C", true},         {"ACC", "*C", true},
+    {"AXB", "A*B", true},       {"AXYB", "A*B", true},       {"AB", "A*B", true},
+    {"AXBC", "A*B", false},     {"A", "A*", true},           {"A", "", false},
+    {"ABAB", "*AB", true},      {"AB", "*A?B", false},       {"AAB", "*A?B", true},
+    {"XAYB", "*A?B", true},     {"A", "A**", true},          {"AB", "?", false},
+    {"MAIN.C", "MAIN.C", true}, {"MAIN.C", "main.c", false}, // the matcher compares bytes; callers
+                                                             // upper-case
 };
 
 TEST(MatchMask, Table)
@@ -59,8 +54,8 @@ TEST(SingleMask, Table)
         bool single;
         const char *mask;
     } const cases[] = {
-        {"*.C", true, "*.C"}, {"*.C;", true, "*.C"},    {"*.C;*.H", false, "*.*"},
-        {";*.C", false, "*.*"}, {";", true, ""},        {"*.C;*.H;", false, "*.*"},
+        {"*.C", true, "*.C"},   {"*.C;", true, "*.C"}, {"*.C;*.H", false, "*.*"},
+        {";*.C", false, "*.*"}, {";", true, ""},       {"*.C;*.H;", false, "*.*"},
     };
     for (const auto &c : cases) {
         const auto r = SingleMask(c.list);

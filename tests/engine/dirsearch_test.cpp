@@ -75,8 +75,7 @@ TEST(DirSearch, WalksFilesBeforeSubDirectoriesInNameOrder)
                    {"empty/", ""}});
     // "A.c" and "a.c" tie when folded; the raw bytes decide. "_" sorts after the letters.
     EXPECT_EQ(pathsOf(search(contentRequest(tree.root(), "hit", "*.c"))),
-              names(tree, {"A.c", "a.c", "b.c", "_z.c", "sub/x.c", "sub/deeper/y.c",
-                           "Sub2/z.c"}));
+              names(tree, {"A.c", "a.c", "b.c", "_z.c", "sub/x.c", "sub/deeper/y.c", "Sub2/z.c"}));
     EXPECT_EQ(pathsOf(search(contentRequest(tree.root(), "hit", "*.c", false))),
               names(tree, {"A.c", "a.c", "b.c", "_z.c"}));
 }
@@ -104,7 +103,10 @@ TEST(DirSearch, LinksToFilesAreSearchedLinksToDirectoriesAreNotEntered)
 
 TEST(DirSearch, MasksSelectFiles)
 {
-    TempTree tree({{"main.c", "k"}, {"main.h", "k"}, {"main.cpp", "k"}, {"README", "k"},
+    TempTree tree({{"main.c", "k"},
+                   {"main.h", "k"},
+                   {"main.cpp", "k"},
+                   {"README", "k"},
                    {"jquery.min.js", "k"}});
     struct Case
     {
@@ -131,9 +133,9 @@ TEST(DirSearch, ResultLinesOfAContentSearch)
     TempTree tree({{"a.txt", "one key\r\ntwo\r\n\tkey three key\n"}, {"b.txt", "nothing"}});
     RecordingHost host;
     runScanner(host, contentRequest(tree.root(), "  key\t", "*.txt"));
-    EXPECT_EQ(host.results(), (Lines{tree.path("a.txt"), "   (1): one key", "   (3): key three key",
-                                     "   (3): key three key", "Found \"key \"  3  times.",
-                                     std::string(40, '-')}));
+    EXPECT_EQ(host.results(),
+              (Lines{tree.path("a.txt"), "   (1): one key", "   (3): key three key",
+                     "   (3): key three key", "Found \"key \"  3  times.", std::string(40, '-')}));
     EXPECT_EQ(host.foundCount(), 3);
     EXPECT_EQ(host.endCount(), 1);
     EXPECT_EQ(host.calls().back(), "ended");
@@ -196,8 +198,11 @@ TEST(DirSearch, DisplayLevelZeroPostsNoCountersOrViewLines)
 
 TEST(DirSearch, FileNameSearch)
 {
-    TempTree tree({{"notes.txt", ""}, {"sub/more.TXT", ""}, {"my file.doc", ""},
-                   {"my.doc", ""}, {"code.c", ""}});
+    TempTree tree({{"notes.txt", ""},
+                   {"sub/more.TXT", ""},
+                   {"my file.doc", ""},
+                   {"my.doc", ""},
+                   {"code.c", ""}});
     struct Case
     {
         const char *words;
@@ -236,8 +241,12 @@ void setMtime(const std::string &path, int year, int month, int day, int hour)
 
 TEST(DirSearch, FileFilter)
 {
-    TempTree tree({{"d03.c", "k"}, {"d04.c", "k"}, {"d05.c", "k"}, {"d06.c", "k"},
-                   {"s2048.c", std::string(2048, 'k')}, {"s2049.c", std::string(2049, 'k')},
+    TempTree tree({{"d03.c", "k"},
+                   {"d04.c", "k"},
+                   {"d05.c", "k"},
+                   {"d06.c", "k"},
+                   {"s2048.c", std::string(2048, 'k')},
+                   {"s2049.c", std::string(2049, 'k')},
                    {"main.obj", "k"}});
     setMtime(tree.path("d03.c"), 2004, 3, 3, 23);
     setMtime(tree.path("d04.c"), 2004, 3, 4, 0);
@@ -268,12 +277,16 @@ TEST(DirSearch, FileFilter)
     exclude.OutFilesStr = "*.obj;s*";
     const std::vector<Case> cases = {
         {"on a day", dates(2, "2004/03/05"), {"d05.c"}},
-        {"after a day", dates(1, "2004/03/04"), {"d05.c", "d06.c", "main.obj", "s2048.c", "s2049.c"}},
+        {"after a day",
+         dates(1, "2004/03/04"),
+         {"d05.c", "d06.c", "main.obj", "s2048.c", "s2049.c"}},
         {"before a day", dates(3, "2004/03/05"), {"d03.c", "d04.c"}},
         {"between, either order", dates(4, "2004/03/05", "2004/3/4"), {"d04.c", "d05.c"}},
-        {"empty date switches the test off", dates(1, "0000/00/00"),
+        {"empty date switches the test off",
+         dates(1, "0000/00/00"),
          {"d03.c", "d04.c", "d05.c", "d06.c", "main.obj", "s2048.c", "s2049.c"}},
-        {"unusable date switches the test off", dates(2, "2004/02/30"),
+        {"unusable date switches the test off",
+         dates(2, "2004/02/30"),
          {"d03.c", "d04.c", "d05.c", "d06.c", "main.obj", "s2048.c", "s2049.c"}},
         {"larger than 2 KB", sizes(1, 2), {"s2049.c"}},
         {"exactly 2 KB", sizes(2, 2), {"s2048.c"}},
@@ -326,8 +339,8 @@ TEST(DirSearch, FilesOfMoreThan2GiBAreSearchedAndSizedTruly)
     request.flags.UseFilter = 1;
     request.filter.FSize = 1;
     request.filter.FSizeStr1 = 2 * 1024 * 1024; // 2 GiB in KB
-    EXPECT_EQ(search(request), (Lines{big, "   (2): needle", "Found \"needle \"  1  times.",
-                                      std::string(40, '-')}));
+    EXPECT_EQ(search(request),
+              (Lines{big, "   (2): needle", "Found \"needle \"  1  times.", std::string(40, '-')}));
 }
 
 } // namespace

@@ -39,35 +39,71 @@ std::string longLineWithHitAt250()
 const std::vector<MatchCase> &matchCases()
 {
     static const std::vector<MatchCase> cases = {
-        {"pattern at offset 0", "abc def abc", "abc", true, false,
+        {"pattern at offset 0",
+         "abc def abc",
+         "abc",
+         true,
+         false,
          {"   (1): abc def abc", "   (1): abc def abc"}},
         {"two hits in abab", "abab", "ab", true, false, {"   (1): abab", "   (1): abab"}},
         {"no overlap in aaa", "aaa", "aa", true, false, {"   (1): aaa"}},
-        {"CR LF, LF and CR count alike", "a\r\nb\nc\rkey\n", "key", true, false,
-         {"   (4): key"}},
+        {"CR LF, LF and CR count alike", "a\r\nb\nc\rkey\n", "key", true, false, {"   (4): key"}},
         {"LF CR counts twice", "a\n\rkey", "key", true, false, {"   (3): key"}},
-        {"first line shows from its first byte", "  \tint key = 1;\nnext", "key", true,
-         false, {"   (1): int key = 1;"}},
+        {"first line shows from its first byte",
+         "  \tint key = 1;\nnext",
+         "key",
+         true,
+         false,
+         {"   (1): int key = 1;"}},
         {"context of a long line: 100 bytes before, 100 from the hit",
-         longLineWithHitAt250(), "needle", true, false,
+         longLineWithHitAt250(),
+         "needle",
+         true,
+         false,
          {"   (2): " + std::string(100, 'x') + "needle" + std::string(94, 'x')}},
         {"first line of a long line reaches one byte further",
-         std::string(10, 'y') + "needle" + std::string(200, 'z'), "needle", true, false,
+         std::string(10, 'y') + "needle" + std::string(200, 'z'),
+         "needle",
+         true,
+         false,
          {"   (1): " + std::string(10, 'y') + "needle" + std::string(95, 'z')}},
-        {"ignoring case finds every spelling", "Abc\nABC\nabc\naBd", "abc", false, false,
+        {"ignoring case finds every spelling",
+         "Abc\nABC\nabc\naBd",
+         "abc",
+         false,
+         false,
          {"   (1): Abc", "   (2): ABC", "   (3): abc"}},
-        {"case-sensitive finds one spelling", "Abc\nABC\nabc", "abc", true, false,
-         {"   (3): abc"}},
-        {"control bytes inside stay", std::string("a\x01key\x00z", 7), "key", true, false,
+        {"case-sensitive finds one spelling", "Abc\nABC\nabc", "abc", true, false, {"   (3): abc"}},
+        {"control bytes inside stay",
+         std::string("a\x01key\x00z", 7),
+         "key",
+         true,
+         false,
          {std::string("   (1): a\x01key\x00z", 15)}},
-        {"whole word skips hits inside words", "keys key _key key_ akey key", "key", true,
-         true, {"   (1): keys key _key key_ akey key", "   (1): keys key _key key_ akey key"}},
-        {"whole word: bytes of 0x80 and more are word bytes", "\xe4key key\xe4 (key)", "key",
-         true, true, {"   (1): \xe4key key\xe4 (key)"}},
+        {"whole word skips hits inside words",
+         "keys key _key key_ akey key",
+         "key",
+         true,
+         true,
+         {"   (1): keys key _key key_ akey key", "   (1): keys key _key key_ akey key"}},
+        {"whole word: bytes of 0x80 and more are word bytes",
+         "\xe4key key\xe4 (key)",
+         "key",
+         true,
+         true,
+         {"   (1): \xe4key key\xe4 (key)"}},
         {"whole word at both ends of the file", "key", "key", true, true, {"   (1): key"}},
-        {"whole word ignoring case", "KEY keyS Key", "key", false, true,
+        {"whole word ignoring case",
+         "KEY keyS Key",
+         "key",
+         false,
+         true,
          {"   (1): KEY keyS Key", "   (1): KEY keyS Key"}},
-        {"pattern with inner blank", "open file\nopen  file", "open file", true, false,
+        {"pattern with inner blank",
+         "open file\nopen  file",
+         "open file",
+         true,
+         false,
          {"   (1): open file"}},
         {"partial match at the end of the file", "xxke", "key", true, false, {}},
         {"empty pattern finds nothing", "abc", "", true, false, {}},
@@ -80,8 +116,7 @@ TEST(TextMatcher, Cases)
     for (const auto &c : matchCases()) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(fastHitLines(c.file, c.pattern, c.caseSensitive, c.wholeWord), c.expected);
-        EXPECT_EQ(referenceHitLines(c.file, c.pattern, c.caseSensitive, c.wholeWord),
-                  c.expected);
+        EXPECT_EQ(referenceHitLines(c.file, c.pattern, c.caseSensitive, c.wholeWord), c.expected);
     }
 }
 
@@ -114,7 +149,9 @@ TEST_P(TextMatcherVectors, AgreesWithTheReferenceOnGeneratedBuffers)
 {
     const std::string alphabet("aAbB_ xX\r\n\t\0\xe4\xff.", 16);
     std::mt19937 rng(20261216);
-    auto pick = [&](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+    auto pick = [&](size_t n) {
+        return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng));
+    };
     int compared = 0;
     for (int round = 0; round < 3000; ++round) {
         const size_t patternLength = 1 + pick(20);
@@ -176,9 +213,8 @@ TEST(TextMatcher, CheckpointEndsALongSearchEarly)
         file += "key line\n";
     Lines lines;
     int calls = 0;
-    const size_t hits = TextMatcher("key", true, false).search(file, lines, [&] {
-        return ++calls < 2;
-    });
+    const size_t hits
+        = TextMatcher("key", true, false).search(file, lines, [&] { return ++calls < 2; });
     EXPECT_EQ(calls, 2);
     EXPECT_GT(hits, 0u);
     EXPECT_LT(hits, 300000u);

@@ -214,8 +214,8 @@ TEST(WalkThread, SearchTextIsTrimmedAndFoldedOnce)
     worker.AddFile(tree.path("a.txt"));
     worker.Finish();
     worker.WaitFor();
-    EXPECT_EQ(host.results(), blockOf(tree.path("a.txt"), {"   (1): KEY key", "   (1): KEY key"},
-                                      "key"));
+    EXPECT_EQ(host.results(),
+              blockOf(tree.path("a.txt"), {"   (1): KEY key", "   (1): KEY key"}, "key"));
 }
 
 TEST(WalkThread, ReadAndMappedFilesGiveTheSameLines)
@@ -285,8 +285,8 @@ TEST(FileView, EveryByteIsSearchedWhateverTheSize)
             body[size / 2] = '\n';
         tree.write("f.txt", body);
         size_t hits = 0;
-        const Lines block = TWalkThread::searchFileBlock(tree.path("f.txt"), view, matcher, "key ",
-                                                         {}, &hits);
+        const Lines block
+            = TWalkThread::searchFileBlock(tree.path("f.txt"), view, matcher, "key ", {}, &hits);
         EXPECT_EQ(hits, size == 3 ? 1u : 2u) << size;
         if (size > 3) {
             ASSERT_EQ(block.size(), 5u) << size;

@@ -30,10 +30,10 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::condition_variable m_ended;
-    std::vector<std::string> m_calls;   // guarded by m_mutex
-    std::vector<std::string> m_results; // guarded by m_mutex
+    std::vector<std::string> m_calls;    // guarded by m_mutex
+    std::vector<std::string> m_results;  // guarded by m_mutex
     std::vector<std::string> m_fileView; // guarded by m_mutex
-    std::string m_status[5];            // guarded by m_mutex
-    int64_t m_found = -1;               // guarded by m_mutex
-    int m_ends = 0;                     // guarded by m_mutex
+    std::string m_status[5];             // guarded by m_mutex
+    int64_t m_found = -1;                // guarded by m_mutex
+    int m_ends = 0;                      // guarded by m_mutex
 };
