@@ -52,6 +52,11 @@ constexpr LanguageKey kMainForm[] = {
     {"lngMsg26", "Start"},
     {"lngMsg27", "Start"},
     {"lngMsg28", "Start"},
+    {"lngMsg40", "The program could not be started:"},
+    {"lngMsg41", "No file manager could open the folder:"},
+    {"lngMsg42", "exists already. Replace it?"},
+    {"lngMsg43", "Copying to"},
+    {"lngMsg44", "Delete this history entry and its result file?"},
 };
 
 constexpr LanguageKey kSearchDialog[] = {

@@ -78,6 +78,10 @@ QComboBox *recentBox(const char *name, QWidget *parent)
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setDuplicatesEnabled(true);
+    // The text searched is exactly the text typed: a completer would turn "SIZE_T" into a
+    // recent "size_t", or a directory into a recent sub-directory of it. The recent entries
+    // stay one click away in the drop-down list.
+    box->setCompleter(nullptr);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(40);
     return box;

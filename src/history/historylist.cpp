@@ -23,6 +23,18 @@ void HistoryList::clear()
     m_current = -1;
 }
 
+void HistoryList::removeAt(int i)
+{
+    if (i < 0 || i >= size())
+        return;
+    m_entries.erase(m_entries.begin() + i);
+    m_names.erase(m_names.begin() + i);
+    if (m_current == i)
+        m_current = -1;
+    else if (m_current > i)
+        --m_current;
+}
+
 void HistoryList::LoadHistoryList(const std::string &path)
 {
     const auto bytes = vx::readWholeFile(path);

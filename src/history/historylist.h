@@ -18,6 +18,8 @@ public:
     // Inserts the pair in its place and makes it the current entry; returns its index.
     int AddHistoryItem(const std::string &entry, const std::string &fileName);
     void clear();
+    // Takes out entry i and its file name; the current index follows its entry.
+    void removeAt(int i);
 
     int size() const { return int(m_entries.size()); }
     bool empty() const { return m_entries.empty(); }

@@ -10,6 +10,7 @@
 #include "mainwindow/toolpictures.h"
 #include "mainwindow/windowfonts.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -129,6 +130,7 @@ void TVXMainForm::setupToolBar()
 
     m_cbxHistory->setItemDelegate(new THistoryItemDelegate(m_cbxHistory));
     m_cbxHistory->installEventFilter(this);
+    m_cbxHistory->view()->installEventFilter(this);
     connect(m_cbxHistory, &QComboBox::activated, this, &TVXMainForm::cbxHistoryClick);
     connect(m_flatButton2, &QToolButton::clicked, this, &TVXMainForm::FlatButton2Click);
     connect(m_flatButton15, &QToolButton::clicked, this, &TVXMainForm::RefreshHistoryList);
@@ -162,6 +164,8 @@ void TVXMainForm::setupToolColumn()
     connect(button(9), &QToolButton::clicked, this, &TVXMainForm::FlatButton9Click);
     connect(button(10), &QToolButton::clicked, this, &TVXMainForm::FlatButton10Click);
     connect(button(11), &QToolButton::clicked, this, &TVXMainForm::FlatButton11Click);
+    // The copy command needs to know what had the focus before the button was pressed.
+    button(11)->installEventFilter(this);
     connect(button(12), &QToolButton::clicked, this, &TVXMainForm::FlatButton12Click);
     connect(button(13), &QToolButton::clicked, this, &TVXMainForm::FlatButton13Click);
     connect(button(14), &QToolButton::clicked, this, &TVXMainForm::FlatButton14Click);
@@ -177,6 +181,7 @@ void TVXMainForm::setupPages()
     m_tabBar1 = new TResultTabBar;
     m_tabBar1->setObjectName(QStringLiteral("PageControl1TabBar"));
     m_tabBar1->setFont(courierFontPixels(13));
+    m_tabBar1->installEventFilter(this); // the tabs' hints
     m_pageControl1 = new TPageControl(m_tabBar1, m_splitter1);
     m_pageControl1->setObjectName(QStringLiteral("PageControl1"));
     m_pageControl1->setDocumentMode(true);
@@ -196,6 +201,7 @@ void TVXMainForm::setupPages()
     m_splitter1->setStretchFactor(1, 0);
     m_splitter1->setSizes({300, LowerPageHeight});
 
+    setupPageListButton();
     connect(m_pageControl1, &QTabWidget::currentChanged, this, &TVXMainForm::PageControl1Change);
     connect(m_splitter1, &QSplitter::splitterMoved, this, &TVXMainForm::Splitter1Moved);
 
@@ -262,7 +268,10 @@ void TVXMainForm::setupShortcuts()
             &QAction::triggered, this, &TVXMainForm::FlatButton14Click);
     connect(addShortcut(search, "ShortCutX04", "Hisroty", QKeySequence(Qt::Key_Escape)),
             &QAction::triggered, this, [this] {
-                if (m_cbxHistory->isEnabled() && m_cbxHistory->isVisible()) {
+                // Esc also closes the list it opened.
+                if (m_cbxHistory->view()->isVisible()) {
+                    m_cbxHistory->hidePopup();
+                } else if (m_cbxHistory->isEnabled() && m_cbxHistory->isVisible()) {
                     m_cbxHistory->setFocus();
                     m_cbxHistory->showPopup();
                 }
@@ -281,7 +290,7 @@ void TVXMainForm::setupShortcuts()
     connect(addShortcut(tools, "ShortCutX10", "Copy File", QKeySequence(Qt::ALT | Qt::Key_C)),
             &QAction::triggered, this, &TVXMainForm::FlatButton10Click);
     connect(addShortcut(tools, "ShortCutX11", "Copy ClippBrd", QKeySequence(Qt::CTRL | Qt::Key_C)),
-            &QAction::triggered, this, &TVXMainForm::FlatButton11Click);
+            &QAction::triggered, this, &TVXMainForm::ShortCutX11Click);
     connect(addShortcut(tools, "ShortCutX12", "Close File", QKeySequence(Qt::ALT | Qt::Key_X)),
             &QAction::triggered, this, &TVXMainForm::FlatButton12Click);
     connect(addShortcut(tools, "ShortCutX13", "Close All", QKeySequence(Qt::CTRL | Qt::Key_X)),
@@ -314,7 +323,7 @@ void TVXMainForm::setupPopupMenu()
     open->setFont(bold);
     item("N9", QStringLiteral("開啟此目錄"), &TVXMainForm::FlatButton8Click);
     item("N5", QString(), nullptr);
-    item("N4", QStringLiteral("複製到剪貼簿"), &TVXMainForm::FlatButton11Click);
+    item("N4", QStringLiteral("複製到剪貼簿"), &TVXMainForm::ShortCutX11Click);
     item("N1", QStringLiteral("複製檔案到目錄"), &TVXMainForm::FlatButton10Click);
     item("N3", QString(), nullptr);
     item("N6", QStringLiteral("關閉檔案"), &TVXMainForm::FlatButton12Click);

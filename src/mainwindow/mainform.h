@@ -38,6 +38,7 @@ class SearchRun;
 //   mainform_pages.cpp    result pages, file view, scroll bars, splitter and resize
 //   mainform_texts.cpp    LoadMainTexts, ApplyToolTips, MultiLine
 //   mainform_history.cpp  welcome page, history list box and its list files
+//   mainform_filecommands.cpp  open file or folder, copy to clipboard, copy file to folder
 //   mainform_search.cpp   the search run (ShowSearchDialog, StartSearch, StopSearch ...)
 //
 // What the search run builds on (all on the user-interface thread):
@@ -115,6 +116,9 @@ public:
     // The task-bar title ("VX: " + words); the window caption is separate.
     QString applicationTitle() const { return m_applicationTitle; }
     void setApplicationTitle(const QString &title);
+    // "VX: " + the current page's title, or the program's caption when no page is left.
+    void showCurrentPageTitle();
+    static QString programCaption();
 
     // --- history
     void BuildWelcomePage();
@@ -126,6 +130,8 @@ public:
     IoResult writeOpenHistory() const;
     void RefreshHistoryList();
     void OpenHistoryItem(int index);
+    // Deletes entry index and its result file after a question.
+    void DeleteHistoryItem(int index);
     void ReopenHistoryFiles();
     void DeleteHistoryFiles();
     bool historyReading() const { return m_historyReading; }
@@ -202,16 +208,28 @@ private:
     void Splitter1Moved();
     void FormResize();
     void focusCurrentList();
+    void setupPageListButton();
 
     // commands of later work
     void FlatButton4Click() {}
     void FlatButton5Click() {}
     void FlatButton6Click() {}
     void FlatButton7Click() {}
-    void FlatButton8Click() {}
-    void FlatButton9Click() {}
-    void FlatButton10Click() {}
-    void FlatButton11Click() {}
+
+    // file commands (mainform_filecommands.cpp)
+    void FlatButton8Click();
+    void FlatButton9Click();
+    void FlatButton10Click();
+    void FlatButton11Click();
+    void ShortCutX11Click();
+    // The file and line of the current page's last selected hit (its file label's hint).
+    bool selectedHit(std::string &path, int &line) const;
+    // The Editor setting, or the first installed known editor when it is empty or the default.
+    std::string editorTemplate() const;
+    void copyToClipboard(bool fileViewFocused);
+    void copyFileTo(const std::string &source, const std::string &destination);
+    // Whether the file view had the focus when the mouse went down on the copy button.
+    bool m_fileViewHadFocus = false;
 
     ProgramDir m_dir;
     Settings m_settings;

@@ -8,11 +8,43 @@
 #include "mainwindow/resultlistmodel.h"
 #include "mainwindow/resultlistview.h"
 #include "mainwindow/resultpage.h"
+#include "mainwindow/resulttabbar.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QToolTip>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The system's message for a file that could not be read whole.
+std::string readErrorText(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror(errno);
+    char byte = 0;
+    ssize_t n = 0;
+    while ((n = ::read(fd, &byte, 1)) < 0 && errno == EINTR) {
+    }
+    const int err = n < 0 ? errno : EIO;
+    ::close(fd);
+    return std::strerror(err);
+}
+
+} // namespace
 
 void TVXMainForm::BuildWelcomePage()
 {
@@ -108,6 +140,30 @@ void TVXMainForm::cbxHistoryClick(int index)
 
 bool TVXMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // Each tab's hint is the history name of its page.
+    if (watched == m_tabBar1 && event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const int index = m_tabBar1->tabAt(help->pos());
+        QWidget *sheet = index >= 0 ? m_pageControl1->widget(index) : nullptr;
+        const TResultPage *shown = sheet ? page(sheet->property("tag").toInt()) : nullptr;
+        if (shown)
+            QToolTip::showText(help->globalPos(), shown->historyName(), m_tabBar1);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonPress && watched == m_toolButtons[11 - 4])
+        m_fileViewHadFocus = m_current && m_current->fileView()->hasFocus();
+    // Delete in the open list removes the highlighted entry, after a question.
+    if (watched == m_cbxHistory->view() && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+        const int index = m_cbxHistory->view()->currentIndex().row();
+        if (index >= 0) {
+            m_cbxHistory->hidePopup();
+            DeleteHistoryItem(index);
+        }
+        return true;
+    }
     // cbxHistoryKeyDown: any key marks keyboard use; Enter opens the current entry.
     if (watched == m_cbxHistory && event->type() == QEvent::KeyPress) {
         m_historyKeyboard = true;
@@ -118,6 +174,31 @@ bool TVXMainForm::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TVXMainForm::DeleteHistoryItem(int index)
+{
+    if (index < 0 || index >= m_history.size() || m_historyReading)
+        return;
+    const std::string fileName = m_history.fileName(index);
+    if (!MyMsgBox(Text("lngMsg44") + QStringLiteral("\r\n")
+                      + QString::fromStdString(m_history.entry(index)),
+                  false))
+        return;
+    // Only a plain name is joined to the history folder; an entry without one just goes.
+    if (vx::isPlainFileName(fileName)) {
+        const std::string path = m_dir.historyDir() + fileName;
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+            MyMsgBox(QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral("\r\n")
+                         + QString::fromStdString(path),
+                     true);
+            return;
+        }
+    }
+    m_history.removeAt(index);
+    const QSignalBlocker block(m_cbxHistory);
+    m_cbxHistory->removeItem(index);
+    m_cbxHistory->setCurrentIndex(-1);
 }
 
 void TVXMainForm::OpenHistoryItem(int index)
@@ -155,23 +236,28 @@ void TVXMainForm::OpenHistoryFile(const std::string &fileName, const QString &ca
                          + Text("lngMsg10"),
                      false))
             RefreshHistoryList();
-        m_cbxHistory->setEditText(QString());
+        // The box cannot be edited: only a current index of -1 leaves it showing nothing.
+        const QSignalBlocker block(m_cbxHistory);
+        m_cbxHistory->setCurrentIndex(-1);
         return;
     }
     // A result file is shown in at most one page.
     for (const auto &p : m_pages) {
         if (p->historyName() == name) {
             ChangeActivePage2_AndSelectFocus(QString::number(p->number()));
+            showCurrentPageTitle();
             return;
         }
     }
     TResultPage *shown = BuildNewResultPage(caption);
-    setApplicationTitle(QStringLiteral("VX: ") + caption);
+    showCurrentPageTitle();
     setPageAreaEnabled(false);
     const std::optional<std::vector<std::string>> lines = vx::readResultFile(path);
     if (!lines) {
         setPageAreaEnabled(true);
-        MyMsgBox(QStringLiteral("Cannot read ") + QString::fromStdString(path), true);
+        MyMsgBox(QString::fromStdString(readErrorText(path)) + QStringLiteral("\r\n")
+                     + QString::fromStdString(path),
+                 true);
         return;
     }
     shown->appendResultLines(*lines);

@@ -10,12 +10,14 @@
 #include "mainwindow/textsniff.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cerrno>
@@ -170,6 +172,7 @@ void TVXMainForm::DeleteCurrentPage()
     }
     if (QWidget *active = m_pageControl1->currentWidget())
         ChangeActivePage2_AndSelectFocus(QString::number(active->property("tag").toInt()));
+    showCurrentPageTitle();
     m_tabBar1->setOwnerDraw(true);
 }
 
@@ -201,6 +204,7 @@ void TVXMainForm::DeleteAllPage()
     }
     m_pageControl1->show();
     m_pageControl2->show();
+    showCurrentPageTitle();
 }
 
 void TVXMainForm::removePage(TResultPage *doomed)
@@ -242,8 +246,42 @@ void TVXMainForm::PageControl1Change(int index)
     m_current = p;
     UpdateListScrollbar();
     UpdateFileViewScrollbar();
-    setApplicationTitle(QStringLiteral("VX: ") + p->title());
+    showCurrentPageTitle();
     focusCurrentList();
+}
+
+void TVXMainForm::showCurrentPageTitle()
+{
+    const bool anyPage = m_current && m_current != m_placeholder.get() && !m_pages.empty();
+    const QString title = anyPage ? QStringLiteral("VX: ") + m_current->title() : programCaption();
+    setWindowTitle(title);
+    setApplicationTitle(title);
+}
+
+// Tabs cannot wrap into rows: a button beside them lists every page, so a page stays one click
+// away however many there are, with or without MultiLine.
+void TVXMainForm::setupPageListButton()
+{
+    auto *button = new QToolButton(m_pageControl1);
+    button->setObjectName(QStringLiteral("PageListButton"));
+    button->setArrowType(Qt::DownArrow);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(button);
+    menu->setObjectName(QStringLiteral("PageListMenu"));
+    button->setMenu(menu);
+    m_pageControl1->setCornerWidget(button, Qt::TopRightCorner);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        for (int i = 0; i < m_pageControl1->count(); ++i) {
+            QAction *item = menu->addAction(m_pageControl1->tabText(i));
+            item->setCheckable(true);
+            item->setChecked(i == m_pageControl1->currentIndex());
+            connect(item, &QAction::triggered, this,
+                    [this, i] { m_pageControl1->setCurrentIndex(i); });
+        }
+    });
 }
 
 void TVXMainForm::focusCurrentList()
@@ -409,6 +447,8 @@ void TVXMainForm::SelFlatListBox1TopLineChange(int topLine)
 void TVXMainForm::SelFlatListBox1KeyDown(int)
 {
     m_current->listScrollbar()->setValue(m_current->resultList()->topIndex());
+    // A line picked with the keys shows its file as a click does.
+    SelFlatListBox1Click();
 }
 
 void TVXMainForm::SelFlatScrollbar1Scroll(int position)

@@ -9,11 +9,10 @@
 #include <QCloseEvent>
 #include <QTimer>
 
-namespace {
-
-const QString Caption = QStringLiteral("Vexlorin 0.72");
-
-} // namespace
+QString TVXMainForm::programCaption()
+{
+    return QStringLiteral("Vexlorin 0.72");
+}
 
 void TVXMainForm::FormCreate(const QStringList &arguments)
 {
@@ -31,9 +30,9 @@ void TVXMainForm::FormCreate(const QStringList &arguments)
     applyMultiLine(m_settings.MultiLine);
 
     m_dir.createDataDirs();
-    setWindowTitle(Caption);
-    setApplicationTitle(Caption);
-    setStatusPanelText(0, Caption);
+    setWindowTitle(programCaption());
+    setApplicationTitle(programCaption());
+    setStatusPanelText(0, programCaption());
 
     std::vector<std::string> args;
     for (const QString &argument : arguments)

@@ -214,33 +214,39 @@ void TResultListView::paintEvent(QPaintEvent *event)
 void TResultListView::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
+    const int lines = lineCount();
     const int fit = std::max(1, visibleLineCount());
-    int top = topIndex();
+    const int selected = selectedIndex();
+    int row = selected;
     switch (key) {
     case Qt::Key_Up:
-        --top;
+        row = selected < 0 ? topIndex() : selected - 1;
         break;
     case Qt::Key_Down:
-        ++top;
+        row = selected < 0 ? topIndex() : selected + 1;
         break;
     case Qt::Key_PageUp:
-        top -= fit;
+        row = (selected < 0 ? topIndex() : selected) - (fit - 1);
         break;
     case Qt::Key_PageDown:
-        top += fit;
+        row = (selected < 0 ? topIndex() : selected) + (fit - 1);
         break;
     case Qt::Key_Home:
-        top = 0;
+        row = 0;
         break;
     case Qt::Key_End:
-        top = lineCount();
+        row = lines - 1;
         break;
     default:
         event->ignore();
         return;
     }
-    setTopIndex(top);
     event->accept();
+    if (lines == 0)
+        return;
+    row = std::clamp(row, 0, lines - 1);
+    setSelectedIndex(row);
+    scrollTo(model()->index(row, 0));
     emit scrollKeyPressed(key);
 }
 

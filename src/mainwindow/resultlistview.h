@@ -7,7 +7,7 @@ class TResultListModel;
 // The result list of a page. All rows have one height, so painting, hit tests and the scroll
 // range cost the same for ten lines as for a million: the view never lays out its rows.
 // The vertical scroll position counts whole lines and is the list's top index. The keys
-// Up, Down, Page Up, Page Down, Home and End scroll the lines; they leave the selection alone.
+// Up, Down, Page Up, Page Down, Home and End move the selected line, scrolling as needed.
 class TResultListView final : public QAbstractItemView
 {
     Q_OBJECT
@@ -37,7 +37,7 @@ public:
 
 signals:
     void topLineChanged(int topLine);
-    // After one of the scrolling keys was handled.
+    // After one of the moving keys changed the selection.
     void scrollKeyPressed(int key);
 
 protected:

@@ -106,6 +106,8 @@ private slots:
     void startChecks_data();
     void startChecks();
     void startTakesTheValues();
+    void typedTextIsNeverCompleted_data();
+    void typedTextIsNeverCompleted();
     void valuesOutsideTheirRange();
     void saveSettingThenCancelOrStart();
     void saveSettingEnabledByChanges_data();
@@ -209,6 +211,54 @@ void SearchDialogTest::startTakesTheValues()
     QCOMPARE(o.ProjectName, std::string());
     QVERIFY(f.dlg.searchKind() == SearchKind::Contents);
     QVERIFY((f.dlg.searchFlags() == SearchFlags{1, 0, 1, 0}));
+}
+
+void SearchDialogTest::typedTextIsNeverCompleted_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("recent"); // relative to the tree for the directory box
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("other case of a recent text") << "cbxSearch"
+                                                 << "size_t"
+                                                 << "SIZE_T";
+    QTest::newRow("start of a recent text") << "cbxSearch"
+                                            << "size_type"
+                                            << "size";
+    QTest::newRow("parent of a recent directory") << "cbxDir"
+                                                  << "src/deep"
+                                                  << "src";
+    QTest::newRow("start of a recent mask list") << "cbxEXT"
+                                                 << "*.cpp;*.h"
+                                                 << "*.c";
+}
+
+void SearchDialogTest::typedTextIsNeverCompleted()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, recent);
+    QFETCH(QString, typed);
+    Fixture f;
+    const bool isDir = box == QLatin1String("cbxDir");
+    const std::string prefix = isDir ? f.tree.root() : std::string();
+    const List list{prefix + recent.toStdString()};
+    if (box == QLatin1String("cbxSearch"))
+        f.dlg.SetSearchList(list);
+    else if (isDir)
+        f.dlg.SetPathList(list);
+    else
+        f.dlg.SetExtList(list);
+    QApplication::setActiveWindow(&f.dlg);
+    const QByteArray name = box.toLatin1();
+    setText(f.dlg, name.constData(), QString::fromStdString(prefix) + typed);
+    QTest::keyClick(child<QComboBox>(f.dlg, name.constData())->lineEdit(), Qt::Key_Return);
+
+    QCOMPARE(f.dlg.ResultCode(), 2);
+    const TSearchOption &o = f.dlg.searchOption();
+    const std::string taken = box == QLatin1String("cbxSearch") ? o.SearchText
+                              : isDir                           ? o.SearchPath
+                                                                : o.SearchExt;
+    QCOMPARE(QString::fromStdString(taken), QString::fromStdString(prefix) + typed);
 }
 
 void SearchDialogTest::valuesOutsideTheirRange()

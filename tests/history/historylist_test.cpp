@@ -51,6 +51,37 @@ TEST(HistoryList, NewEntryBecomesCurrent)
     EXPECT_EQ(list.fileNames(), (std::vector<std::string>{"c.vx", "a.vx", "b.vx"}));
 }
 
+TEST(HistoryList, RemoveAtKeepsPairsAndTheCurrentEntry)
+{
+    struct Case
+    {
+        const char *name;
+        int current;
+        int removed;
+        std::vector<std::string> entries;
+        int currentAfter;
+    };
+    const std::vector<Case> cases = {
+        {"before the current", 2, 0, {"20040306 b", "20040305 c"}, 1},
+        {"the current", 1, 1, {"20040307 a", "20040305 c"}, -1},
+        {"after the current", 0, 2, {"20040307 a", "20040306 b"}, 0},
+        {"outside the list", 1, 3, {"20040307 a", "20040306 b", "20040305 c"}, 1},
+        {"negative", 1, -1, {"20040307 a", "20040306 b", "20040305 c"}, 1},
+    };
+    for (const Case &c : cases) {
+        HistoryList list;
+        for (const char *e : {"20040307 a", "20040306 b", "20040305 c"})
+            list.AddHistoryItem(e, std::string(e).substr(9) + ".vx");
+        list.setCurrentIndex(c.current);
+        list.removeAt(c.removed);
+        EXPECT_EQ(list.entries(), c.entries) << c.name;
+        ASSERT_EQ(list.fileNames().size(), c.entries.size()) << c.name;
+        for (size_t i = 0; i < c.entries.size(); ++i)
+            EXPECT_EQ(list.fileName(int(i)), c.entries[i].substr(9) + ".vx") << c.name;
+        EXPECT_EQ(list.currentIndex(), c.currentAfter) << c.name;
+    }
+}
+
 TEST(HistoryList, SaveAndLoad)
 {
     TempTree tree;

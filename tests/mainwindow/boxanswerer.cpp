@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
-BoxAnswerer::BoxAnswerer(QList<bool> answers)
+BoxAnswerer::BoxAnswerer(QList<bool> answers, QString askDirPath)
     : m_answers(std::move(answers))
+    , m_askDirPath(std::move(askDirPath))
     , m_timer(std::make_unique<QTimer>())
 {
     TMyMsgDlg::setTickInterval(60000); // no box closes by itself while a test looks at it
@@ -26,6 +28,11 @@ void BoxAnswerer::poll()
         auto *dialog = qobject_cast<QDialog *>(widget);
         if (!dialog || !dialog->isVisible())
             continue;
+        if (dialog->objectName() == QLatin1String("AskDirDlg") && !m_askDirPath.isEmpty()) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("AFlatEdit1"))->setText(m_askDirPath);
+            dialog->findChild<QPushButton *>(QStringLiteral("FlatButton1"))->click();
+            continue;
+        }
         if (dialog->objectName() != QLatin1String("MyMsgDlg")) {
             dialog->reject();
             continue;

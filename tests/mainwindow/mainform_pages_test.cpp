@@ -451,20 +451,24 @@ void MainFormPagesTest::listScrollbar()
     QCOMPARE(bar->maximum(), lines - fit);
     QCOMPARE(bar->pageStep(), std::max(fit, 32));
 
-    // The bar moves the list, the list's keys move the bar; the selection stays.
+    // The bar moves the list and leaves the selection; the list's keys move the selection,
+    // scroll it into view and the bar follows.
     list->setSelectedIndex(1);
     bar->setSliderPosition(100);
     bar->triggerAction(QAbstractSlider::SliderMove);
     QCOMPARE(list->topIndex(), 100);
+    QCOMPARE(list->selectedIndex(), 1);
     QTest::keyClick(list, Qt::Key_Down);
-    QCOMPARE(list->topIndex(), 101);
-    QCOMPARE(bar->value(), 101);
+    QCOMPARE(list->selectedIndex(), 2);
+    QCOMPARE(list->topIndex(), 2);
+    QCOMPARE(bar->value(), 2);
     QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(list->selectedIndex(), lines - 1);
     QCOMPARE(list->topIndex(), lines - list->visibleLineCount());
     QCOMPARE(bar->value(), std::min(list->topIndex(), bar->maximum()));
     QTest::keyClick(list, Qt::Key_Home);
     QCOMPARE(bar->value(), 0);
-    QCOMPARE(list->selectedIndex(), 1);
+    QCOMPARE(list->selectedIndex(), 0);
 }
 
 void MainFormPagesTest::fileViewScrollbar()

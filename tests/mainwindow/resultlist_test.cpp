@@ -78,10 +78,19 @@ void ResultListTest::viewFollowsAppends()
     QCOMPARE(topChanges.size(), 1);
     QCOMPARE(view.indexAt(QPoint(1, 1)).row(), 15);
     QCOMPARE(view.indexAt(QPoint(1, 20 * 9 + 1)).row(), 24);
-    view.setSelectedIndex(3);
+    // The keys move the selection a line or a screen full and scroll to keep it in view.
+    view.setSelectedIndex(20);
     QTest::keyClick(&view, Qt::Key_PageUp);
-    QCOMPARE(view.topIndex(), 5);
-    QCOMPARE(view.selectedIndex(), 3);
+    QCOMPARE(view.selectedIndex(), 11);
+    QCOMPARE(view.topIndex(), 11);
+    QTest::keyClick(&view, Qt::Key_Up);
+    QCOMPARE(view.selectedIndex(), 10);
+    QCOMPARE(view.topIndex(), 10);
+    QTest::keyClick(&view, Qt::Key_End);
+    QCOMPARE(view.selectedIndex(), 24);
+    QCOMPARE(view.topIndex(), 15);
+    QTest::keyClick(&view, Qt::Key_Down); // held at the last line
+    QCOMPARE(view.selectedIndex(), 24);
     view.setSelectedIndex(-1);
     QCOMPARE(view.selectedIndex(), -1);
 }

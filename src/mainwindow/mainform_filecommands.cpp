@@ -1,0 +1,173 @@
+#include "mainwindow/mainform.h"
+
+#include "common/editorcommand.h"
+#include "common/filecopy.h"
+#include "common/filewrite.h"
+#include "dialogs/askdirdialog.h"
+#include "dialogs/folderpicker.h"
+#include "dialogs/mymsgbox.h"
+#include "mainwindow/resultlistmodel.h"
+#include "mainwindow/resultlistview.h"
+#include "mainwindow/resultpage.h"
+#include "platform/filemanager.h"
+#include "platform/knowneditors.h"
+#include "platform/programstart.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QTextDocumentFragment>
+
+#include <cstdlib>
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+QString qs(const std::string &bytes)
+{
+    return QString::fromStdString(bytes);
+}
+
+constexpr int ProgressSteps = 1000;
+constexpr int ProgressDelay = 400; // ms before the copy's progress dialog shows
+
+} // namespace
+
+bool TVXMainForm::selectedHit(std::string &path, int &line) const
+{
+    if (!m_current)
+        return false;
+    const std::string &hint = m_current->fileLabelHint();
+    const size_t cut = hint.rfind(" /");
+    if (hint.empty() || cut == std::string::npos)
+        return false;
+    path = hint.substr(0, cut);
+    line = std::atoi(hint.c_str() + cut + 2);
+    return true;
+}
+
+std::string TVXMainForm::editorTemplate() const
+{
+    const std::string &setting = m_settings.Editor;
+    if (setting.find_first_not_of(" \t") == std::string::npos
+        || setting == Settings::defaults().Editor)
+        return vx::defaultEditorTemplate(qEnvironmentVariable("PATH").toStdString());
+    return setting;
+}
+
+void TVXMainForm::FlatButton9Click()
+{
+    std::string path;
+    int line = 0;
+    if (!selectedHit(path, line))
+        return;
+    const std::string commandTemplate = editorTemplate();
+    const std::optional<vx::ProgramCall> call = vx::editorCall(commandTemplate, path, line);
+    if (!call) {
+        MyMsgBox(Text("lngMsg40") + CrLf + qs(commandTemplate), true);
+        return;
+    }
+    const QString error = startDetachedProgram(*call);
+    if (!error.isEmpty())
+        MyMsgBox(Text("lngMsg40") + CrLf + qs(vx::commandLineText(*call)) + CrLf + error, true);
+}
+
+void TVXMainForm::FlatButton8Click()
+{
+    std::string path;
+    int line = 0;
+    if (!selectedHit(path, line))
+        return;
+    if (!showInFileManager(qs(path)))
+        MyMsgBox(Text("lngMsg41") + CrLf + qs(path.substr(0, path.rfind('/') + 1)), true);
+}
+
+void TVXMainForm::FlatButton11Click()
+{
+    copyToClipboard(m_fileViewHadFocus);
+}
+
+void TVXMainForm::ShortCutX11Click()
+{
+    copyToClipboard(m_current && m_current->fileView()->hasFocus());
+}
+
+void TVXMainForm::copyToClipboard(bool fileViewFocused)
+{
+    if (!m_current)
+        return;
+    const int selected = m_current->resultList()->selectedIndex();
+    if (selected < 0)
+        return;
+    QString text;
+    const QTextCursor cursor = m_current->fileView()->textCursor();
+    if (fileViewFocused && cursor.hasSelection())
+        // The view's own copy turns its paragraph separators into line breaks.
+        text = cursor.selection().toPlainText();
+    else if (m_current->resultModel()->lineCount() > 0)
+        text = m_current->resultModel()->data(m_current->resultModel()->index(selected)).toString();
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+}
+
+void TVXMainForm::FlatButton10Click()
+{
+    if (!m_current)
+        return;
+    const std::string source = m_current->fileLabelText();
+    if (!vx::fileExists(source))
+        return;
+
+    TAskDirDlg dlg(this);
+    dlg.SetButtonCaptions(Text("btn0"), Text("btn0-1"), Text("Abtn00"));
+    dlg.SetCopyDestinations(m_settings.CopyPath.places(), fileNamePart(source));
+    if (dlg.exec() != 1)
+        return;
+    const std::string destination = dlg.Path();
+    const vx::CopyDestinationCheck check = vx::checkCopyDestination(destination);
+    if (check == vx::CopyDestinationCheck::NoFileName)
+        MyMsgBox(Text("lngMsg01"), true);
+    else if (check == vx::CopyDestinationCheck::NoFolder)
+        MyMsgBox(Text("lngMsg07"), true);
+    const std::vector<std::string> picked = dlg.ListEntries();
+    for (size_t i = 0; i < picked.size() && i < size_t(RecentList::kSize); ++i)
+        m_settings.CopyPath.set(int(i), picked[i]);
+    if (check == vx::CopyDestinationCheck::Accepted)
+        copyFileTo(source, destination);
+}
+
+void TVXMainForm::copyFileTo(const std::string &source, const std::string &destination)
+{
+    const QString shown = qs(destination);
+    if (vx::fileExists(destination) && !MyMsgBox(shown + CrLf + Text("lngMsg42"), false)) {
+        MyMsgBox(Text("lngMsg18"), true);
+        return;
+    }
+    QProgressDialog progress(Text("lngMsg43") + CrLf + shown, Text("btn0-1"), 0, ProgressSteps,
+                             this);
+    progress.setObjectName(QStringLiteral("CopyProgress"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(ProgressDelay);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    const vx::CopyOutcome outcome = vx::copyFileReplacing(
+        source, destination, [&progress](std::uint64_t copied, std::uint64_t total) {
+            progress.setValue(total == 0 ? ProgressSteps : int(copied * ProgressSteps / total));
+            return !progress.wasCanceled();
+        });
+    progress.close();
+    switch (outcome.kind) {
+    case vx::CopyOutcome::Kind::Cancelled:
+        MyMsgBox(Text("lngMsg18"), true);
+        break;
+    case vx::CopyOutcome::Kind::Failed:
+        MyMsgBox(Text("lngMsg17") + QStringLiteral(" ") + CrLf + shown + CrLf + qs(outcome.message),
+                 true);
+        break;
+    case vx::CopyOutcome::Kind::Done:
+        MyMsgBox(Text("lngMsg16") + QStringLiteral(" ") + CrLf + shown, true);
+        break;
+    }
+}
