@@ -244,8 +244,7 @@ void MainFormFileCommandsTest::copyFile_data()
     QTest::newRow("new file") << "to/copy.txt" << QList<bool>{} << QStringList{"Copied \n%d"}
                               << source;
     QTest::newRow("replace, yes") << "to/old.txt" << QList<bool>{true}
-                                  << QStringList{"%d\nexists already. Replace it?",
-                                                 "Copied \n%d"}
+                                  << QStringList{"%d\nexists already. Replace it?", "Copied \n%d"}
                                   << source;
     QTest::newRow("replace, no") << "to/old.txt" << QList<bool>{false}
                                  << QStringList{"%d\nexists already. Replace it?", "Cancelled"}
@@ -255,8 +254,7 @@ void MainFormFileCommandsTest::copyFile_data()
     QTest::newRow("missing folder")
         << "gone/x.txt" << QList<bool>{} << QStringList{"NoDir"} << QByteArray();
     QTest::newRow("destination is a folder")
-        << "to/sub" << QList<bool>{} << QStringList{"Failed \n%d\nIs a directory"}
-        << QByteArray();
+        << "to/sub" << QList<bool>{} << QStringList{"Failed \n%d\nIs a directory"} << QByteArray();
 }
 
 void MainFormFileCommandsTest::copyFile()
