@@ -154,6 +154,15 @@ bool TVXMainForm::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::MouseButtonPress && watched == m_toolButtons[11 - 4])
         m_fileViewHadFocus = m_current && m_current->fileView()->hasFocus();
+    // Esc closes the open list. Taken before the window's Esc shortcut sees it, which would
+    // open the list again once it is closed.
+    if (watched == m_cbxHistory->view()
+        && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        m_cbxHistory->hidePopup();
+        event->accept();
+        return true;
+    }
     // Delete in the open list removes the highlighted entry, after a question.
     if (watched == m_cbxHistory->view() && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {

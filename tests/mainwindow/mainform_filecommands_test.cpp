@@ -365,10 +365,11 @@ void MainFormFileCommandsTest::historyEntries()
                  (std::vector<std::string>{"20240305 abc in /src/*.c", "20240303 dir in /src/*.c",
                                            "20240302 gone in /src/*.c"}));
     }
-    // Esc opens the list and closes it again.
+    // Esc opens the list and closes it again, and stays closed.
     trigger(*window, "ShortCutX04");
     QVERIFY(box->view()->isVisible());
-    trigger(*window, "ShortCutX04");
+    QTest::keyClick(box->view(), Qt::Key_Escape);
+    QApplication::processEvents();
     QVERIFY(!box->view()->isVisible());
 }
 
