@@ -109,6 +109,7 @@ void TVXMainForm::StartSearch()
         return;
     }
 
+    m_fileViewHadFocus = false; // the copy button's focus flag starts afresh with every search
     if (isCommandLineState(m_runState))
         m_request.option.DisplayInfoLevel = 1;
     m_settings.AddRecentEntry(option.SearchText, "S");
