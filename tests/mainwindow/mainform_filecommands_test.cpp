@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -82,6 +83,7 @@ private slots:
     void windowTitleFollowsThePage();
     void historyEntries();
     void tabHintIsTheHistoryName();
+    void pageListButtonListsEveryPage();
 };
 
 void MainFormFileCommandsTest::keysPickHitsAndTheFileViewFollows()
@@ -385,6 +387,25 @@ void MainFormFileCommandsTest::tabHintIsTheHistoryName()
     QHelpEvent help(QEvent::ToolTip, inTab, bar->mapToGlobal(inTab));
     QApplication::sendEvent(bar, &help);
     QCOMPARE(QToolTip::text(), QStringLiteral("20240305_named00.vx"));
+}
+
+void MainFormFileCommandsTest::pageListButtonListsEveryPage()
+{
+    TestHome home;
+    const auto window = startWindow();
+    window->DeleteAllPage();
+    for (const char *title : {"one", "two", "three"})
+        window->BuildNewResultPage(title);
+    auto *menu = window->findChild<QMenu *>(QStringLiteral("PageListMenu"));
+    QVERIFY(menu);
+    emit menu->aboutToShow();
+    QStringList captions;
+    for (QAction *item : menu->actions())
+        captions << item->text() + (item->isChecked() ? QStringLiteral("*") : QString());
+    QCOMPARE(captions, (QStringList{"1.one", "2.two", "3.three*"}));
+    menu->actions().at(0)->trigger();
+    QCOMPARE(window->currentPage()->title(), QStringLiteral("one"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("VX: one"));
 }
 
 QTEST_MAIN(MainFormFileCommandsTest)
