@@ -54,7 +54,7 @@ mkdir -p "$work/tree" "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
 printf 'one needle here\n' >"$work/tree/a.txt"
 VEXLORIN_HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_DATA_HOME=$work/home/xdg \
-    QT_QPA_PLATFORM=offscreen timeout 60 "$usr/bin/vexlorin" Q "$work/tree" needle '*.txt' ||
-    fail "the window's Q mode exited with $?"
+    QT_QPA_PLATFORM=offscreen timeout 60 "$usr/bin/vexlorin" Q "$work/tree" needle '*.txt' \
+    >"$work/window.log" 2>&1 || fail "the window's Q mode exited with $?: $(cat "$work/window.log")"
 grep -q 'one needle here' "$work"/home/history/*.vx || fail "the window wrote no result"
 echo "package-check: $(basename "$deb") passed"
