@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running Vexlorin need, when missing.
-# Usage: scripts/deps.sh [build|run|bench]...   (default: build)
+# Usage: scripts/deps.sh [build|run|bench|format|shots]...   (default: build)
 set -euo pipefail
 
 build=(qt6-base-dev cmake g++ make ninja-build libgtest-dev libgmock-dev)
@@ -8,6 +8,7 @@ build=(qt6-base-dev cmake g++ make ninja-build libgtest-dev libgmock-dev)
 # and one that renders Traditional Chinese; Xvfb for screenshots without a display.
 run=(qt6-base-dev fonts-liberation fonts-wqy-microhei)
 bench=(ripgrep ugrep hyperfine time python3)
+format=(clang-format)
 
 wanted=()
 for group in "${@:-build}"; do
@@ -15,6 +16,7 @@ for group in "${@:-build}"; do
         build) wanted+=("${build[@]}") ;;
         run) wanted+=("${run[@]}") ;;
         bench) wanted+=("${bench[@]}") ;;
+        format) wanted+=("${format[@]}") ;;
         shots) wanted+=(xvfb xauth imagemagick "${run[@]}") ;;
         *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
     esac
