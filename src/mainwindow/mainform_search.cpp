@@ -47,7 +47,7 @@ void TVXMainForm::ShowSearchDialog()
     TSearchDlg dlg(m_dir.projectDir(), this);
     dlg.LoadTexts(m_dir.languageFile(m_settings.Language));
     dlg.SetSearchList(m_settings.Search.places());
-    dlg.SetPathList(m_settings.Path.places());
+    dlg.SetPathList(m_settings.RecentDirs.places());
     dlg.SetExtList(m_settings.Ext.places());
     if (isCommandLineState(m_runState))
         request.option.DisplayInfoLevel = 1;

@@ -94,7 +94,7 @@ TEST(ResultFileName, LongWordsAreCutToFitAtCharacterBoundary)
 
     // Such a name can be written.
     TempTree tree;
-    EXPECT_TRUE(TWriteThread::save(tree.path(name), {"x"}).ok());
+    EXPECT_TRUE(TWriteThread::writeNow(tree.path(name), {"x"}).ok());
 }
 
 TEST(ResultFileName, WordPartBack)

@@ -273,7 +273,7 @@ void SearchControllerTest::searchAndEndStep()
     QCOMPARE(joined(window.calls), joined(expected));
     QCOMPARE(window.panels[0], page[10] + page[11]);
     QCOMPARE(window.settings().Search.at(0), std::string("needle"));
-    QCOMPARE(window.settings().Path.at(0), tree.root());
+    QCOMPARE(window.settings().RecentDirs.at(0), tree.root());
 }
 
 void SearchControllerTest::earlierResultInsteadOfSearching()
