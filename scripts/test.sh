@@ -15,6 +15,7 @@ run_tests() { # build dir
     (cd "$1" && ctest --output-on-failure --no-tests=error --timeout 300 -j2)
 }
 run_tests "${VEXLORIN_BUILD_DIR:-build}"
+bash scripts/package-check.sh
 
 nogui=${VEXLORIN_NOGUI_BUILD_DIR:-build-nogui}
 VEXLORIN_BUILD_DIR=$nogui VEXLORIN_BENCH=OFF bash scripts/build.sh -DVEXLORIN_GUI=OFF
