@@ -39,6 +39,7 @@ class SearchRun;
 //   mainform_texts.cpp    LoadMainTexts, ApplyToolTips, MultiLine
 //   mainform_history.cpp  welcome page, history list box and its list files
 //   mainform_search.cpp   the search run (ShowSearchDialog, StartSearch, StopSearch ...)
+//   mainform_dialogs.cpp  the about, system information and setup commands
 //
 // What the search run builds on (all on the user-interface thread):
 //   - request:   searchRequest(), setSearchRequest(); settings() (SaveHistory, BeepAfterEnd,
@@ -204,9 +205,9 @@ private:
     void focusCurrentList();
 
     // commands of later work
-    void FlatButton4Click() {}
-    void FlatButton5Click() {}
-    void FlatButton6Click() {}
+    void FlatButton4Click(); // mainform_dialogs.cpp
+    void FlatButton5Click();
+    void FlatButton6Click();
     void FlatButton7Click() {}
     void FlatButton8Click() {}
     void FlatButton9Click() {}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class QPlainTextEdit;
+class QWidget;
+
+// A read-only text box of the information dialogs: fixed-pitch, so that the colons of its
+// lines stand in one column, and never wrapping. Sized for columns x rows characters.
+QPlainTextEdit *makeInfoMemo(const char *name, int columns, int rows, QWidget *parent);
+// Replaces the box's text with the lines, shown from the top.
+void setInfoLines(QPlainTextEdit *memo, const std::vector<std::string> &lines);
