@@ -5,6 +5,7 @@
 #include "common/languagetexts.h"
 #include "common/settings.h"
 #include "dialogs/folderpicker.h"
+#include "platform/knowneditors.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,6 +62,26 @@ std::string firstWord(const std::string &command)
         }
     }
     return word;
+}
+
+// A program as one word of a command.
+std::string commandWord(const std::string &program)
+{
+    const bool plain = !program.empty()
+                       && program.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                    "abcdefghijklmnopqrstuvwxyz0123456789"
+                                                    "_-./+,:@=")
+                              == std::string::npos;
+    if (plain)
+        return program;
+    std::string quoted = "'";
+    for (char c : program) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
 }
 
 } // namespace
@@ -299,23 +320,15 @@ std::string TSetupDlg::pickerFolder(const std::string &editor, const std::string
     return folderExists(folder) ? folder : defaultFolder;
 }
 
-std::string TSetupDlg::commandWord(const std::string &program)
+std::string TSetupDlg::editorCommand(const std::string &program)
 {
-    const bool plain = !program.empty()
-                       && program.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                    "abcdefghijklmnopqrstuvwxyz0123456789"
-                                                    "_-./+,:@=")
-                              == std::string::npos;
-    if (plain)
-        return program;
-    std::string quoted = "'";
-    for (char c : program) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
+    std::string command = commandWord(program);
+    const std::string name = fileNamePart(program);
+    for (const vx::KnownEditor &editor : vx::knownEditors()) {
+        if (editor.program == name && editor.commandTemplate.starts_with(name + ' '))
+            return command + editor.commandTemplate.substr(name.size());
     }
-    return quoted + "'";
+    return command;
 }
 
 void TSetupDlg::SFlatBtn3Click()
@@ -331,7 +344,7 @@ void TSetupDlg::SFlatBtn3Click()
     picker.setNameFilter(QStringLiteral("Programs (*)"));
     if (picker.exec() != QDialog::Accepted || picker.selectedFiles().isEmpty())
         return;
-    m_SFlatEdit1->setEditText(qs(commandWord(picker.selectedFiles().first().toStdString())));
+    m_SFlatEdit1->setEditText(qs(editorCommand(picker.selectedFiles().first().toStdString())));
 }
 
 bool TSetupDlg::SCheckBox1KeyDown(int key)

@@ -42,9 +42,10 @@ public:
     // The folder the editor picker opens in for this editor command: the folder of its
     // program (found on PATH when named without one) when it exists, else defaultFolder.
     static std::string pickerFolder(const std::string &editor, const std::string &defaultFolder);
-    // A picked program as the first word of an editor command: quoted when it holds blanks,
-    // quotes or other characters a shell would split or expand.
-    static std::string commandWord(const std::string &program);
+    // The editor command for a picked program: the program quoted as one word when it holds
+    // blanks, quotes or other characters a shell would split or expand, followed by the
+    // arguments of the known editor of that name (so that it opens at the line).
+    static std::string editorCommand(const std::string &program);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -3,6 +3,7 @@
 #include "dialogs/authordialog.h"
 #include "dialogs/setupdialog.h"
 #include "dialogs/sysinfodialog.h"
+#include "platform/knowneditors.h"
 #include "platform/systeminfo.h"
 
 #include <QToolButton>
@@ -34,7 +35,8 @@ void TVXMainForm::FlatButton6Click()
     const std::string languageFile = m_dir.languageFile(m_settings.Language);
     dlg.LoadTexts(languageFile);
     dlg.FillLanguageList(m_dir.languageFileNames(), m_settings.Language);
-    dlg.SetEditor(m_settings.Editor);
+    dlg.SetEditor(m_settings.Editor,
+                  vx::installedEditorTemplates(qEnvironmentVariable("PATH").toStdString()));
     if (dlg.exec() != 1)
         return;
 

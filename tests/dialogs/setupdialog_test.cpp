@@ -95,8 +95,8 @@ private slots:
     void keys();
     void pickerFolder_data();
     void pickerFolder();
-    void commandWord_data();
-    void commandWord();
+    void editorCommand_data();
+    void editorCommand();
     void pickerPicksAProgram();
     void pickerCancelled();
 };
@@ -316,13 +316,13 @@ void SetupDialogTest::pickerFolder()
              folder);
 }
 
-void SetupDialogTest::commandWord_data()
+void SetupDialogTest::editorCommand_data()
 {
     QTest::addColumn<QString>("program");
-    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("command");
 
-    QTest::newRow("plain") << "/usr/bin/gedit"
-                           << "/usr/bin/gedit";
+    QTest::newRow("plain") << "/usr/local/bin/ed"
+                           << "/usr/local/bin/ed";
     QTest::newRow("blank") << "/opt/my editor/ed"
                            << "'/opt/my editor/ed'";
     QTest::newRow("single quote") << "/x/it's"
@@ -331,13 +331,20 @@ void SetupDialogTest::commandWord_data()
                                              << "'/x/$a\"b'";
     QTest::newRow("backslash") << "/x/a\\b"
                                << "'/x/a\\b'";
+    // A known editor keeps its way of opening at a line.
+    QTest::newRow("known editor") << "/usr/bin/gedit"
+                                  << "/usr/bin/gedit +%l %f";
+    QTest::newRow("known editor in a folder with a blank") << "/opt/VS Code/bin/code"
+                                                           << "'/opt/VS Code/bin/code' -g %f:%l";
+    QTest::newRow("name only alike") << "/usr/bin/gedit2"
+                                     << "/usr/bin/gedit2";
 }
 
-void SetupDialogTest::commandWord()
+void SetupDialogTest::editorCommand()
 {
     QFETCH(QString, program);
-    QFETCH(QString, word);
-    QCOMPARE(QString::fromStdString(TSetupDlg::commandWord(program.toStdString())), word);
+    QFETCH(QString, command);
+    QCOMPARE(QString::fromStdString(TSetupDlg::editorCommand(program.toStdString())), command);
 }
 
 void SetupDialogTest::pickerPicksAProgram()

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -79,6 +80,7 @@ class MainFormDialogsTest final : public QObject
 private slots:
     void setupAppliesAtOnceAndIsStoredAtExit();
     void setupCancelledChangesNothing();
+    void setupOffersInstalledEditors();
     void aboutDialog();
     void systemInformationDialog();
 };
@@ -177,6 +179,28 @@ void MainFormDialogsTest::setupCancelledChangesNothing()
     QVERIFY(!window->multiLine());
     QCOMPARE(toolButton(*window, "FlatButton2")->text(), QStringLiteral("Start Search"));
     QCOMPARE(toolButton(*window, "FlatButton6")->toolTip(), QStringLiteral("Setup"));
+}
+
+void MainFormDialogsTest::setupOffersInstalledEditors()
+{
+    TestHome home;
+    writeLanguages(home);
+    for (const char *program : {"bin/gedit", "bin/xdg-open", "bin/not-an-editor"}) {
+        home.write(program, "#!/bin/sh\n");
+        QFile::setPermissions(home.path(program), QFile::ReadOwner | QFile::ExeOwner);
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", home.path("bin").toUtf8());
+    auto window = startWindow();
+    QStringList offered;
+    withDialog([&] { toolButton(*window, "FlatButton6")->click(); },
+               [&](QDialog *dlg) {
+                   auto *editor = child<QComboBox>(dlg, "SFlatEdit1");
+                   for (int i = 0; i < editor->count(); ++i)
+                       offered << editor->itemText(i);
+               });
+    qputenv("PATH", oldPath);
+    QCOMPARE(offered, QStringList({"gedit +%l %f", "xdg-open %f"}));
 }
 
 void MainFormDialogsTest::aboutDialog()
