@@ -208,7 +208,7 @@ std::optional<MemoryFigures> queryMemory(std::string_view meminfoText)
 {
     struct sysinfo info
     {};
-    if (sysinfo(&info) != 0)
+    if (::sysinfo(&info) != 0)
         return std::nullopt;
     const uint64_t unit = info.mem_unit ? info.mem_unit : 1;
     MemoryFigures m;

@@ -235,7 +235,7 @@ TEST(SystemInfo, LinesOnThisMachine)
     EXPECT_EQ(report.system[6], rule());
     struct sysinfo info
     {};
-    ASSERT_EQ(sysinfo(&info), 0);
+    ASSERT_EQ(::sysinfo(&info), 0);
     const uint64_t total = megabytes(uint64_t(info.totalram) * info.mem_unit);
     EXPECT_EQ(report.system[9], "Total PhyMem : " + groupThousands(total, ",") + " MB");
     EXPECT_TRUE(report.system[7].starts_with("Memory Usage : "));
