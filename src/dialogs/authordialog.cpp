@@ -41,10 +41,12 @@ TAuthorDlg::TAuthorDlg(QWidget *parent)
     QFont bold = m_aLabel1->font();
     bold.setBold(true);
     m_aLabel1->setFont(bold);
-    m_FlatMemo1 = makeInfoMemo("FlatMemo1", 62, 7, this);
+    m_FlatMemo1 = makeInfoMemo("FlatMemo1", 64, 7, this);
     m_FlatMemo2 = makeInfoMemo("FlatMemo2", 78, 6, this);
     setInfoLines(m_FlatMemo1, toLines(creditLines()));
     setInfoLines(m_FlatMemo2, toLines(termLines()));
+    fitInfoMemo(m_FlatMemo1);
+    fitInfoMemo(m_FlatMemo2);
     m_FlatButton1 = new QPushButton(QStringLiteral("OK"), this);
     m_FlatButton1->setObjectName(QStringLiteral("FlatButton1"));
     m_FlatButton1->setDefault(true);
@@ -64,8 +66,9 @@ TAuthorDlg::TAuthorDlg(QWidget *parent)
     buttons->addStretch();
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(m_FlatMemo2, 1);
+    layout->addWidget(m_FlatMemo2);
     layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TAuthorDlg::SetButtonCaption(const QString &ok)
@@ -77,12 +80,12 @@ QStringList TAuthorDlg::creditLines()
 {
     return {
         QStringLiteral("Written by the Vexlorin developers."),
-        QStringLiteral("Home: the project's repository, where problems can be reported."),
-        QStringLiteral("Windows and dialogs: Qt %1 Widgets, by The Qt Company and the")
+        QStringLiteral("Web site: the project's repository; reports are welcome there."),
+        QStringLiteral("Windows and dialogs: Qt %1 Widgets, by The Qt Company")
             .arg(QString::fromLatin1(qVersion())),
-        QStringLiteral("  Qt Project contributors."),
-        QStringLiteral("Tested with GoogleTest and Qt Test; built with CMake, Ninja, GCC."),
-        QStringLiteral("Compared against ripgrep, ugrep and GNU grep for speed."),
+        QStringLiteral("  and the Qt Project contributors."),
+        QStringLiteral("Tests: GoogleTest and Qt Test. Build: CMake, Ninja and GCC."),
+        QStringLiteral("Speed measured against ripgrep, ugrep and GNU grep."),
         QStringLiteral("Thanks to everyone who reports a problem or sends a fix."),
     };
 }

@@ -5,6 +5,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
+#include <algorithm>
+
 QPlainTextEdit *makeInfoMemo(const char *name, int columns, int rows, QWidget *parent)
 {
     auto *memo = new QPlainTextEdit(parent);
@@ -27,4 +29,18 @@ void setInfoLines(QPlainTextEdit *memo, const std::vector<std::string> &lines)
         texts << QString::fromStdString(line);
     memo->setPlainText(texts.join(QLatin1Char('\n')));
     memo->moveCursor(QTextCursor::Start);
+}
+
+void fitInfoMemo(QPlainTextEdit *memo)
+{
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const QFontMetrics metrics(memo->font());
+    const QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
+    int width = 0;
+    for (const QString &line : lines)
+        width = std::max(width, metrics.horizontalAdvance(line));
+    // The frame, the document's margins and the cursor's width on both sides.
+    const int frame = 2 * memo->frameWidth() + 2 * int(memo->document()->documentMargin()) + 4;
+    memo->setFixedSize(width + frame, metrics.lineSpacing() * int(lines.size()) + frame);
 }

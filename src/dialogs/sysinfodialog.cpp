@@ -23,9 +23,10 @@ TSysInfoDlg::TSysInfoDlg(const ProgramDir &dir, QWidget *parent)
     m_Image1->setObjectName(QStringLiteral("Image1"));
     m_Image1->setPixmap(TMyMsgDlg::folderPicture());
     m_Image1->setFixedSize(64, 64);
-    m_FlatMemo1 = makeInfoMemo("FlatMemo1", 44, 4, this);
-    m_FlatMemo2 = makeInfoMemo("FlatMemo2", 60, 13, this);
-    m_FlatMemo3 = makeInfoMemo("FlatMemo3", 40, 13, this);
+    m_FlatMemo1 = makeInfoMemo("FlatMemo1", 44, 5, this);
+    m_FlatMemo1->setFixedHeight(m_FlatMemo1->minimumHeight());
+    m_FlatMemo2 = makeInfoMemo("FlatMemo2", 74, 13, this);
+    m_FlatMemo3 = makeInfoMemo("FlatMemo3", 57, 13, this);
     m_FlatButton1 = new QPushButton(QStringLiteral("OK"), this);
     m_FlatButton1->setObjectName(QStringLiteral("FlatButton1"));
     m_FlatButton1->setDefault(true);
@@ -33,12 +34,13 @@ TSysInfoDlg::TSysInfoDlg(const ProgramDir &dir, QWidget *parent)
     connect(m_FlatButton1, &QPushButton::clicked, this, &TSysInfoDlg::FlatButton1Click);
 
     auto *grid = new QGridLayout;
-    grid->addWidget(m_Image1, 0, 0, Qt::AlignCenter);
+    grid->addWidget(m_Image1, 0, 0, Qt::AlignTop | Qt::AlignHCenter);
     grid->addWidget(m_FlatMemo1, 0, 1);
     grid->addWidget(m_FlatMemo2, 1, 0, 1, 2);
     grid->addWidget(m_FlatMemo3, 1, 2);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
+    grid->setRowStretch(1, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_FlatButton1);
