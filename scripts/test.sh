@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, headless.
+# Builds everything and runs every test, headless; then the same tests built with sanitizers.
+# VEXLORIN_SANITIZERS=0 leaves the sanitizer builds out (a quick local run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
@@ -8,5 +9,22 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "${XDG_RUNTIME_DIR}" ]; then
     export XDG_RUNTIME_DIR=$(mktemp -d /tmp/vx-runtime-XXXXXX)
     chmod 700 "$XDG_RUNTIME_DIR"
 fi
-cd "${VEXLORIN_BUILD_DIR:-build}"
-ctest --output-on-failure --no-tests=error --timeout 300 -j2
+run_tests() { (cd "$1" && shift && ctest --output-on-failure --no-tests=error --timeout 300 -j2 "$@"); }
+run_tests "${VEXLORIN_BUILD_DIR:-build}"
+
+[ "${VEXLORIN_SANITIZERS:-1}" = 0 ] && exit 0
+# Each sanitizer build in its own directory, optimized lightly to build and run fast enough.
+san=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1")
+# AddressSanitizer and UndefinedBehaviorSanitizer: everything, the window included.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+VEXLORIN_BUILD_DIR=build-asan bash scripts/build.sh "${san[@]}" -DVEXLORIN_SANITIZE=address,undefined
+run_tests build-asan
+# ThreadSanitizer: the engine and the console with their tests, without Qt...
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+VEXLORIN_BUILD_DIR=build-tsan bash scripts/build.sh "${san[@]}" -DVEXLORIN_SANITIZE=thread -DVEXLORIN_GUI=OFF
+run_tests build-tsan
+# ...and the window's hand-over of a search's blocks from the engine's threads.
+VEXLORIN_BUILD_DIR=build-tsan-window VEXLORIN_BUILD_TARGET=mainwindow_searchhost_tests \
+    bash scripts/build.sh "${san[@]}" -DVEXLORIN_SANITIZE=thread
+run_tests build-tsan-window -R '^mainwindow_searchhost_tests$'

@@ -4,13 +4,16 @@
 #include "cli/cliproject.h"
 #include "cli/consolehost.h"
 #include "cli/keepinghost.h"
+#include "common/bytes.h"
 #include "common/filewrite.h"
 #include "common/programdir.h"
 #include "common/searchtexts.h"
 #include "engine/dirsearch.h"
 #include "engine/prjsearch.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <sys/stat.h>
 
@@ -34,7 +37,8 @@ int64_t nowMs()
 std::string checkSearchRequest(const SearchRequest &request)
 {
     const TSearchOption &o = request.option;
-    if (o.SearchText.empty())
+    // Blanks and control bytes alone would read every file to find nothing.
+    if (vx::trimControl(o.SearchText).empty())
         return "the search text is empty";
     if (o.SearchText.find_first_of("\r\n") != std::string::npos)
         return "the search text must be one line";
@@ -59,24 +63,31 @@ int runDirectorySearch(const SearchRequest &request, std::FILE *out, std::FILE *
     };
     writeLine(descriptionLine(request.option, request.kind));
     const int64_t start = nowMs();
-    {
+    if (!console.writeFailed()) {
         std::unique_ptr<TScanThread> scanner;
         if (request.option.ProjectName.empty())
             scanner = std::make_unique<TDirThread>(host, request);
         else
             scanner = std::make_unique<TPrjThread>(host, request, projectDir);
+        console.onWriteFailure([&scanner] { scanner->StopScan(); });
         scanner->Start();
         scanner->WaitFor();
+        console.onWriteFailure({});
     }
     const int64_t found = console.foundCount();
     writeLine(searchSummaryLine(request.option.SearchText, found));
     writeLine(searchTimeLine(nowMs() - start));
-    if (kept)
+    if (kept && !console.writeFailed())
         *kept = keeping.lines();
     if (console.writeFailed()) {
-        std::fputs("vexlorin-cli: cannot write the result\n", err);
+        // A reader that went away (a closed pipe) is no error worth a message, as with grep.
+        if (console.writeError() != EPIPE)
+            std::fprintf(err, "vexlorin-cli: cannot write the result: %s\n",
+                         std::strerror(console.writeError()));
         return CliError;
     }
+    if (console.notReadCount() > 0)
+        return CliError;
     return found > 0 ? CliFound : CliNothingFound;
 }
 
@@ -107,7 +118,8 @@ int runCli(const std::vector<std::string> &args, std::FILE *out, std::FILE *err)
     std::vector<std::string> lines;
     const int status = runDirectorySearch(options.request, out, err, dir.projectDir(),
                                           options.save ? &lines : nullptr);
-    if (options.save && status != CliError) {
+    // Files that could not be read do not keep the rest of the result from being saved.
+    if (options.save && !lines.empty()) {
         const std::string saved
             = saveResultFile(lines, options.request.option.SearchText, dir, err);
         if (saved.empty())

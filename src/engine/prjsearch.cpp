@@ -3,6 +3,7 @@
 #include "common/bytes.h"
 #include "common/filewrite.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
@@ -150,6 +151,8 @@ TPrjThread::BlockRef TPrjThread::parseListLine(std::string_view line)
                 ref.dir = std::string(line.substr(0, i));
         } else if (c >= '0' && c <= '9') {
             (separators == 0 ? length : offset).insert(0, 1, c);
+        } else if (c == '-') {
+            return ref; // a negative offset or length points nowhere
         }
     }
     if (length.empty() || length == "0" || offset.empty())
@@ -197,7 +200,9 @@ void TPrjThread::ReadNameBlocks()
             break;
         if (ref.offset >= fileSize)
             continue;
-        const std::string block = readRange(fd, ref.offset, ref.length);
+        // A damaged length must not allocate far more than the file can give.
+        const int64_t length = std::min<int64_t>(ref.length, fileSize - ref.offset);
+        const std::string block = readRange(fd, ref.offset, length);
         if (block.empty())
             continue;
         CheckNames(block, ref.dir);
@@ -213,6 +218,9 @@ void TPrjThread::CheckNames(std::string_view block, const std::string &dir)
     int count = 0;
     for (std::string name = NextName(block, cursor); !name.empty() && keepGoing();
          name = NextName(block, cursor)) {
+        // A names file is data: a name that would leave `dir` is skipped.
+        if (!vx::isPlainFileName(name))
+            continue;
         const std::string path = dir + name;
         struct stat st
         {};

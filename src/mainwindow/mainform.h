@@ -70,6 +70,10 @@ public:
     // arguments: the command line without the program name.
     explicit TVXMainForm(const QStringList &arguments, QWidget *parent = nullptr);
     ~TVXMainForm() override;
+    // After the event loop: waits for the result files still being written, writes the
+    // settings, reports what could not be written and returns the program's exit status
+    // (1 when something could not be written, else 0).
+    int finish();
 
     // --- state
     RunState runState() const { return m_runState; }
@@ -227,6 +231,7 @@ private:
     CommandLineStart m_start;
     bool m_startDone = false;
     bool m_destroyed = false;
+    bool m_writeFailed = false; // a result file or the settings could not be written
     QString m_applicationTitle;
 
     // pages
@@ -267,6 +272,8 @@ private:
     void showPauseButton(bool searching);
     void releaseEndedRun();
     void writerFinished(const std::string &path, const IoResult &result);
+    void waitForWriters();
+    void reportWriteFailure(const IoResult &result);
     std::vector<std::unique_ptr<TWriteThread>> m_writers;
     std::unique_ptr<SearchRun, SearchRunDeleter> m_searchRun;
     std::unique_ptr<SearchRun, SearchRunDeleter> m_endedRun; // released once its end step ran

@@ -26,8 +26,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,14 +42,6 @@ int64_t nowMs()
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-// Any entry of that name, a dangling link included, takes the name.
-bool nameTaken(const std::string &path)
-{
-    struct stat st
-    {};
-    return ::lstat(path.c_str(), &st) == 0;
 }
 
 QString qs(const std::string &bytes)
@@ -254,9 +248,18 @@ void TVXMainForm::EndSearch()
     TResultPage *shown = searchPage();
     if (shown)
         shown->appendResultLines({summary});
-    setStatusPanelText(0, qs(summary + timeLine));
+    // What could not be read ends the page, so a result never hides the files it lacks.
+    std::vector<std::string> notRead
+        = m_searchRun ? m_searchRun->takeNotRead() : std::vector<std::string>();
+    const std::string notReadHead
+        = notRead.empty() ? std::string() : notReadLine(int64_t(notRead.size()));
+    setStatusPanelText(0, qs(summary + timeLine + notReadHead));
     if (shown) {
         shown->appendResultLines({timeLine});
+        if (!notRead.empty()) {
+            notRead.insert(notRead.begin(), notReadHead);
+            shown->appendResultLines(notRead);
+        }
         // Opening a result file while paused may have made another page current.
         shown->setWidgetsEnabled(true);
     }
@@ -348,24 +351,29 @@ void TVXMainForm::FlatButton3Click()
 std::string TVXMainForm::WriteHistoryFile(const std::string &searchText)
 {
     const std::string folder = m_dir.historyDir();
-    // A file still being written is not there yet; its name is taken all the same.
-    const std::string date = vx::resultFileDate(std::time(nullptr));
+    // The name is taken on disk before the writer starts, so no other window or console run
+    // saving at the same moment can take it too.
     std::string name;
-    for (int n = 0;; ++n) {
-        name = vx::resultFileName(date, searchText, n);
-        const bool writing = std::any_of(m_writers.begin(), m_writers.end(),
-                                         [&](const auto &w) { return w->path() == folder + name; });
-        if (!writing && !nameTaken(folder + name))
-            break;
+    const IoResult claimed
+        = vx::claimResultFileName(folder, searchText, vx::resultFileDate(std::time(nullptr)), name);
+    if (!claimed) {
+        reportWriteFailure(claimed);
+        return {};
     }
     TResultPage *shown = searchPage() ? searchPage() : currentPage();
-    std::vector<std::string> lines;
+    // The writer shares the page's own storage: a page of hundreds of megabytes is not copied.
+    ResultBytes bytes;
     if (shown)
-        lines = shown->resultModel()->lines();
-    historyWriteStarted();
+        bytes = shown->resultModel()->resultBytes();
     const std::string path = folder + name;
+    if (const IoResult room = vx::checkFreeSpace(folder, bytes.size()); !room) {
+        ::unlink(path.c_str());
+        reportWriteFailure(room);
+        return {};
+    }
+    historyWriteStarted();
     m_writers.push_back(std::make_unique<TWriteThread>(
-        path, std::move(lines), [this, path](const IoResult &result) {
+        path, std::move(bytes), [this, path](const IoResult &result) {
             QMetaObject::invokeMethod(
                 this, [this, path, result] { writerFinished(path, result); }, Qt::QueuedConnection);
         }));
@@ -380,7 +388,24 @@ void TVXMainForm::writerFinished(const std::string &path, const IoResult &result
         m_writers.erase(it);
     historyWriteEnded();
     if (!result)
-        MyMsgBox(qs(result.errorText()), true);
+        reportWriteFailure(result);
+}
+
+// Also on standard error, for the scripts that start a search and quit.
+void TVXMainForm::reportWriteFailure(const IoResult &result)
+{
+    m_writeFailed = true;
+    std::fprintf(stderr, "vexlorin: %s\n", result.message.c_str());
+    MyMsgBox(qs(result.errorText()), true);
+}
+
+// The writers report through posted calls; once they have ended, those calls are run here,
+// so a window closing right after its search (start and quit) still shows every failure.
+void TVXMainForm::waitForWriters()
+{
+    for (const auto &writer : m_writers)
+        writer->WaitFor();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 std::string TVXMainForm::FindSameHistory(const std::string &description)

@@ -135,6 +135,13 @@ bool TVXMainForm::FormCloseQuery()
     return true;
 }
 
+int TVXMainForm::finish()
+{
+    waitForWriters();
+    FormDestroy();
+    return m_writeFailed ? 1 : 0;
+}
+
 void TVXMainForm::FormDestroy()
 {
     if (m_destroyed)
@@ -149,7 +156,11 @@ void TVXMainForm::FormDestroy()
         m_settings.filter = m_request.filter;
         m_settings.WinStatus = isMaximized();
         m_settings.MultiLine = multiLine();
-        m_settings.save(m_dir.settingsFile(), m_runState == RunState::vxBadCommandLine);
+        // The old file stays as it was when the new one cannot be written; say so.
+        const IoResult saved
+            = m_settings.save(m_dir.settingsFile(), m_runState == RunState::vxBadCommandLine);
+        if (!saved)
+            reportWriteFailure(saved);
     }
     m_runState = RunState::vxUnknown;
     m_current = nullptr;
