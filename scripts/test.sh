@@ -23,7 +23,9 @@ run_tests build-asan
 # ThreadSanitizer: the engine and the console with their tests, without Qt...
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 VEXLORIN_BUILD_DIR=build-tsan bash scripts/build.sh "${san[@]}" -DVEXLORIN_SANITIZE=thread -DVEXLORIN_GUI=OFF
-run_tests build-tsan
+# Reading a 2 GiB file under ThreadSanitizer takes longer than the test timeout; the other
+# builds search it, and its threads are those of every smaller search here.
+run_tests build-tsan -E '^DirSearch.FilesOfMoreThan2GiBAreSearchedAndSizedTruly$'
 # ...and the window's hand-over of a search's blocks from the engine's threads.
 VEXLORIN_BUILD_DIR=build-tsan-window VEXLORIN_BUILD_TARGET=mainwindow_searchhost_tests \
     bash scripts/build.sh "${san[@]}" -DVEXLORIN_SANITIZE=thread
