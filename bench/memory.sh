@@ -20,8 +20,8 @@ fi
 words=${2:-e}
 
 build=${VEXLORIN_BENCH_MEMORY_BUILD:-build-bench-memory}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target mainwindow_memory_bench >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXLORIN_TESTS=OFF -DVEXLORIN_BENCH=ON >/dev/null
+cmake --build "$build" --target bench_memory >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -34,4 +34,4 @@ mkdir -p "$work/home/history"
 printf '[Setup]\r\nSaveHistory=1\r\nBeepAfterEnd=0\r\nSearchHistory=0\r\n' >"$work/home/Vexseek.ini"
 echo "Tree: $dir ($(du -sh "$dir" | cut -f1)); words: $words"
 VEXLORIN_HOME=$work/home XDG_DATA_HOME=$work/xdg \
-    "$build/tests/mainwindow/mainwindow_memory_bench" "$dir" "$words" '*.*'
+    "$build/bench_memory" "$dir" "$words" '*.*'

@@ -1,20 +1,32 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, headless; then the same tests built with sanitizers.
-# VEXLORIN_SANITIZERS=0 leaves the sanitizer builds out (a quick local run).
+# Builds everything and runs every test, headless; then builds and tests without the window
+# (VEXLORIN_GUI=OFF, in build-nogui/ or $VEXLORIN_NOGUI_BUILD_DIR), the proof that the engine,
+# the console front end and their tests need no Qt; first the format check of src/ and tests/.
+# Last the same tests built with sanitizers; VEXLORIN_SANITIZERS=0 leaves those out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/format.sh --check
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "${XDG_RUNTIME_DIR}" ]; then
     export XDG_RUNTIME_DIR=$(mktemp -d /tmp/vx-runtime-XXXXXX)
     chmod 700 "$XDG_RUNTIME_DIR"
 fi
-run_tests() { (cd "$1" && shift && ctest --output-on-failure --no-tests=error --timeout 300 -j2 "$@"); }
+run_tests() { # build dir, then ctest arguments
+    (cd "$1" && shift && ctest --output-on-failure --no-tests=error --timeout 300 -j2 "$@")
+}
 run_tests "${VEXLORIN_BUILD_DIR:-build}"
+bash scripts/package-check.sh
+
+nogui=${VEXLORIN_NOGUI_BUILD_DIR:-build-nogui}
+VEXLORIN_BUILD_DIR=$nogui VEXLORIN_BENCH=OFF bash scripts/build.sh -DVEXLORIN_GUI=OFF
+run_tests "$nogui"
 
 [ "${VEXLORIN_SANITIZERS:-1}" = 0 ] && exit 0
-# Each sanitizer build in its own directory, optimized lightly to build and run fast enough.
+# Each sanitizer build in its own directory, tests only (no benchmark probes), optimized
+# lightly to build and run fast enough.
 san=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1")
+export VEXLORIN_BENCH=OFF
 # AddressSanitizer and UndefinedBehaviorSanitizer: everything, the window included.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

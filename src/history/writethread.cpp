@@ -51,7 +51,7 @@ void TWriteThread::WaitFor()
         m_thread.join();
 }
 
-IoResult TWriteThread::save(const std::string &path, const std::vector<std::string> &lines)
+IoResult TWriteThread::writeNow(const std::string &path, const std::vector<std::string> &lines)
 {
     return vx::writeLinesCrLf(path, lines);
 }

@@ -9,6 +9,8 @@
 #include <QCloseEvent>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace {
 
 const QString Caption = QStringLiteral("Vexlorin 0.72");
@@ -22,11 +24,12 @@ void TVXMainForm::FormCreate(const QStringList &arguments)
     if (m_settings.WinStatus)
         setWindowState(windowState() | Qt::WindowMaximized);
     LoadMainTexts();
-    m_request.flags = m_settings.flags;
-    m_request.option.DisplayInfoLevel = m_settings.DisplayInfoLevel;
-    m_request.option.ProjectName = m_settings.ProjectName;
-    m_request.filter = m_settings.filter;
-    m_request.kind = SearchKind::Contents;
+    SearchRequest &request = m_search->request();
+    request.flags = m_settings.flags;
+    request.option.DisplayInfoLevel = m_settings.DisplayInfoLevel;
+    request.option.ProjectName = m_settings.ProjectName;
+    request.filter = m_settings.filter;
+    request.kind = SearchKind::Contents;
     ApplyToolTips(m_settings.ToolTip);
     applyMultiLine(m_settings.MultiLine);
 
@@ -40,7 +43,7 @@ void TVXMainForm::FormCreate(const QStringList &arguments)
         args.push_back(argument.toStdString());
     m_start = parseCommandLine(args, vx::directoryExists);
     m_runState = m_start.runState;
-    m_start.applyTo(m_settings, m_request.option);
+    m_start.applyTo(m_settings, request.option);
     // The mode's start action runs once the message loop turns, over the shown window, so
     // that a start that closes the window again finds it open.
     QTimer::singleShot(0, this, &TVXMainForm::runStartAction);
@@ -137,9 +140,9 @@ bool TVXMainForm::FormCloseQuery()
 
 int TVXMainForm::finish()
 {
-    waitForWriters();
+    m_search->waitForWriters();
     FormDestroy();
-    return m_writeFailed ? 1 : 0;
+    return m_writeFailed || m_search->writeFailed() ? 1 : 0;
 }
 
 void TVXMainForm::FormDestroy()
@@ -150,17 +153,21 @@ void TVXMainForm::FormDestroy()
     if (!isCommandLineState(m_runState)) {
         if (m_settings.FirstExecute)
             writeDesktopEntry(QCoreApplication::applicationFilePath());
-        m_settings.flags = m_request.flags;
-        m_settings.DisplayInfoLevel = m_request.option.DisplayInfoLevel;
-        m_settings.ProjectName = m_request.option.ProjectName;
-        m_settings.filter = m_request.filter;
+        const SearchRequest &request = m_search->request();
+        m_settings.flags = request.flags;
+        m_settings.DisplayInfoLevel = request.option.DisplayInfoLevel;
+        m_settings.ProjectName = request.option.ProjectName;
+        m_settings.filter = request.filter;
         m_settings.WinStatus = isMaximized();
         m_settings.MultiLine = multiLine();
         // The old file stays as it was when the new one cannot be written; say so.
         const IoResult saved
             = m_settings.save(m_dir.settingsFile(), m_runState == RunState::vxBadCommandLine);
-        if (!saved)
-            reportWriteFailure(saved);
+        if (!saved) {
+            m_writeFailed = true;
+            std::fprintf(stderr, "vexlorin: %s\n", saved.message.c_str());
+            MyMsgBox(QString::fromStdString(saved.errorText()), true);
+        }
     }
     m_runState = RunState::vxUnknown;
     m_current = nullptr;

@@ -1,7 +1,7 @@
 // Memory of the window around one search with many hit lines: resident memory before, the peak
 // while the lines arrive and the result file is written, and what stays after the page is
 // closed. Not a test: bench/memory.sh runs it,
-//   memory_bench DIR WORDS MASKS
+//   bench_memory DIR WORDS MASKS
 #include "mainwindow/mainform.h"
 #include "mainwindow/resultlistmodel.h"
 #include "mainwindow/resultpage.h"
@@ -41,7 +41,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     if (argc < 4) {
-        std::fprintf(stderr, "usage: memory_bench DIR WORDS MASKS\n");
+        std::fprintf(stderr, "usage: bench_memory DIR WORDS MASKS\n");
         return 2;
     }
     TVXMainForm window({});
