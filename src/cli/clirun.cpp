@@ -30,6 +30,10 @@ int64_t nowMs()
 std::string requestProblemText(const SearchRequest &request, const std::string &projectDir)
 {
     const TSearchOption &o = request.option;
+    // Blanks and control bytes alone would read every file to find nothing: refused as the
+    // window's search start refuses them.
+    if (!o.SearchText.empty() && vx::trimControl(o.SearchText).empty())
+        return "the search text is empty";
     switch (checkSearchRequest(request, projectDir)) {
     case RequestProblem::None:
         return {};

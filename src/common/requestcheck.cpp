@@ -1,13 +1,11 @@
 #include "common/requestcheck.h"
 
-#include "common/bytes.h"
 #include "common/filewrite.h"
 
 RequestProblem checkSearchRequest(const SearchRequest &request, const std::string &projectDir)
 {
     const TSearchOption &o = request.option;
-    // Blanks and control bytes alone would read every file to find nothing.
-    if (vx::trimControl(o.SearchText).empty())
+    if (o.SearchText.empty())
         return RequestProblem::TextEmpty;
     if (o.SearchPath.empty())
         return RequestProblem::DirectoryEmpty;

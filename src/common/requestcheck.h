@@ -8,7 +8,7 @@
 // applies them; the first that fails is reported. Each front end words the failure itself.
 enum class RequestProblem {
     None,
-    TextEmpty, // nothing but blanks and control bytes
+    TextEmpty,
     DirectoryEmpty,
     DirectoryMissing, // not an existing directory
     MasksEmpty,
