@@ -42,6 +42,7 @@ class TResultTabBar;
 //   mainform_history.cpp  welcome page, history list box and its list files
 //   mainform_search.cpp   the search dialog, the search commands and the window's side of
 //                         SearchWindow
+//   mainform_dialogs.cpp  the about, system information and setup commands
 //
 // Closing or deleting pages calls StopScanner() first; the close sequence asks isSearching()
 // for its busy question.
@@ -186,9 +187,9 @@ private:
     void focusCurrentList();
 
     // commands of later work
-    void FlatButton4Click() {}
-    void FlatButton5Click() {}
-    void FlatButton6Click() {}
+    void FlatButton4Click(); // mainform_dialogs.cpp
+    void FlatButton5Click();
+    void FlatButton6Click();
     void FlatButton7Click() {}
     void FlatButton8Click() {}
     void FlatButton9Click() {}
