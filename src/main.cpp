@@ -12,5 +12,7 @@ int main(int argc, char *argv[])
     arguments.removeFirst();
     TVXMainForm window(arguments);
     window.show();
-    return app.exec();
+    const int status = app.exec();
+    const int written = window.finish();
+    return status != 0 ? status : written;
 }

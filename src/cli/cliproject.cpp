@@ -1,6 +1,7 @@
 #include "cli/cliproject.h"
 
 #include "cli/clirun.h"
+#include "common/filewrite.h"
 #include "common/programdir.h"
 #include "history/resultfilename.h"
 #include "history/writethread.h"
@@ -66,9 +67,9 @@ std::string saveResultFile(const std::vector<std::string> &lines, const std::str
 {
     dir.createDataDirs();
     const std::string historyDir = dir.historyDir();
-    const std::string name
-        = vx::nextResultFileName(historyDir, searchText, vx::resultFileDate(std::time(nullptr)));
-    const IoResult result = TWriteThread::writeNow(historyDir + name, lines);
+    std::string name;
+    const IoResult result = vx::saveNewResultFile(
+        historyDir, searchText, vx::resultFileDate(std::time(nullptr)), vx::joinCrLf(lines), name);
     if (!result) {
         std::fprintf(err, "vexlorin-cli: %s\n", result.message.c_str());
         return {};

@@ -4,13 +4,16 @@
 #include "cli/cliproject.h"
 #include "cli/consolehost.h"
 #include "cli/keepinghost.h"
+#include "common/bytes.h"
 #include "common/filewrite.h"
 #include "common/programdir.h"
 #include "common/requestcheck.h"
 #include "common/searchtexts.h"
 #include "engine/scannerfactory.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -27,6 +30,10 @@ int64_t nowMs()
 std::string requestProblemText(const SearchRequest &request, const std::string &projectDir)
 {
     const TSearchOption &o = request.option;
+    // Blanks and control bytes alone would read every file to find nothing: refused as the
+    // window's search start refuses them.
+    if (!o.SearchText.empty() && vx::trimControl(o.SearchText).empty())
+        return "the search text is empty";
     switch (checkSearchRequest(request, projectDir)) {
     case RequestProblem::None:
         return {};
@@ -58,20 +65,27 @@ int runDirectorySearch(const SearchRequest &request, std::FILE *out, std::FILE *
     };
     writeLine(descriptionLine(request.option, request.kind));
     const int64_t start = nowMs();
-    {
+    if (!console.writeFailed()) {
         const std::unique_ptr<TScanThread> scanner = makeScanner(host, request, projectDir);
+        console.onWriteFailure([&scanner] { scanner->StopScan(); });
         scanner->Start();
         scanner->WaitFor();
+        console.onWriteFailure({});
     }
     const int64_t found = console.foundCount();
     writeLine(searchSummaryLine(request.option.SearchText, found));
     writeLine(searchTimeLine(nowMs() - start));
-    if (kept)
+    if (kept && !console.writeFailed())
         *kept = keeping.lines();
     if (console.writeFailed()) {
-        std::fputs("vexlorin-cli: cannot write the result\n", err);
+        // A reader that went away (a closed pipe) is no error worth a message, as with grep.
+        if (console.writeError() != EPIPE)
+            std::fprintf(err, "vexlorin-cli: cannot write the result: %s\n",
+                         std::strerror(console.writeError()));
         return CliError;
     }
+    if (console.notReadCount() > 0)
+        return CliError;
     return found > 0 ? CliFound : CliNothingFound;
 }
 
@@ -97,7 +111,8 @@ int runCli(const std::vector<std::string> &args, std::FILE *out, std::FILE *err)
     std::vector<std::string> lines;
     const int status = runDirectorySearch(options.request, out, err, dir.projectDir(),
                                           options.save ? &lines : nullptr);
-    if (options.save && status != CliError) {
+    // Files that could not be read do not keep the rest of the result from being saved.
+    if (options.save && !lines.empty()) {
         const std::string saved
             = saveResultFile(lines, options.request.option.SearchText, dir, err);
         if (saved.empty())

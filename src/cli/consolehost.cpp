@@ -1,5 +1,7 @@
 #include "cli/consolehost.h"
 
+#include <cerrno>
+
 ConsoleHost::ConsoleHost(std::FILE *out, std::FILE *err, int displayLevel)
     : m_out(out)
     , m_err(err)
@@ -40,9 +42,41 @@ void ConsoleHost::appendResultLines(std::vector<std::string> lines)
     text.reserve(bytes);
     for (const auto &line : lines)
         text.append(line).push_back('\n');
+    std::unique_lock lock(m_mutex);
+    if (m_writeFailed)
+        return;
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), m_out) == text.size() && std::fflush(m_out) == 0)
+        return;
+    m_writeFailed = true;
+    m_writeError = errno != 0 ? errno : EIO;
+    lock.unlock();
+    if (m_stop)
+        m_stop();
+}
+
+void ConsoleHost::onWriteFailure(std::function<void()> stop)
+{
+    m_stop = std::move(stop);
+}
+
+void ConsoleHost::fileNotRead(const std::string &path, const std::string &reason)
+{
     std::lock_guard lock(m_mutex);
-    if (std::fwrite(text.data(), 1, text.size(), m_out) != text.size() || std::fflush(m_out) != 0)
-        m_writeFailed = true;
+    ++m_notRead;
+    std::fprintf(m_err, "vexlorin-cli: %s: %s\n", path.c_str(), reason.c_str());
+}
+
+int ConsoleHost::writeError() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_writeError;
+}
+
+int64_t ConsoleHost::notReadCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_notRead;
 }
 
 void ConsoleHost::writeLine(const std::string &line)

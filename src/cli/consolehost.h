@@ -3,11 +3,15 @@
 #include "engine/searchhost.h"
 
 #include <cstdio>
+#include <functional>
 #include <mutex>
 
 // The console front end's search host: result lines go to `out` as they come, progress texts
-// of display level 1 and 2 to `err`. Hand-overs come from one thread at a time, texts from
-// several, so writes are serialized.
+// of display level 1 and 2 to `err`, and one "vexlorin-cli: PATH: reason" line to `err` per
+// file or folder that could not be read. Hand-overs come from one thread at a time, texts
+// from several, so writes are serialized. After the first failed write to `out` nothing more
+// is written there and the stop given to onWriteFailure runs once: output nobody reads is not
+// worth searching for.
 class ConsoleHost final : public SearchHost
 {
 public:
@@ -18,11 +22,17 @@ public:
     void appendFileViewLines(std::vector<std::string> lines) override;
     void appendResultLines(std::vector<std::string> lines) override;
     void setFoundCount(int64_t count) override;
+    void fileNotRead(const std::string &path, const std::string &reason) override;
     void searchEnded() override {}
 
+    // Set before the search starts; runs on the thread whose write failed.
+    void onWriteFailure(std::function<void()> stop);
     void writeLine(const std::string &line);
     int64_t foundCount() const;
     bool writeFailed() const;
+    // errno of the first failed write; EPIPE when the reader went away.
+    int writeError() const;
+    int64_t notReadCount() const;
 
 private:
     void progress(const std::string &text);
@@ -31,6 +41,9 @@ private:
     std::FILE *m_err;
     const int m_level;
     mutable std::mutex m_mutex;
+    std::function<void()> m_stop;
     int64_t m_found = 0;        // guarded by m_mutex
     bool m_writeFailed = false; // guarded by m_mutex
+    int m_writeError = 0;       // guarded by m_mutex
+    int64_t m_notRead = 0;      // guarded by m_mutex
 };

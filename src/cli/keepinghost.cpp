@@ -33,6 +33,11 @@ void KeepingHost::setFoundCount(int64_t count)
     m_inner.setFoundCount(count);
 }
 
+void KeepingHost::fileNotRead(const std::string &path, const std::string &reason)
+{
+    m_inner.fileNotRead(path, reason);
+}
+
 void KeepingHost::searchEnded()
 {
     m_inner.searchEnded();

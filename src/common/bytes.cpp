@@ -38,4 +38,19 @@ bool startsWith(std::string_view s, std::string_view head)
     return s.substr(0, head.size()) == head;
 }
 
+std::string escapeLineBreaks(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
 } // namespace vx

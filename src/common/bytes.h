@@ -22,6 +22,9 @@ std::string toAsciiUpper(std::string_view s);
 // Removes leading and trailing bytes of value 0x20 or less (blanks, TABs, CR, LF, NUL...).
 std::string_view trimControl(std::string_view s);
 
+// A name as one line of a result page or of console output: CR and LF become "\r" and "\n".
+std::string escapeLineBreaks(std::string_view s);
+
 bool endsWith(std::string_view s, std::string_view tail);
 bool startsWith(std::string_view s, std::string_view head);
 

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace vx {
@@ -51,6 +53,12 @@ mode_t creationMode()
 
 IoResult writeTemporary(const std::string &path, std::string_view bytes, std::string &temporary)
 {
+    return writeTemporary(path, std::vector<std::string_view>{bytes}, temporary);
+}
+
+IoResult writeTemporary(const std::string &path, const std::vector<std::string_view> &pieces,
+                        std::string &temporary)
+{
     temporary.clear();
     std::string tmp = temporaryTemplate(path);
     const int fd = ::mkstemp(tmp.data());
@@ -61,7 +69,10 @@ IoResult writeTemporary(const std::string &path, std::string_view bytes, std::st
     const mode_t mode
         = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) | S_IWUSR : creationMode();
     ::fchmod(fd, mode);
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
+    bool written = true;
+    for (const std::string_view piece : pieces)
+        written = written && writeAll(fd, piece);
+    if (!written || ::fsync(fd) != 0) {
         const int err = errno;
         ::close(fd);
         ::unlink(tmp.c_str());
@@ -84,6 +95,52 @@ IoResult commitTemporary(const std::string &temporary, const std::string &path)
         return failure("Cannot replace file", path, err);
     }
     return IoResult::success();
+}
+
+IoResult commitTemporaryAsNew(const std::string &temporary, const std::string &path)
+{
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+        return IoResult::success();
+    int err = errno;
+    if (err == EINVAL || err == ENOSYS) {
+        // A file system without the exclusive rename: a hard link fails on a taken name too.
+        if (::link(temporary.c_str(), path.c_str()) == 0) {
+            ::unlink(temporary.c_str());
+            return IoResult::success();
+        }
+        err = errno;
+    }
+    if (err == EEXIST)
+        return IoResult::failure("File exists \"" + path + "\"", EEXIST);
+    ::unlink(temporary.c_str());
+    return failure("Cannot create file", path, err);
+}
+
+IoResult createNewEmptyFile(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == EEXIST)
+            return IoResult::failure("File exists \"" + path + "\"", EEXIST);
+        return failure("Cannot create file", path, err);
+    }
+    ::close(fd);
+    return IoResult::success();
+}
+
+IoResult checkFreeSpace(const std::string &folder, uint64_t bytes)
+{
+    struct statvfs fs
+    {};
+    if (::statvfs(folder.c_str(), &fs) != 0)
+        return IoResult::success(); // the write itself will tell
+    const uint64_t free = uint64_t(fs.f_bavail) * uint64_t(fs.f_frsize);
+    if (bytes <= free)
+        return IoResult::success();
+    return IoResult::failure("Not enough free space in \"" + folder + "\": " + std::to_string(bytes)
+                                 + " bytes to write, " + std::to_string(free) + " free",
+                             ENOSPC);
 }
 
 IoResult writeFileReplacing(const std::string &path, std::string_view bytes)

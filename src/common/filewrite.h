@@ -20,7 +20,20 @@ IoResult writeFileReplacing(const std::string &path, std::string_view bytes);
 // The two halves of writeFileReplacing, for files that must change together: write each to
 // its temporary file first, then rename them all. A failed commit removes the temporary.
 IoResult writeTemporary(const std::string &path, std::string_view bytes, std::string &temporary);
+// The same with the bytes in pieces, written one after the other.
+IoResult writeTemporary(const std::string &path, const std::vector<std::string_view> &pieces,
+                        std::string &temporary);
 IoResult commitTemporary(const std::string &temporary, const std::string &path);
+// Renames the temporary to `path` only when nothing is there: a file that appeared at `path`
+// meanwhile is never replaced. Then the failure's code is EEXIST and the temporary is kept for
+// another name; any other failure removes it.
+IoResult commitTemporaryAsNew(const std::string &temporary, const std::string &path);
+// Creates `path` as an empty file, only when nothing is there (EEXIST otherwise): claims a
+// name that a later writeFileReplacing fills.
+IoResult createNewEmptyFile(const std::string &path);
+// A failure when `bytes` more would not fit on the file system of `folder`: better said before
+// than found out with a full disk.
+IoResult checkFreeSpace(const std::string &folder, uint64_t bytes);
 // Each line followed by CR LF, the last one included; no lines give an empty file.
 IoResult writeLinesCrLf(const std::string &path, const std::vector<std::string> &lines);
 std::string joinCrLf(const std::vector<std::string> &lines);

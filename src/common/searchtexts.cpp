@@ -9,6 +9,11 @@ std::string searchSummaryLine(const std::string &searchText, int64_t found)
     return "搜尋完成，沒找到符合的 \"" + searchText + "\"。";
 }
 
+std::string notReadLine(int64_t count)
+{
+    return "有 " + std::to_string(count) + " 個檔案或資料夾無法讀取：";
+}
+
 std::string searchTimeLine(int64_t milliseconds)
 {
     return "本次搜尋花費 " + formatSeconds(milliseconds) + " 秒。";

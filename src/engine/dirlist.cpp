@@ -3,6 +3,7 @@
 #include "common/bytes.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,8 +27,10 @@ DirListing listDirectory(const std::string &dir, bool withStat)
 {
     DirListing listing;
     DIR *d = ::opendir(dir.c_str());
-    if (!d)
+    if (!d) {
+        listing.error = errno;
         return listing;
+    }
     listing.ok = true;
     const int dfd = ::dirfd(d);
     while (const dirent *e = ::readdir(d)) {

@@ -9,7 +9,8 @@
 // left out, so is anything that is neither a regular file nor a directory (sockets, fifos,
 // devices). A link to a file is listed as that file; a link to a directory is left out, so a
 // walk never loops. Each list is sorted by the names with "a".."z" upper-cased, byte by byte,
-// ties by the raw bytes, so a walk's order is stable.
+// ties by the raw bytes, so a walk's order is stable. A name holding "/" or "\0" never comes
+// from the system, and "." and ".." are hidden, so every listed name is a plain file name.
 struct DirEntry
 {
     std::string name;
@@ -20,6 +21,7 @@ struct DirEntry
 struct DirListing
 {
     bool ok = false; // false: the directory could not be opened
+    int error = 0;   // errno when not ok
     std::vector<DirEntry> files;
     std::vector<std::string> dirs;
 };

@@ -3,6 +3,8 @@
 #include "common/bytes.h"
 #include "engine/dirlist.h"
 
+#include <cstring>
+
 TDirThread::TDirThread(SearchHost &host, SearchRequest request)
     : TScanThread(host, std::move(request))
     , m_root(m_request.option.SearchPath)
@@ -39,6 +41,8 @@ void TDirThread::scanDir(const std::string &dir, std::vector<std::string> *subDi
 {
     const bool withStat = m_filter.needsStat();
     DirListing listing = listDirectory(dir, withStat);
+    if (!listing.ok)
+        m_host.fileNotRead(vx::escapeLineBreaks(dir), std::strerror(listing.error));
     for (const DirEntry &entry : listing.files) {
         if (!keepGoing())
             break;

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csetjmp>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +29,52 @@ struct Fd
     }
 };
 
+// The mapped range a thread is reading under guardedRead, and where a fault there returns to.
+struct ReadGuard
+{
+    sigjmp_buf resume;
+    const char *begin;
+    const char *end;
+};
+
+thread_local ReadGuard *t_guard = nullptr;
+struct sigaction g_previousBusAction;
+
+// A bus error inside the guarded range of this thread ends that read; any other goes on to the
+// handler that was there before, or to the default action, which ends the process as before.
+void onBusError(int sig, siginfo_t *info, void *context)
+{
+    ReadGuard *guard = t_guard;
+    const auto *address = static_cast<const char *>(info->si_addr);
+    if (guard && address >= guard->begin && address < guard->end) {
+        t_guard = nullptr;
+        siglongjmp(guard->resume, 1);
+    }
+    if ((g_previousBusAction.sa_flags & SA_SIGINFO) && g_previousBusAction.sa_sigaction) {
+        g_previousBusAction.sa_sigaction(sig, info, context);
+        return;
+    }
+    if (g_previousBusAction.sa_handler != SIG_DFL && g_previousBusAction.sa_handler != SIG_IGN) {
+        g_previousBusAction.sa_handler(sig);
+        return;
+    }
+    // Returning re-runs the faulting read, which now meets the default action.
+    ::signal(sig, SIG_DFL);
+}
+
+void installBusHandler()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action
+        {};
+        action.sa_sigaction = onBusError;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, &action, &g_previousBusAction);
+    });
+}
+
 } // namespace
 
 FileView::~FileView()
@@ -36,10 +85,13 @@ FileView::~FileView()
 bool FileView::MapFile(const std::string &path)
 {
     UnmapFile();
+    m_error = 0;
     // O_NONBLOCK: a fifo that appeared in place of a listed file must not hang the search.
     Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
-    if (file.fd < 0)
+    if (file.fd < 0) {
+        m_error = errno;
         return false;
+    }
     if (!m_buffer) {
         m_capacity = kFirstRead;
         m_buffer.reset(new char[m_capacity]);
@@ -51,7 +103,11 @@ bool FileView::MapFile(const std::string &path)
         return false;
     if (got == m_capacity) {
         struct stat st;
-        if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        if (::fstat(file.fd, &st) != 0) {
+            m_error = errno;
+            return false;
+        }
+        if (!S_ISREG(st.st_mode))
             return false;
         const auto size = static_cast<uint64_t>(st.st_size);
         if (size > kReadLimit)
@@ -79,8 +135,10 @@ bool FileView::readSome(int fd, size_t &got)
         const ssize_t n = ::read(fd, m_buffer.get() + got, wanted);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
+        if (n < 0) {
+            m_error = errno;
             return false;
+        }
         got += size_t(n);
         if (size_t(n) < wanted)
             break; // a regular file reads short only at its end
@@ -90,15 +148,40 @@ bool FileView::readSome(int fd, size_t &got)
 
 bool FileView::mapWhole(int fd, uint64_t size)
 {
-    if (size > SIZE_MAX)
+    if (size > SIZE_MAX) {
+        m_error = EFBIG;
         return false;
+    }
     void *map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (map == MAP_FAILED)
+    if (map == MAP_FAILED) {
+        m_error = errno;
         return false;
+    }
     ::madvise(map, size, MADV_SEQUENTIAL);
     m_map = map;
     m_mapSize = size;
     m_bytes = std::string_view(static_cast<const char *>(map), size);
+    return true;
+}
+
+bool FileView::guardedRead(const std::function<void()> &read)
+{
+    if (!m_map) {
+        read(); // bytes in our own buffer cannot go away
+        return true;
+    }
+    installBusHandler();
+    ReadGuard guard;
+    guard.begin = static_cast<const char *>(m_map);
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    guard.end = guard.begin + (m_mapSize + page - 1) / page * page;
+    if (sigsetjmp(guard.resume, 1) != 0) {
+        m_error = EIO;
+        return false;
+    }
+    t_guard = &guard;
+    read();
+    t_guard = nullptr;
     return true;
 }
 

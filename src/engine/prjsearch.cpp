@@ -4,6 +4,7 @@
 #include "common/filewrite.h"
 #include "projects/projectfiles.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
@@ -122,7 +123,9 @@ void TPrjThread::ReadNameBlocks()
             break;
         if (ref.offset >= fileSize)
             continue;
-        const vx::FileBytes block = vx::readFile(m_namesPath, size_t(ref.length), ref.offset);
+        // A damaged length reads no further than the file goes.
+        const int64_t length = std::min<int64_t>(ref.length, fileSize - ref.offset);
+        const vx::FileBytes block = vx::readFile(m_namesPath, size_t(length), ref.offset);
         if (block.bytes.empty())
             continue;
         CheckNames(block.bytes, ref.dir);
@@ -137,6 +140,9 @@ void TPrjThread::CheckNames(std::string_view block, const std::string &dir)
     int count = 0;
     for (std::string name = vx::nextProjectName(block, cursor); !name.empty() && keepGoing();
          name = vx::nextProjectName(block, cursor)) {
+        // A names file is data: a name that would leave `dir` is skipped.
+        if (!vx::isPlainFileName(name))
+            continue;
         const std::string path = dir + name;
         struct stat st
         {};

@@ -100,7 +100,7 @@ void TScanThread::acceptFile(std::string path)
 {
     const int64_t count = ++m_bufferCount;
     if (m_nameSearch) {
-        m_listed.push_back(std::move(path));
+        m_listed.push_back(vx::escapeLineBreaks(path));
         if (m_listed.size() >= kListedBatch)
             flushListedNames();
         return;

@@ -12,6 +12,9 @@
 // - Status texts, the file label and file-view lines may return at once; a host may coalesce
 //   status texts and the label (only the latest text of each matters) but must keep every
 //   file-view line, in order.
+// - fileNotRead() names a file or folder that could not be read and why; the scanner and a
+//   worker may call it at the same time, so a host serializes it. A worker's files come in
+//   queue order.
 // - searchEnded() is the last call of a scanner, made after its worker has ended. The host
 //   runs its end step from there (the window posts it to its own thread). A stopped search
 //   ends through it as well.
@@ -29,6 +32,7 @@ public:
     // Whole blocks of a content search, or listed paths of a file-name search.
     virtual void appendResultLines(std::vector<std::string> lines) = 0;
     virtual void setFoundCount(int64_t count) = 0;
+    virtual void fileNotRead(const std::string &path, const std::string &reason) = 0;
 
     virtual void searchEnded() = 0;
 };

@@ -4,6 +4,7 @@
 #include "common/resultlines.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <map>
 
@@ -21,6 +22,7 @@ struct Block
     std::string path;
     std::vector<std::string> lines;
     size_t hits = 0;
+    std::string error; // why the file could not be read; empty when it was
 };
 
 } // namespace
@@ -195,15 +197,28 @@ std::vector<std::string> TWalkThread::searchFileBlock(const std::string &path, F
                                                       const TextMatcher &matcher,
                                                       const std::string &searchText,
                                                       const TextMatcher::Checkpoint &checkpoint,
-                                                      size_t *hits)
+                                                      size_t *hits, std::string *error)
 {
     std::vector<std::string> lines;
     *hits = 0;
-    if (!view.MapFile(path))
+    if (!view.MapFile(path)) {
+        if (error && view.error() != 0)
+            *error = std::strerror(view.error());
         return lines;
-    lines.push_back(path);
-    *hits = matcher.search(view.bytes(), lines, checkpoint);
+    }
+    lines.push_back(vx::escapeLineBreaks(path));
+    // Room for a hit line is made before each copy out of the file, so a read cut short by a
+    // shrinking file leaves `lines` whole.
+    size_t found = 0;
+    const bool whole
+        = view.guardedRead([&] { found = matcher.search(view.bytes(), lines, checkpoint); });
     view.UnmapFile();
+    if (!whole) {
+        if (error)
+            *error = "the file shrank while it was read";
+        return {};
+    }
+    *hits = found;
     if (*hits == 0)
         return {};
     lines.push_back("Found \"" + searchText + "\"  " + std::to_string(*hits) + "  times.");
@@ -281,8 +296,8 @@ void TWalkThread::Shared::workLoop()
             host.appendFileViewLines({"[Go   ] " + path});
 
         Block block;
-        block.lines
-            = TWalkThread::searchFileBlock(path, view, matcher, searchText, check, &block.hits);
+        block.lines = TWalkThread::searchFileBlock(path, view, matcher, searchText, check,
+                                                   &block.hits, &block.error);
         block.path = std::move(path);
         complete(index, std::move(block));
     }
@@ -300,9 +315,12 @@ void TWalkThread::Shared::complete(size_t index, Block block)
     for (;;) {
         std::vector<std::string> lines;
         std::vector<std::string> foundPaths;
+        std::vector<std::pair<std::string, std::string>> notRead;
         for (auto it = ready.begin(); it != ready.end() && it->first == nextToHand;
              it = ready.erase(it), ++nextToHand) {
             Block &b = it->second;
+            if (!b.error.empty())
+                notRead.emplace_back(vx::escapeLineBreaks(b.path), std::move(b.error));
             if (b.hits == 0)
                 continue;
             hitTotal += int64_t(b.hits);
@@ -314,16 +332,20 @@ void TWalkThread::Shared::complete(size_t index, Block block)
             foundPaths.push_back("[Found] " + b.path);
         }
         handed.notify_all();
-        if (foundPaths.empty())
+        if (foundPaths.empty() && notRead.empty())
             break;
         const std::string found
             = "Found: " + std::to_string(hitTotal) + "/" + std::to_string(hitFiles);
         lock.unlock();
-        host.appendResultLines(std::move(lines));
-        if (displayLevel >= 1)
-            host.setStatusText(SearchHost::FoundPanel, found);
-        if (displayLevel >= 2)
-            host.appendFileViewLines(std::move(foundPaths));
+        for (const auto &[path, reason] : notRead)
+            host.fileNotRead(path, reason);
+        if (!foundPaths.empty()) {
+            host.appendResultLines(std::move(lines));
+            if (displayLevel >= 1)
+                host.setStatusText(SearchHost::FoundPanel, found);
+            if (displayLevel >= 2)
+                host.appendFileViewLines(std::move(foundPaths));
+        }
         lock.lock();
     }
     handing = false;

@@ -50,12 +50,14 @@ public:
     int64_t hitFiles() const;
 
     // The block of one file: its path line, hit lines, count line and separator; nothing when
-    // it has no hit. `stop` ends the scan early; the block is still closed.
+    // it has no hit. `stop` ends the scan early; the block is still closed. A file that cannot
+    // be read, or shrinks while it is read, gives nothing and, when `error` is given, the
+    // reason there.
     static std::vector<std::string> searchFileBlock(const std::string &path, FileView &view,
                                                     const TextMatcher &matcher,
                                                     const std::string &searchText,
                                                     const TextMatcher::Checkpoint &checkpoint,
-                                                    size_t *hits);
+                                                    size_t *hits, std::string *error = nullptr);
 
 private:
     struct Shared;

@@ -1,5 +1,8 @@
 #include "history/resultfilename.h"
 
+#include "common/filewrite.h"
+
+#include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -66,6 +69,38 @@ std::string nextResultFileName(const std::string &historyDir, std::string_view w
         {};
         if (::lstat(path.c_str(), &st) != 0 && !(alsoTaken && alsoTaken(path)))
             return name;
+    }
+}
+
+IoResult saveNewResultFile(const std::string &historyDir, std::string_view words,
+                           std::string_view date, std::string_view bytes, std::string &name)
+{
+    name.clear();
+    std::string temporary;
+    IoResult result = writeTemporary(historyDir + resultFileName(date, words, 0), bytes, temporary);
+    if (!result)
+        return result;
+    for (int n = 0;; ++n) {
+        std::string candidate = resultFileName(date, words, n);
+        result = commitTemporaryAsNew(temporary, historyDir + candidate);
+        if (result)
+            name = std::move(candidate);
+        if (result.code != EEXIST)
+            return result;
+    }
+}
+
+IoResult claimResultFileName(const std::string &historyDir, std::string_view words,
+                             std::string_view date, std::string &name)
+{
+    name.clear();
+    for (int n = 0;; ++n) {
+        std::string candidate = resultFileName(date, words, n);
+        const IoResult result = createNewEmptyFile(historyDir + candidate);
+        if (result)
+            name = std::move(candidate);
+        if (result.code != EEXIST)
+            return result;
     }
 }
 

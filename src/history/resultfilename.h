@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ioresult.h"
+
 #include <ctime>
 #include <functional>
 #include <string>
@@ -26,6 +28,17 @@ std::string resultFileName(std::string_view date, std::string_view words, int n)
 std::string nextResultFileName(const std::string &historyDir, std::string_view words,
                                std::string_view date,
                                const std::function<bool(const std::string &)> &alsoTaken = {});
+
+// Several programs may save at the same moment (two windows, a window and the console): each
+// takes the first free name exclusively, and a name taken meanwhile makes it take the next.
+//
+// Writes `bytes` as a new result file; `name` gets the name it took.
+IoResult saveNewResultFile(const std::string &historyDir, std::string_view words,
+                           std::string_view date, std::string_view bytes, std::string &name);
+// Takes a name by creating it as an empty file, for a writer that fills it later and removes
+// it when that fails; `name` gets the name.
+IoResult claimResultFileName(const std::string &historyDir, std::string_view words,
+                             std::string_view date, std::string &name);
 
 // The word part back from a name: characters 10 onward, less the last five; empty for names
 // too short. Used as the caption of a reopened result page.

@@ -2,25 +2,42 @@
 
 #include "common/ioresult.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 // Saves one result page as a result file on its own thread: the lines, each followed by
 // CR LF, written to a temporary file in the same folder and renamed to the path at the end,
 // so a failed save never leaves a partial result file. The thread works on its own copy of
-// the lines.
+// the lines, or on bytes whose owner it shares.
+//
+// The path may be an empty file that claimed the name (see claimResultFileName): a failed save
+// removes it when it is still empty, so no empty result file stays behind.
 //
 // onFinished runs on the writer's thread as its last act, with the outcome (errorText() is the
 // notice a failure shows). It may post to the owner's thread but must not wait for it, since
 // the owner may be waiting for the writer. Destroying the writer waits for it.
+// A result file's bytes (each line already followed by CR LF) in pieces, and what keeps the
+// pieces alive while a writer holds them: a page's own storage, shared instead of copied.
+struct ResultBytes
+{
+    std::vector<std::string_view> pieces;
+    std::shared_ptr<const void> owner;
+
+    uint64_t size() const;
+};
+
 class TWriteThread
 {
 public:
     using Finished = std::function<void(const IoResult &)>;
 
     TWriteThread(std::string path, std::vector<std::string> lines, Finished onFinished = {});
+    TWriteThread(std::string path, ResultBytes bytes, Finished onFinished = {});
     ~TWriteThread();
     TWriteThread(const TWriteThread &) = delete;
     TWriteThread &operator=(const TWriteThread &) = delete;

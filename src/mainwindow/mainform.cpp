@@ -75,6 +75,9 @@ TVXMainForm::TVXMainForm(const QStringList &arguments, QWidget *parent)
 TVXMainForm::~TVXMainForm()
 {
     FormDestroy();
+    // The pages go with the members: each deleted tab makes the tab control pick and report
+    // another, which must not reach this window while its page list is being destroyed.
+    m_pageControl1->disconnect(this);
 }
 
 QString TVXMainForm::Text(const char *key) const

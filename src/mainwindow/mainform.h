@@ -56,6 +56,10 @@ public:
     // arguments: the command line without the program name.
     explicit TVXMainForm(const QStringList &arguments, QWidget *parent = nullptr);
     ~TVXMainForm() override;
+    // After the event loop: waits for the result files still being written, writes the
+    // settings, reports what could not be written and returns the program's exit status
+    // (1 when something could not be written, else 0).
+    int finish();
 
     // --- state
     RunState runState() const override { return m_runState; }
@@ -223,6 +227,7 @@ private:
     CommandLineStart m_start;
     bool m_startDone = false;
     bool m_destroyed = false;
+    bool m_writeFailed = false; // a result file or the settings could not be written
     QString m_applicationTitle;
 
     // pages
@@ -257,6 +262,7 @@ private:
     void appendFileViewLines(int number, const std::vector<std::string> &lines) override;
     void setFileLabel(int number, const QString &text) override;
     std::vector<std::string> resultLines(int number) const override;
+    ResultBytes resultBytes(int number) const override;
     std::string resultLine(int number, int row) const override;
     void setPageWidgetsEnabled(int number, bool enabled) override;
     void setHistoryName(int number, const QString &fileName) override;

@@ -124,6 +124,12 @@ std::vector<std::string> TVXMainForm::resultLines(int number) const
     return p ? p->resultModel()->lines() : std::vector<std::string>();
 }
 
+ResultBytes TVXMainForm::resultBytes(int number) const
+{
+    const TResultPage *p = page(number);
+    return p ? p->resultModel()->resultBytes() : ResultBytes();
+}
+
 std::string TVXMainForm::resultLine(int number, int row) const
 {
     const TResultPage *p = page(number);

@@ -9,6 +9,8 @@
 #include <QCloseEvent>
 #include <QTimer>
 
+#include <cstdio>
+
 QString TVXMainForm::programCaption()
 {
     return QStringLiteral("Vexlorin 0.72");
@@ -135,6 +137,13 @@ bool TVXMainForm::FormCloseQuery()
     return true;
 }
 
+int TVXMainForm::finish()
+{
+    m_search->waitForWriters();
+    FormDestroy();
+    return m_writeFailed || m_search->writeFailed() ? 1 : 0;
+}
+
 void TVXMainForm::FormDestroy()
 {
     if (m_destroyed)
@@ -150,7 +159,14 @@ void TVXMainForm::FormDestroy()
         m_settings.filter = request.filter;
         m_settings.WinStatus = isMaximized();
         m_settings.MultiLine = multiLine();
-        m_settings.save(m_dir.settingsFile(), m_runState == RunState::vxBadCommandLine);
+        // The old file stays as it was when the new one cannot be written; say so.
+        const IoResult saved
+            = m_settings.save(m_dir.settingsFile(), m_runState == RunState::vxBadCommandLine);
+        if (!saved) {
+            m_writeFailed = true;
+            std::fprintf(stderr, "vexlorin: %s\n", saved.message.c_str());
+            MyMsgBox(QString::fromStdString(saved.errorText()), true);
+        }
     }
     m_runState = RunState::vxUnknown;
     m_current = nullptr;

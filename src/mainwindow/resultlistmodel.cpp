@@ -1,14 +1,64 @@
 #include "mainwindow/resultlistmodel.h"
 
 #include <algorithm>
+#include <malloc.h>
+#include <new>
+#include <sys/mman.h>
 
 namespace {
 constexpr size_t ChunkSize = size_t(1) << 20;
-}
+constexpr std::string_view kLineEnd = "\r\n";
+} // namespace
+
+// Filled on the user-interface thread; a writer reads only bytes that were there when it got
+// them, and they never change.
+class TResultListModel::Chunk
+{
+public:
+    explicit Chunk(size_t capacity)
+        : m_capacity(capacity)
+    {
+        void *map
+            = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED)
+            throw std::bad_alloc();
+        m_data = static_cast<char *>(map);
+    }
+    ~Chunk() { ::munmap(m_data, m_capacity); }
+    Chunk(const Chunk &) = delete;
+    Chunk &operator=(const Chunk &) = delete;
+
+    size_t room() const { return m_capacity - m_size; }
+    size_t size() const { return m_size; }
+    const char *data() const { return m_data; }
+    void append(std::string_view bytes)
+    {
+        std::copy(bytes.begin(), bytes.end(), m_data + m_size);
+        m_size += bytes.size();
+    }
+
+private:
+    char *m_data = nullptr;
+    size_t m_size = 0;
+    const size_t m_capacity;
+};
 
 TResultListModel::TResultListModel(QObject *parent)
     : QAbstractListModel(parent)
 {}
+
+TResultListModel::~TResultListModel()
+{
+    release();
+}
+
+// The line index is heap memory in many small blocks: hand the freed pages back as well.
+void TResultListModel::release()
+{
+    m_chunks = {};
+    std::deque<LineRef>().swap(m_lines);
+    ::malloc_trim(0);
+}
 
 int TResultListModel::rowCount(const QModelIndex &parent) const
 {
@@ -50,8 +100,7 @@ void TResultListModel::clear()
     if (m_lines.empty())
         return;
     beginResetModel();
-    m_chunks.clear();
-    m_lines.clear();
+    release();
     endResetModel();
 }
 
@@ -60,7 +109,7 @@ std::string_view TResultListModel::line(int row) const
     if (row < 0 || row >= lineCount())
         return {};
     const LineRef &ref = m_lines[size_t(row)];
-    return std::string_view(m_chunks[ref.chunk]).substr(ref.begin, ref.size);
+    return std::string_view(m_chunks[ref.chunk]->data() + ref.begin, ref.size);
 }
 
 QByteArray TResultListModel::lineBytes(int row) const
@@ -78,14 +127,24 @@ std::vector<std::string> TResultListModel::lines() const
     return out;
 }
 
+ResultBytes TResultListModel::resultBytes() const
+{
+    ResultBytes bytes;
+    bytes.pieces.reserve(m_chunks.size());
+    for (const auto &chunk : m_chunks)
+        bytes.pieces.emplace_back(chunk->data(), chunk->size());
+    bytes.owner = std::make_shared<const std::vector<std::shared_ptr<Chunk>>>(m_chunks);
+    return bytes;
+}
+
 void TResultListModel::store(std::string_view line)
 {
-    if (m_chunks.empty() || m_chunks.back().size() + line.size() > m_chunks.back().capacity()) {
-        m_chunks.emplace_back();
-        m_chunks.back().reserve(std::max(ChunkSize, line.size()));
-    }
-    std::string &chunk = m_chunks.back();
+    const size_t needed = line.size() + kLineEnd.size();
+    if (m_chunks.empty() || m_chunks.back()->room() < needed)
+        m_chunks.push_back(std::make_shared<Chunk>(std::max(ChunkSize, needed)));
+    Chunk &chunk = *m_chunks.back();
     m_lines.push_back(
         {uint32_t(m_chunks.size() - 1), uint32_t(chunk.size()), uint32_t(line.size())});
-    chunk += line;
+    chunk.append(line);
+    chunk.append(kLineEnd);
 }

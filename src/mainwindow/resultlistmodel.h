@@ -3,8 +3,11 @@
 #include <QAbstractListModel>
 #include <QByteArray>
 
+#include "history/writethread.h"
+
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +16,11 @@
 // when a view asks for it to paint. Lines are packed into chunks of about a megabyte that are
 // never moved, so appending to a page of a million lines costs the same as to an empty one.
 // Lines are only ever appended (in batches) or all cleared.
+//
+// Each line is stored followed by CR LF, so the chunks are the page's result file as it is
+// written: a writer shares them (resultBytes()) instead of copying the page. Chunks are mapped
+// from the system and unmapped when the last holder lets go, so a closed page gives its memory
+// back at once.
 class TResultListModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -20,6 +28,7 @@ class TResultListModel final : public QAbstractListModel
 
 public:
     explicit TResultListModel(QObject *parent = nullptr);
+    ~TResultListModel() override;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -33,6 +42,8 @@ public:
     QByteArray lineBytes(int row) const;
     // A copy of every line, in order: what a result file stores.
     std::vector<std::string> lines() const;
+    // The bytes of the result file of the lines so far, sharing the page's storage.
+    ResultBytes resultBytes() const;
 
 private:
     struct LineRef
@@ -41,8 +52,10 @@ private:
         uint32_t begin;
         uint32_t size;
     };
+    class Chunk;
     void store(std::string_view line);
+    void release();
 
-    std::deque<std::string> m_chunks; // lines back to back; a chunk never grows past its capacity
+    std::vector<std::shared_ptr<Chunk>> m_chunks; // lines back to back, each with CR LF
     std::deque<LineRef> m_lines;
 };

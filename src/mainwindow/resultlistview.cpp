@@ -9,6 +9,25 @@
 
 #include <algorithm>
 
+namespace {
+
+// The most of a line that is decoded and painted: far wider than any screen. A line of many
+// megabytes (a minified file's only line) would otherwise be shaped whole on every repaint.
+constexpr size_t kPaintedBytes = 8192;
+
+// The start of a line up to kPaintedBytes, cut before a UTF-8 continuation byte.
+std::string_view paintedPart(std::string_view line)
+{
+    if (line.size() <= kPaintedBytes)
+        return line;
+    size_t cut = kPaintedBytes;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+        --cut;
+    return line.substr(0, cut);
+}
+
+} // namespace
+
 TResultListView::TResultListView(QWidget *parent)
     : QAbstractItemView(parent)
 {
@@ -205,7 +224,7 @@ void TResultListView::paintEvent(QPaintEvent *event)
             painter.fillRect(rect, pal.brush(hasFocus() ? QPalette::Active : QPalette::Inactive,
                                              QPalette::Highlight));
         painter.setPen(pal.color(isSelected ? QPalette::HighlightedText : QPalette::Text));
-        const std::string_view bytes = m_model->line(row);
+        const std::string_view bytes = paintedPart(m_model->line(row));
         painter.drawText(rect.left() + 2, rect.top() + baseline,
                          QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
     }
@@ -285,5 +304,5 @@ void TResultListView::rowsInserted(const QModelIndex &parent, int start, int end
 void TResultListView::noteWidestLine(int first, int last)
 {
     for (int row = first; row <= last; ++row)
-        m_widestLine = std::max(m_widestLine, int(m_model->line(row).size()));
+        m_widestLine = std::max(m_widestLine, int(paintedPart(m_model->line(row)).size()));
 }

@@ -1,5 +1,6 @@
 #include "mainwindow/searchcontroller.h"
 
+#include "common/filewrite.h"
 #include "common/requestcheck.h"
 #include "common/searchtexts.h"
 #include "engine/scannerfactory.h"
@@ -7,9 +8,13 @@
 #include "mainwindow/searchrun.h"
 #include "mainwindow/searchwindow.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <unistd.h>
 
 namespace {
 
@@ -192,9 +197,18 @@ void SearchController::EndSearch()
     const bool shown = m_window.hasPage(m_searchPage);
     if (shown)
         m_window.appendResultLines(m_searchPage, {summary});
-    m_window.setStatusPanelText(0, qs(summary + timeLine));
+    // What could not be read ends the page, so a result never hides the files it lacks.
+    std::vector<std::string> notRead
+        = m_searchRun ? m_searchRun->takeNotRead() : std::vector<std::string>();
+    const std::string notReadHead
+        = notRead.empty() ? std::string() : notReadLine(int64_t(notRead.size()));
+    m_window.setStatusPanelText(0, qs(summary + timeLine + notReadHead));
     if (shown) {
         m_window.appendResultLines(m_searchPage, {timeLine});
+        if (!notRead.empty()) {
+            notRead.insert(notRead.begin(), notReadHead);
+            m_window.appendResultLines(m_searchPage, notRead);
+        }
         // Opening a result file while paused may have made another page current.
         m_window.setPageWidgetsEnabled(m_searchPage, true);
     }
@@ -265,19 +279,27 @@ void SearchController::pauseOrResume()
 std::string SearchController::WriteHistoryFile(const std::string &searchText)
 {
     const std::string folder = m_window.programDir().historyDir();
-    // A file still being written is not there yet; its name is taken all the same.
-    const auto writing = [this](const std::string &path) {
-        return std::any_of(m_writers.begin(), m_writers.end(),
-                           [&](const auto &w) { return w->path() == path; });
-    };
-    const std::string name = vx::nextResultFileName(
-        folder, searchText, vx::resultFileDate(std::time(nullptr)), writing);
+    // The name is taken on disk before the writer starts, so no other window or console run
+    // saving at the same moment can take it too.
+    std::string name;
+    const IoResult claimed
+        = vx::claimResultFileName(folder, searchText, vx::resultFileDate(std::time(nullptr)), name);
+    if (!claimed) {
+        reportWriteFailure(claimed);
+        return {};
+    }
     const int shown = m_window.hasPage(m_searchPage) ? m_searchPage : m_window.currentPageNumber();
-    std::vector<std::string> lines = m_window.resultLines(shown);
-    m_window.historyWriteStarted();
+    // The writer shares the page's own storage: a page of hundreds of megabytes is not copied.
+    ResultBytes bytes = m_window.resultBytes(shown);
     const std::string path = folder + name;
+    if (const IoResult room = vx::checkFreeSpace(folder, bytes.size()); !room) {
+        ::unlink(path.c_str());
+        reportWriteFailure(room);
+        return {};
+    }
+    m_window.historyWriteStarted();
     m_writers.push_back(std::make_unique<TWriteThread>(
-        path, std::move(lines), [this, path](const IoResult &result) {
+        path, std::move(bytes), [this, path](const IoResult &result) {
             QMetaObject::invokeMethod(
                 this, [this, path, result] { writerFinished(path, result); }, Qt::QueuedConnection);
         }));
@@ -292,5 +314,21 @@ void SearchController::writerFinished(const std::string &path, const IoResult &r
         m_writers.erase(it);
     m_window.historyWriteEnded();
     if (!result)
-        m_window.showNotice(qs(result.errorText()));
+        reportWriteFailure(result);
+}
+
+// Also on standard error, for the scripts that start a search and quit.
+void SearchController::reportWriteFailure(const IoResult &result)
+{
+    m_writeFailed = true;
+    std::fprintf(stderr, "vexlorin: %s\n", result.message.c_str());
+    m_window.showNotice(qs(result.errorText()));
+}
+
+// The writers report through posted calls; once they have ended, those calls are run here.
+void SearchController::waitForWriters()
+{
+    for (const auto &writer : m_writers)
+        writer->WaitFor();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }

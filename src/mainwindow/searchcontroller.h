@@ -45,6 +45,11 @@ public:
     void StopScanner();
     // Pauses a running search, or resumes a paused one (the pause button).
     void pauseOrResume();
+    // Waits for the result files still being written and runs their reports (a window that
+    // closes right after its search still shows a failed save).
+    void waitForWriters();
+    // A result file could not be written.
+    bool writeFailed() const { return m_writeFailed; }
 
 private:
     void EndSearch();
@@ -66,7 +71,9 @@ private:
     SearchWindow &m_window;
     SearchRequest m_request;
     // Result files being written; destroyed last, so every one is finished.
+    void reportWriteFailure(const IoResult &result);
     std::vector<std::unique_ptr<TWriteThread>> m_writers;
+    bool m_writeFailed = false;
     std::unique_ptr<SearchRun, SearchRunDeleter> m_searchRun;
     std::unique_ptr<SearchRun, SearchRunDeleter> m_endedRun; // released once its end step ran
     bool m_searching = false;

@@ -34,6 +34,8 @@ public:
     // Serves the posted calls (no user input) until the end step has run, then joins the
     // scanner.
     void waitForEnd();
+    // "PATH: reason" of every file or folder the search could not read, taken out of the run.
+    std::vector<std::string> takeNotRead() { return m_host.takeNotRead(); }
 
 private:
     WindowSearchHost m_host;

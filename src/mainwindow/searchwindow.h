@@ -1,5 +1,7 @@
 #pragma once
 
+#include "history/writethread.h"
+
 #include "common/programdir.h"
 #include "common/runstate.h"
 #include "common/settings.h"
@@ -36,6 +38,8 @@ public:
     virtual void setFileLabel(int page, const QString &text) = 0;
     // A copy of the page's lines (empty without the page); what its result file stores.
     virtual std::vector<std::string> resultLines(int page) const = 0;
+    // The page's bytes as its result file holds them, sharing the page's own storage.
+    virtual ResultBytes resultBytes(int page) const = 0;
     // One line of the page; empty when there is no such line.
     virtual std::string resultLine(int page, int row) const = 0;
     virtual void setPageWidgetsEnabled(int page, bool enabled) = 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -100,6 +101,19 @@ void WindowSearchHost::setFoundCount(int64_t count)
         if (m_target.foundCount)
             m_target.foundCount(count);
     });
+}
+
+// Kept for the end step, which lists them on the page: no hand-over needed.
+void WindowSearchHost::fileNotRead(const std::string &path, const std::string &reason)
+{
+    std::lock_guard lock(m_mutex);
+    m_notRead.push_back(path + ": " + reason);
+}
+
+std::vector<std::string> WindowSearchHost::takeNotRead()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_notRead, {});
 }
 
 void WindowSearchHost::searchEnded()

@@ -56,12 +56,15 @@ public:
     void appendFileViewLines(std::vector<std::string> lines) override;
     void appendResultLines(std::vector<std::string> lines) override;
     void setFoundCount(int64_t count) override;
+    void fileNotRead(const std::string &path, const std::string &reason) override;
     void searchEnded() override;
 
     // --- user-interface thread
     // Hands what is pending to the target, result lines at most a chunk at a time; true when
     // nothing was left over (the rest follows by itself).
     bool flush();
+    // "PATH: reason" of every file or folder not read so far, taken out of the host.
+    std::vector<std::string> takeNotRead();
     // True once the end step has been handed on.
     bool endDelivered() const { return m_endDelivered; }
     // Runs the calls posted to this thread, without user input, until the end step has run.
@@ -84,6 +87,7 @@ private:
     std::mutex m_mutex;
     std::vector<std::string> m_results;                   // guarded by m_mutex
     std::vector<std::string> m_fileView;                  // guarded by m_mutex
+    std::vector<std::string> m_notRead;                   // guarded by m_mutex
     std::array<std::optional<std::string>, 5> m_status;   // guarded by m_mutex
     std::optional<std::string> m_label;                   // guarded by m_mutex
     std::chrono::steady_clock::time_point m_oldestResult; // guarded by m_mutex

@@ -81,6 +81,8 @@ ProjectBlockRef parseProjectDirectoryLine(std::string_view line)
                 ref.dir = std::string(line.substr(0, i));
         } else if (c >= '0' && c <= '9') {
             (separators == 0 ? length : offset).insert(0, 1, c);
+        } else if (c == '-') {
+            return ref; // a negative offset or length points nowhere
         }
     }
     if (length.empty() || length == "0" || offset.empty())

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <functional>
 #include <regex>
+#include <unistd.h>
 
 namespace {
 
@@ -168,6 +171,8 @@ TEST(Cli, RefusesWhatTheWindowRefuses)
         std::string message;
     } const cases[] = {
         {{"", tree.root()}, "vexlorin-cli: the search text is empty\n"},
+        {{" \t ", tree.root()}, "vexlorin-cli: the search text is empty\n"},
+        {{"\x01\x1f ", tree.root()}, "vexlorin-cli: the search text is empty\n"},
         {{"two\nlines", tree.root()}, "vexlorin-cli: the search text must be one line\n"},
         {{"key", ""}, "vexlorin-cli: the directory is empty\n"},
         {{"key", tree.path("missing")},
@@ -182,6 +187,74 @@ TEST(Cli, RefusesWhatTheWindowRefuses)
         EXPECT_TRUE(run.out.empty());
         EXPECT_EQ(run.err, c.message);
     }
+}
+
+// Folders that cannot be read are named on standard error and make the exit status 2, as
+// grep does; what could be read is still searched and printed.
+TEST(Cli, UnreadableFoldersAreReportedAndExitTwo)
+{
+    TempTree tree({{"a.c", "key"}});
+    const std::string name(200, 'd');
+    tree.makeNested(name, 24);
+    const CliRun run = runCliLines({"-r", "key", tree.root()});
+    EXPECT_EQ(run.status, 2);
+    ASSERT_EQ(run.out.size(), 7u);
+    EXPECT_EQ(run.out[1], tree.path("a.c"));
+    EXPECT_TRUE(std::regex_match(
+        run.err, std::regex("vexlorin-cli: " + tree.root() + "(d+/)+: File name too long\n")))
+        << run.err;
+}
+
+// Output nobody takes: the search stops at the first failed write (here the description line)
+// instead of reading the tree, and exits 2. A closed pipe is quiet; another failure says why.
+TEST(Cli, FirstFailedWriteStopsTheSearch)
+{
+    TempTree tree;
+    for (int i = 0; i < 400; ++i)
+        tree.write("f" + std::to_string(i) + ".c", "key\n");
+    struct Case
+    {
+        const char *what;
+        std::function<std::FILE *()> open;
+        std::string err;
+    };
+    int pipeEnds[2] = {-1, -1};
+    const auto oldSignal = std::signal(SIGPIPE, SIG_IGN);
+    const std::vector<Case> cases = {
+        {"full device", [] { return std::fopen("/dev/full", "w"); },
+         "vexlorin-cli: cannot write the result: No space left on device\n"},
+        {"closed pipe",
+         [&] {
+             EXPECT_EQ(::pipe(pipeEnds), 0);
+             ::close(pipeEnds[0]);
+             return ::fdopen(pipeEnds[1], "w");
+         },
+         ""},
+    };
+    for (const Case &c : cases) {
+        std::FILE *out = c.open();
+        ASSERT_NE(out, nullptr) << c.what;
+        std::FILE *err = std::tmpfile();
+        // Unbuffered: every block is one write, so the first one fails.
+        std::setvbuf(out, nullptr, _IONBF, 0);
+        SearchRequest request;
+        request.option.SearchText = "key";
+        request.option.SearchPath = tree.root();
+        request.option.SearchExt = "*.c";
+        request.flags.CaseSenstive = 1;
+        request.option.DisplayInfoLevel = 1;
+        EXPECT_EQ(runDirectorySearch(request, out, err, tree.path("project/")), 2) << c.what;
+        std::fclose(out);
+        std::rewind(err);
+        std::string text;
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, err)) > 0;)
+            text.append(buf, n);
+        std::fclose(err);
+        // Level 1 posts a "Walked:" count for every file searched.
+        EXPECT_EQ(text, c.err) << c.what;
+    }
+    std::signal(SIGPIPE, oldSignal);
 }
 
 } // namespace

@@ -317,6 +317,38 @@ TEST(DirSearch, UnreadableFilesAndDirectoriesAreSkipped)
     ::chmod(tree.path("closed").c_str(), 0700);
 }
 
+// Root reads every file, so the failures here are ones root meets too: a start directory that
+// is a file, and a folder whose path is longer than the system allows.
+TEST(DirSearch, FoldersThatCannotBeReadAreReported)
+{
+    TempTree tree({{"a.c", "key"}, {"file.c", "key"}});
+    const std::string name(200, 'd');
+    tree.makeNested(name, 24);
+
+    RecordingHost host;
+    runScanner(host, contentRequest(tree.root(), "key", "*.c"));
+    EXPECT_EQ(pathsOf(host.results()), names(tree, {"a.c", "file.c"}));
+    const Lines notRead = host.notRead();
+    ASSERT_EQ(notRead.size(), 1u);
+    EXPECT_TRUE(notRead[0].starts_with(tree.root() + name + "/" + name + "/")) << notRead[0];
+    EXPECT_TRUE(notRead[0].ends_with("/: File name too long")) << notRead[0];
+
+    RecordingHost fileHost;
+    runScanner(fileHost, contentRequest(tree.path("file.c"), "key", "*.c"));
+    EXPECT_EQ(fileHost.notRead(), Lines{tree.path("file.c") + "/: Not a directory"});
+}
+
+// A line break in a name would split its result line in two.
+TEST(DirSearch, LineBreaksInNamesAreEscaped)
+{
+    TempTree tree({{"a\nb.c", "key"}, {"c\rd.c", "key"}});
+    SearchRequest byName = contentRequest(tree.root(), "*.c", "*.*");
+    byName.kind = SearchKind::FileNames;
+    EXPECT_EQ(search(byName), (Lines{tree.path("a\\nb.c"), tree.path("c\\rd.c")}));
+    EXPECT_EQ(pathsOf(search(contentRequest(tree.root(), "key", "*.c"))),
+              (Lines{tree.path("a\\nb.c"), tree.path("c\\rd.c")}));
+}
+
 TEST(DirSearch, MissingStartDirectoryEndsWithNothing)
 {
     RecordingHost host;

@@ -162,7 +162,31 @@ TEST_F(PrjSearchTest, BrokenFilesGiveNothingOrWhatCanBeRead)
         {"empty list", "", "main.c\r\n", {}},
         {"empty name ends the block", m_src + "*.c;(s)\r\n" + m_src + "(0,16)\r\n",
          "main.c\r\n\r\nutil.c\r\n", files({"Src/main.c"})},
+        // The largest length, on many lines: read as far as the file goes, never allocated.
+        {"length far beyond the file",
+         m_src + "*.c;(s)\r\n" +
+             [this] {
+                 std::string lines;
+                 for (int i = 0; i < 200; ++i)
+                     lines += m_src + "(0,2147483647)\r\n";
+                 return lines;
+             }(),
+         "main.c\r\nutil.c\r\n",
+         [this] {
+             Lines twice;
+             for (int i = 0; i < 200; ++i)
+                 for (const auto &f : files({"Src/main.c", "Src/util.c"}))
+                     twice.push_back(f);
+             return twice;
+         }()},
+        {"negative offset", m_src + "*.c;(s)\r\n" + m_src + "(-8,8)\r\n" + m_src + "(0,8)\r\n",
+         "main.c\r\nutil.c\r\n", files({"Src/main.c"})},
+        // Names are joined to their directory: one that would leave it is never read.
+        {"names leaving the directory", m_src + "*.c;(s)\r\n" + m_src + "(0,999999)\r\n",
+         "../outside.c\r\nlib/a.c\r\n" + m_tree.path("outside.c") + "\r\n..\r\n.\r\nmain.c\r\n",
+         files({"Src/main.c"})},
     };
+    m_tree.write("outside.c", "key");
     for (const Case &c : cases) {
         m_tree.write("project/demo.vxi", c.list);
         m_tree.write("project/demo.vxj", c.names);
@@ -269,6 +293,9 @@ TEST(PrjSearchParts, ParseListLine)
         {"/src/(,5)", "/src/", 0, 0, false},
         {"(3,4)", "", 3, 4, true},
         {"/x/(2147483648,1)", "/x/", 0, 0, false},
+        {"/src/(-5,3)", "/src/", 0, 0, false},
+        {"/src/(5,-3)", "/src/", 0, 0, false},
+        {"/a-b/(5,3)", "/a-b/", 5, 3, true},
     };
     for (const Case &c : cases) {
         const auto ref = vx::parseProjectDirectoryLine(c.line);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +36,10 @@ public:
         m_inner.appendResultLines(lines);
     }
     void setFoundCount(int64_t count) override { m_inner.setFoundCount(count); }
+    void fileNotRead(const std::string &path, const std::string &reason) override
+    {
+        m_inner.fileNotRead(path, reason);
+    }
     void searchEnded() override { m_inner.searchEnded(); }
 
     Lines results() const { return m_inner.results(); }
@@ -293,6 +298,66 @@ TEST(FileView, EveryByteIsSearchedWhateverTheSize)
             EXPECT_TRUE(block[2].starts_with("   (2): ")) << size;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A log truncated in place while it is searched: the mapped read past its new end must not
+// kill the process. The file is reported and gives no block; the next file is searched as
+// usual, through the same view.
+TEST(FileView, FileCutShortWhileSearchedIsReportedAndTheSearchGoesOn)
+{
+    TempTree tree;
+    std::string body;
+    while (body.size() < (size_t(8) << 20))
+        body += "some key in a long log line\n";
+    tree.write("log.txt", body);
+    tree.write("next.txt", "key\n");
+    FileView view;
+    TextMatcher matcher("key", true, false);
+    for (const off_t cutTo : {off_t(0), off_t(4096), off_t(3) << 20}) {
+        tree.write("log.txt", body);
+        bool cut = false;
+        // Checkpoints come every mebibyte: the first one cuts the file.
+        const TextMatcher::Checkpoint cutOnce = [&] {
+            if (!cut)
+                cut = ::truncate(tree.path("log.txt").c_str(), cutTo) == 0;
+            return true;
+        };
+        size_t hits = 7;
+        std::string error;
+        const Lines block = TWalkThread::searchFileBlock(tree.path("log.txt"), view, matcher,
+                                                         "key ", cutOnce, &hits, &error);
+        ASSERT_TRUE(cut) << cutTo;
+        EXPECT_EQ(block, Lines{}) << cutTo;
+        EXPECT_EQ(hits, 0u) << cutTo;
+        EXPECT_EQ(error, "the file shrank while it was read") << cutTo;
+
+        const Lines next = TWalkThread::searchFileBlock(tree.path("next.txt"), view, matcher,
+                                                        "key ", {}, &hits, &error);
+        EXPECT_EQ(hits, 1u) << cutTo;
+    }
+}
+
+// Files that cannot be read are named with the reason, in queue order, and the others are
+// searched; names holding a line break stay on one line.
+TEST(WalkThread, UnreadableFilesAreReportedInQueueOrder)
+{
+    TempTree tree{{"a.txt", "key"}, {"plain", "x"}, {"line\nbreak.txt", "key"}};
+    RecordingHost recorder;
+    TWalkThread worker(recorder, true, "key", 0, false);
+    worker.AddFiles({tree.path("gone.txt"), tree.path("a.txt"), tree.path("plain/below.txt"),
+                     tree.path("line\nbreak.txt")});
+    worker.Finish();
+    worker.WaitFor();
+    EXPECT_EQ(recorder.notRead(), (Lines{tree.path("gone.txt") + ": No such file or directory",
+                                         tree.path("plain/below.txt") + ": Not a directory"}));
+    Lines expected = blockOf(tree.path("a.txt"), {"   (1): key"}, "key");
+    const Lines second = blockOf(tree.path("line\\nbreak.txt"), {"   (1): key"}, "key");
+    expected.insert(expected.end(), second.begin(), second.end());
+    EXPECT_EQ(recorder.results(), expected);
 }
 
 } // namespace

@@ -4,11 +4,18 @@
 #include "history/resultfilename.h"
 #include "history/writethread.h"
 
+#include "filesizelimit.h"
 #include "temptree.h"
 
+#include "common/filewrite.h"
+
+#include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <set>
+#include <thread>
 
 #include <unistd.h>
 
@@ -196,4 +203,102 @@ TEST(ResultFile, WriterReportsFailure)
     EXPECT_FALSE(r.ok());
     EXPECT_TRUE(r.errorText().starts_with("Write ErrorCode: 0\r")) << r.errorText();
     EXPECT_FALSE(readResultFile(tree.path("nohistory/r00.vx")).has_value());
+}
+
+namespace {
+
+// How a program saves a result file: the console writes it as a new file; the window claims
+// the name first and fills it from its writer thread.
+struct SaveWay
+{
+    const char *name;
+    std::function<IoResult(const std::string &dir, const std::string &text, std::string &name)>
+        save;
+};
+
+const std::vector<SaveWay> &saveWays()
+{
+    static const std::vector<SaveWay> ways = {
+        {"as new",
+         [](const std::string &dir, const std::string &text, std::string &name) {
+             return saveNewResultFile(dir, "key", "20260101", text + "\r\n", name);
+         }},
+        {"claimed",
+         [](const std::string &dir, const std::string &text, std::string &name) {
+             const IoResult claimed = claimResultFileName(dir, "key", "20260101", name);
+             if (!claimed)
+                 return claimed;
+             IoResult result;
+             TWriteThread writer(dir + name, {text}, [&](const IoResult &r) { result = r; });
+             writer.WaitFor();
+             return result;
+         }},
+    };
+    return ways;
+}
+
+} // namespace
+
+// Two programs saving at the same moment each keep every file they saved: a name taken by the
+// other meanwhile is never replaced, the next number is taken.
+TEST(ResultFileName, SavesAtTheSameMomentNeverReplaceEachOther)
+{
+    constexpr int kSaves = 50;
+    for (const SaveWay &first : saveWays()) {
+        for (const SaveWay &second : saveWays()) {
+            const std::string what = std::string(first.name) + " and " + second.name;
+            TempTree tree(TempTree::Entries{{"history/", ""}});
+            const std::string dir = tree.path("history/");
+            std::atomic<int> ready{0};
+            std::vector<std::string> names[2];
+            auto run = [&](const SaveWay &way, int writer) {
+                ++ready;
+                while (ready < 2) {
+                }
+                for (int i = 0; i < kSaves; ++i) {
+                    std::string name;
+                    const std::string text = std::to_string(writer) + "/" + std::to_string(i);
+                    EXPECT_TRUE(way.save(dir, text, name).ok()) << what;
+                    names[writer].push_back(name);
+                }
+            };
+            std::thread a(run, std::cref(first), 0);
+            std::thread b(run, std::cref(second), 1);
+            a.join();
+            b.join();
+            std::set<std::string> distinct;
+            for (int writer = 0; writer < 2; ++writer) {
+                for (int i = 0; i < kSaves; ++i) {
+                    const std::string &name = names[writer][size_t(i)];
+                    distinct.insert(name);
+                    EXPECT_EQ(readFileBytes(dir + name),
+                              std::to_string(writer) + "/" + std::to_string(i) + "\r\n")
+                        << what << ": " << name;
+                }
+            }
+            EXPECT_EQ(distinct.size(), size_t(2 * kSaves)) << what;
+        }
+    }
+}
+
+// A claimed name whose save fails leaves no empty result file behind. The file-size limit
+// makes the write fail for root too.
+TEST(ResultFile, FailedSaveOfAClaimedNameRemovesTheClaim)
+{
+    TempTree tree(TempTree::Entries{{"history/", ""}});
+    const std::string dir = tree.path("history/");
+    std::string name;
+    ASSERT_TRUE(claimResultFileName(dir, "key", "20260101", name).ok());
+    EXPECT_EQ(name, "20260101_key00.vx");
+    IoResult result;
+    {
+        const FileSizeLimit limit(16);
+        TWriteThread writer(dir + name, {std::string(100, 'x')},
+                            [&](const IoResult &r) { result = r; });
+    }
+    EXPECT_FALSE(result.ok());
+    EXPECT_FALSE(fileExists(dir + name));
+    // The name is free again.
+    ASSERT_TRUE(claimResultFileName(dir, "key", "20260101", name).ok());
+    EXPECT_EQ(name, "20260101_key00.vx");
 }

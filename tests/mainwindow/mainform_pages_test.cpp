@@ -62,6 +62,8 @@ private slots:
     void fileViewScrollbar();
     void millionLinePage();
     void longTextsDoNotWidenTheWindow();
+    void windowWithPagesGoesCleanly_data();
+    void windowWithPagesGoesCleanly();
 
 private:
     // A page over a.txt (40 lines), gone.txt (never created) and b.txt.
@@ -539,6 +541,30 @@ void MainFormPagesTest::longTextsDoNotWidenTheWindow()
     QCoreApplication::processEvents();
     QVERIFY(window->minimumSizeHint().width() <= width);
     QCOMPARE(window->width(), width);
+}
+
+void MainFormPagesTest::windowWithPagesGoesCleanly_data()
+{
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("current");
+    QTest::newRow("one") << 1 << 0;
+    QTest::newRow("three, the last current") << 3 << 2;
+    QTest::newRow("five, the first current") << 5 << 0;
+}
+
+// Each page's tab goes with the window; the tab control then reports other current pages,
+// which once read the window's half-destroyed page list (the address sanitizer build shows it).
+void MainFormPagesTest::windowWithPagesGoesCleanly()
+{
+    QFETCH(int, pages);
+    QFETCH(int, current);
+    TestHome home;
+    auto window = startWindow();
+    for (int i = 0; i < pages; ++i)
+        window->BuildNewResultPage(QStringLiteral("p%1").arg(i));
+    window->findChild<QTabWidget *>("PageControl1")->setCurrentIndex(current);
+    window->close();
+    window.reset();
 }
 
 QTEST_MAIN(MainFormPagesTest)

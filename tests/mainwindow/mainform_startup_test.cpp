@@ -1,6 +1,8 @@
 // Start-up in every command-line mode, texts, and the close and save sequence of the window.
 #include "windowtest.h"
 
+#include "filesizelimit.h"
+
 #include "common/settings.h"
 #include "history/historyfiles.h"
 #include "mainwindow/mainform.h"
@@ -38,6 +40,7 @@ private slots:
     void historyBoxOpensEntries();
     void refreshRebuildsTheHistoryList();
     void refreshOnBeginWorksOnce();
+    void unwritableSettingsAreReportedAtExit();
 };
 
 void MainFormStartupTest::startWithoutSettingsFile()
@@ -466,6 +469,27 @@ void MainFormStartupTest::refreshOnBeginWorksOnce()
     QVERIFY(home.read("Vexseek.ini").contains("RefreshHistoryOnBegin=0\r\n"));
     QCOMPARE(home.read("HistoryList.txt"),
              QByteArray("20240305_abc00.vx,20240305_abc in /src/*.c\r\n"));
+}
+
+// Settings that cannot be written at exit are reported, the old file stays as it was, and the
+// exit status says so.
+void MainFormStartupTest::unwritableSettingsAreReportedAtExit()
+{
+    TestHome home;
+    const QByteArray old = "[Setup]\r\nBeepAfterEnd=0\r\n";
+    home.write(QStringLiteral("Vexseek.ini"), old);
+    BoxAnswerer answers;
+    const auto window = startWindow();
+    int status = 0;
+    {
+        const FileSizeLimit limit(old.size());
+        status = window->finish();
+    }
+    QCOMPARE(status, 1);
+    QCOMPARE(answers.texts().size(), 1);
+    QVERIFY2(answers.texts()[0].startsWith(QLatin1String("Write ErrorCode: ")),
+             qPrintable(answers.texts()[0]));
+    QCOMPARE(home.read(QStringLiteral("Vexseek.ini")), old);
 }
 
 QTEST_MAIN(MainFormStartupTest)

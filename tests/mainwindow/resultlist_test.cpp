@@ -3,6 +3,7 @@
 #include "mainwindow/resultlistview.h"
 
 #include <QAbstractItemModelTester>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -14,6 +15,7 @@ private slots:
     void keepsBytesExactly();
     void obeysModelRules();
     void viewFollowsAppends();
+    void hugeLinePaintsOnlyItsStart();
 };
 
 void ResultListTest::keepsBytesExactly()
@@ -93,6 +95,28 @@ void ResultListTest::viewFollowsAppends()
     QCOMPARE(view.selectedIndex(), 24);
     view.setSelectedIndex(-1);
     QCOMPARE(view.selectedIndex(), -1);
+}
+
+// A line of a hundred megabytes (a minified file's only line) is painted only as far as any
+// screen could show: the scroll range ends there, and a repaint does not shape the whole line.
+void ResultListTest::hugeLinePaintsOnlyItsStart()
+{
+    TResultListModel model;
+    TResultListView view;
+    view.setResultModel(&model);
+    view.resize(400, 200);
+    view.show();
+    std::string huge(size_t(100) << 20, 'x');
+    huge.replace(8190, 3, "\xE4\xB8\xAD"); // a character across the painted end
+    model.appendLines({"short", huge});
+    huge = {};
+    const int advance = QFontMetrics(view.font()).horizontalAdvance(QLatin1Char('M'));
+    QVERIFY(view.horizontalScrollBar()->maximum() > 0);
+    QVERIFY2(view.horizontalScrollBar()->maximum() <= 8192 * advance,
+             QByteArray::number(view.horizontalScrollBar()->maximum()));
+    view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum());
+    QVERIFY(!view.grab().isNull());
+    QCOMPARE(model.line(1).size(), size_t(100) << 20);
 }
 
 QTEST_MAIN(ResultListTest)

@@ -1,5 +1,6 @@
 // The search run without the window: a recording window turns every call the controller makes
 // into a line of text, so a start refusal or a whole search is checked with one comparison.
+#include "common/filewrite.h"
 #include "common/resultlines.h"
 #include "history/resultfile.h"
 #include "mainwindow/searchcontroller.h"
@@ -53,6 +54,11 @@ public:
     }
     void appendFileViewLines(int, const Lines &) override {}
     void setFileLabel(int, const QString &) override {}
+    ResultBytes resultBytes(int page) const override
+    {
+        auto text = std::make_shared<const std::string>(vx::joinCrLf(resultLines(page)));
+        return ResultBytes{{*text}, text};
+    }
     Lines resultLines(int page) const override
     {
         return hasPage(page) ? m_pages.at(page) : Lines();

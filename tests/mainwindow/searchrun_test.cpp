@@ -4,6 +4,7 @@
 
 #include "cli/clirun.h"
 #include "engine/dirsearch.h"
+#include "filesizelimit.h"
 #include "history/resultfile.h"
 #include "mainwindow/mainform.h"
 #include "mainwindow/resultlistmodel.h"
@@ -153,6 +154,8 @@ private slots:
     void severalEarlierResultsInTheDirectoryDialog();
     void startAndQuitMode();
     void startAndQuitWithoutWords();
+    void unreadableFoldersEndThePage();
+    void startAndQuitShowsAFailedSave();
 };
 
 void SearchRunTest::pageEqualsTheConsoleFrontEnd_data()
@@ -573,6 +576,59 @@ void SearchRunTest::startAndQuitWithoutWords()
     QVERIFY(waitUntil([&] { return !window->isVisible(); }));
     QCOMPARE(answers.texts().size(), 1);
     QVERIFY(answers.texts()[0].startsWith(QLatin1String("Nothing to search for.")));
+    QVERIFY(historyFiles(home).isEmpty());
+}
+
+// A folder whose path is longer than the system takes cannot be read, even by root: the page
+// and the status bar say so, with the folder and the reason, and the result file keeps it.
+void SearchRunTest::unreadableFoldersEndThePage()
+{
+    TestHome home;
+    writeSettings(home);
+    TempTree tree(manyFiles(10));
+    const std::string name(200, 'd');
+    tree.makeNested(name, 24);
+    const auto window = startWindow();
+    window->setSearchRequest(request(tree.root(), "needle"));
+    window->StartSearch();
+    QVERIFY(waitForEnd(*window));
+    const Lines shown = pageLines(*window);
+    QVERIFY(shown.size() > 4);
+    QCOMPARE(shown[shown.size() - 2], std::string("有 1 個檔案或資料夾無法讀取："));
+    QVERIFY2(QString::fromStdString(shown.back())
+                 .contains(QRegularExpression(
+                     QStringLiteral("^%1(d+/)+: File name too long$")
+                         .arg(QRegularExpression::escape(QString::fromStdString(tree.root()))))),
+             shown.back().c_str());
+    QVERIFY(window->statusPanelText(0).endsWith(QStringLiteral("有 1 個檔案或資料夾無法讀取：")));
+    QVERIFY(waitUntil([&] { return !window->historyWriting(); }));
+    const QStringList files = historyFiles(home);
+    QCOMPARE(files.size(), 1);
+    const auto saved
+        = vx::readResultFile(home.path(QStringLiteral("history/") + files.front()).toStdString());
+    QVERIFY(saved.has_value());
+    QCOMPARE(*saved, shown);
+}
+
+// The window of a start and quit closes right after its search, before the writer is done: a
+// result file that cannot be written is still shown, and the program's exit status says so.
+void SearchRunTest::startAndQuitShowsAFailedSave()
+{
+    TestHome home;
+    TempTree tree(manyFiles(60));
+    BoxAnswerer answers;
+    int status = 0;
+    {
+        const FileSizeLimit limit(64);
+        const auto window = startWindow({QStringLiteral("Q"), QString::fromStdString(tree.root()),
+                                         QStringLiteral("needle"), QStringLiteral("*.txt")});
+        QVERIFY(waitUntil([&] { return !window->isVisible(); }));
+        status = window->finish();
+    }
+    QCOMPARE(status, 1);
+    QCOMPARE(answers.texts().size(), 1);
+    QVERIFY2(answers.texts()[0].startsWith(QLatin1String("Write ErrorCode: ")),
+             qPrintable(answers.texts()[0]));
     QVERIFY(historyFiles(home).isEmpty());
 }
 

@@ -39,6 +39,13 @@ void RecordingHost::setFoundCount(int64_t count)
     m_found = count;
 }
 
+void RecordingHost::fileNotRead(const std::string &path, const std::string &reason)
+{
+    std::lock_guard lock(m_mutex);
+    m_calls.push_back("not read: " + path + ": " + reason);
+    m_notRead.push_back(path + ": " + reason);
+}
+
 void RecordingHost::searchEnded()
 {
     std::lock_guard lock(m_mutex);
@@ -69,6 +76,12 @@ std::vector<std::string> RecordingHost::fileViewLines() const
 {
     std::lock_guard lock(m_mutex);
     return m_fileView;
+}
+
+std::vector<std::string> RecordingHost::notRead() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_notRead;
 }
 
 std::string RecordingHost::lastStatus(int panel) const

@@ -17,12 +17,15 @@ public:
     void appendFileViewLines(std::vector<std::string> lines) override;
     void appendResultLines(std::vector<std::string> lines) override;
     void setFoundCount(int64_t count) override;
+    void fileNotRead(const std::string &path, const std::string &reason) override;
     void searchEnded() override;
 
     void waitForEnd();
     std::vector<std::string> calls() const;
     std::vector<std::string> results() const;
     std::vector<std::string> fileViewLines() const;
+    // "PATH: reason" per file or folder not read.
+    std::vector<std::string> notRead() const;
     std::string lastStatus(int panel) const;
     int64_t foundCount() const;
     int endCount() const;
@@ -33,6 +36,7 @@ private:
     std::vector<std::string> m_calls;    // guarded by m_mutex
     std::vector<std::string> m_results;  // guarded by m_mutex
     std::vector<std::string> m_fileView; // guarded by m_mutex
+    std::vector<std::string> m_notRead;  // guarded by m_mutex
     std::string m_status[5];             // guarded by m_mutex
     int64_t m_found = -1;                // guarded by m_mutex
     int m_ends = 0;                      // guarded by m_mutex

@@ -1,10 +1,13 @@
 #include "temptree.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -22,8 +25,50 @@ TempTree::TempTree(const Entries &entries)
         write(rel, bytes);
 }
 
+namespace {
+
+void makeNestedAt(int fd, const std::string &name, int depth)
+{
+    if (::mkdirat(fd, name.c_str(), 0700) != 0)
+        throw std::runtime_error("mkdirat failed");
+    const int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (sub < 0)
+        throw std::runtime_error("openat failed");
+    if (depth > 1)
+        makeNestedAt(sub, name, depth - 1);
+    else
+        ::close(::openat(sub, "deep.c", O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    ::close(sub);
+}
+
+void removeNestedAt(int fd, const std::string &name)
+{
+    const int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (sub >= 0) {
+        removeNestedAt(sub, name);
+        ::unlinkat(sub, "deep.c", 0);
+        ::close(sub);
+    }
+    ::unlinkat(fd, name.c_str(), AT_REMOVEDIR);
+}
+
+} // namespace
+
+void TempTree::makeNested(const std::string &name, int depth)
+{
+    const int root = ::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_nested = name;
+    makeNestedAt(root, name, depth);
+    ::close(root);
+}
+
 TempTree::~TempTree()
 {
+    if (!m_nested.empty()) {
+        const int root = ::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        removeNestedAt(root, m_nested);
+        ::close(root);
+    }
     std::error_code ec;
     fs::remove_all(m_root, ec);
 }

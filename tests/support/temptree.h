@@ -19,12 +19,16 @@ public:
     TempTree &operator=(const TempTree &) = delete;
 
     void write(const std::string &relPath, const std::string &bytes) const;
+    // Folders all named `name`, `depth` deep one inside the other, with an empty "deep.c" at
+    // the bottom: paths longer than the system takes. Made and removed through descriptors.
+    void makeNested(const std::string &name, int depth);
     // Absolute path of the root, with a trailing "/".
     const std::string &root() const { return m_root; }
     std::string path(const std::string &relPath) const { return m_root + relPath; }
 
 private:
     std::string m_root;
+    std::string m_nested;
 };
 
 std::string readFileBytes(const std::string &path);
