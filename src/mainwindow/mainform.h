@@ -207,7 +207,7 @@ private:
     void FlatButton4Click() {}
     void FlatButton5Click() {}
     void FlatButton6Click() {}
-    void FlatButton7Click() {}
+    void FlatButton7Click();
     void FlatButton8Click() {}
     void FlatButton9Click() {}
     void FlatButton10Click() {}
