@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -204,8 +205,12 @@ void TGenProjectDlg::drainNames()
         const std::lock_guard lock(m_pendingMutex);
         names.swap(m_pending);
     }
-    if (!names.isEmpty())
-        m_GFlatMemo1->appendPlainText(names.join(QLatin1Char('\n')));
+    if (names.isEmpty())
+        return;
+    m_GFlatMemo1->appendPlainText(names.join(QLatin1Char('\n')));
+    // The newest names stay in sight.
+    QScrollBar *bar = m_GFlatMemo1->verticalScrollBar();
+    bar->setValue(bar->maximum());
 }
 
 void TGenProjectDlg::joinRun()

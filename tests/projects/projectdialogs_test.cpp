@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -164,6 +165,7 @@ private slots:
     void generatorFailedWriteKeepsOldPair();
     void setProjectFields_data();
     void setProjectFields();
+    void browseForTheDirectory();
     void viewerListsAndShowsBlocks();
     void viewerNewModifyDelete();
     void viewerBadFiles_data();
@@ -404,6 +406,29 @@ void ProjectDialogsTest::setProjectFields()
     QCOMPARE(child<QLineEdit>(dlg, "GFlatEdit2")->text(), dir);
     QCOMPARE(child<QLineEdit>(dlg, "GFlatEdit3")->text(), masks);
     QCOMPARE(child<QCheckBox>(dlg, "GCheckBox1")->isChecked(), subDirs);
+}
+
+// The picker opens at the typed directory; the chosen one comes back with "/".
+void ProjectDialogsTest::browseForTheDirectory()
+{
+    TempTree tree(TempTree::Entries{{"from/", ""}, {"to/", ""}});
+    TGenProjectDlg dlg(tree.path("project/"));
+    dlg.show();
+    auto *dir = child<QLineEdit>(dlg, "GFlatEdit2");
+    dir->setText(qs(tree.path("from/")));
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        auto *picker = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(picker);
+        opened = QDir::cleanPath(picker->directory().absolutePath());
+        picker->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))
+            ->setText(qs(tree.path("to")));
+        static_cast<QDialog *>(picker)->accept();
+    });
+    QTest::mouseClick(child(dlg, "GFlatBtn3"), Qt::LeftButton);
+    QCOMPARE(opened, QDir::cleanPath(qs(tree.path("from"))));
+    QCOMPARE(dir->text(), qs(tree.path("to/")));
+    QCOMPARE(dlg.focusWidget(), dir);
 }
 
 void ProjectDialogsTest::viewerListsAndShowsBlocks()
