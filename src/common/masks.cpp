@@ -6,13 +6,12 @@
 
 bool MatchMaskList(std::string_view name, std::string_view list)
 {
-    const size_t all = list.find("*.*");
-    if (all != std::string_view::npos && (all == 0 || list[all - 1] == ';'))
-        return true;
     size_t start = 0;
     for (size_t semi = list.find(';'); semi != std::string_view::npos;
          start = semi + 1, semi = list.find(';', start)) {
-        if (MatchMask(name, list.substr(start, semi - start)))
+        const std::string_view mask = list.substr(start, semi - start);
+        // "*.*" is the everything entry, dotless names included; only the whole entry counts.
+        if (mask == "*.*" || MatchMask(name, mask))
             return true;
     }
     return false;
@@ -26,12 +25,13 @@ bool MatchMask(std::string_view name, std::string_view mask)
     size_t n = 0, m = 0;
     size_t starMask = std::string_view::npos, starName = 0;
     while (n < name.size()) {
-        if (m < mask.size() && (mask[m] == '?' || mask[m] == name[n])) {
-            ++n;
-            ++m;
-        } else if (m < mask.size() && mask[m] == '*') {
+        // A star is tested first: it stands for a run of bytes even facing a "*" in the name.
+        if (m < mask.size() && mask[m] == '*') {
             starMask = m++;
             starName = n;
+        } else if (m < mask.size() && (mask[m] == '?' || mask[m] == name[n])) {
+            ++n;
+            ++m;
         } else if (starMask != std::string_view::npos) {
             m = starMask + 1;
             n = ++starName;

@@ -7,7 +7,8 @@
 // itself. Callers upper-case name and list (ASCII) before matching; these compare bytes.
 
 // A list is masks each followed by ";" ("*.c;*.h;"); text after the last ";" is no mask.
-// A "*.*" at the very start or right after a ";" matches every name, dotless ones too.
+// An entry that is exactly "*.*" matches every name, dotless ones too; "*.*x" and the like
+// are ordinary masks.
 // An empty mask matches nothing.
 bool MatchMaskList(std::string_view name, std::string_view list);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 
@@ -124,6 +125,38 @@ TEST(Cli, ProgressGoesToStandardErrorOnly)
               Lines(loud.out.begin(), loud.out.end() - 1));
     EXPECT_NE(loud.err.find("Found: 1/1"), std::string::npos);
     EXPECT_NE(loud.err.find("[Go   ] " + tree.path("a.c")), std::string::npos);
+}
+
+// Which files of a tree a mask list picks, seen from the front end.
+TEST(Cli, MaskListsPickTheFilesTheirEntriesName)
+{
+    TempTree tree({{"a", "needle"}, {"b.c", "needle"}, {"st*r", "needle"}, {"sxr", "needle"}});
+    struct Case
+    {
+        std::string masks;
+        Lines files;
+    } const cases[] = {
+        {"B*.*;*.*", {"a", "b.c", "st*r", "sxr"}},
+        {"*.c;B*.*;*.*", {"a", "b.c", "st*r", "sxr"}},
+        {"*.*x", {}},
+        {"*.*c", {"b.c"}},
+        {"st*", {"st*r"}},
+        {"s*r", {"st*r", "sxr"}},
+    };
+    for (const auto &c : cases) {
+        const CliRun run = runCliLines({"needle", tree.root(), c.masks});
+        Lines files;
+        for (const std::string &line : run.out) {
+            if (line.rfind(tree.root(), 0) == 0)
+                files.push_back(line.substr(tree.root().size()));
+        }
+        EXPECT_EQ(files, c.files) << c.masks;
+        EXPECT_EQ(run.status, c.files.empty() ? 1 : 0) << c.masks;
+    }
+    const CliRun names = runCliLines({"--names", "st*", tree.root()});
+    EXPECT_EQ(names.status, 0);
+    EXPECT_NE(std::find(names.out.begin(), names.out.end(), tree.path("st*r")), names.out.end())
+        << "st* lists st*r";
 }
 
 TEST(Cli, RefusesWhatTheWindowRefuses)
