@@ -480,6 +480,8 @@ void ProjectDialogsTest::viewerListsAndShowsBlocks()
     auto *inner = child<QPlainTextEdit>(dlg, "ProjectMemoX")->verticalScrollBar();
     QTRY_VERIFY(bar->isVisible());
     QCOMPARE(bar->maximum(), inner->maximum());
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(bar->pageStep(), inner->pageStep());
     bar->setValue(40);
     QCOMPARE(inner->value(), 40);
     inner->setValue(7);
