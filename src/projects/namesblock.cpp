@@ -1,35 +1,43 @@
 #include "projects/namesblock.h"
 
-#include "engine/prjsearch.h"
-
 #include <cerrno>
+#include <charconv>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
-bool allDigits(std::string_view s)
+// A number of the list file: plain decimal digits that fit 32 bits signed.
+std::optional<int64_t> blockNumber(std::string_view digits)
 {
-    if (s.empty())
-        return false;
-    for (char c : s)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    int32_t v = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (ec != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return v;
 }
 
-// "(<digits>,<digits>)" at the end of the line: anything else (a sign, blanks, letters, a
-// missing part) is a damaged line, not a block to guess at.
-bool endsInBlockRef(std::string_view line)
+// "(<offset>,<length>)" at the end of the line. Anything else (a sign, blanks, letters, a
+// missing part, a number past 32 bits) is a damaged line, not a block to guess at.
+std::optional<std::pair<int64_t, int64_t>> blockRef(std::string_view line)
 {
     const size_t open = line.rfind('(');
     if (open == std::string_view::npos || !line.ends_with(')'))
-        return false;
+        return std::nullopt;
     const std::string_view inner = line.substr(open + 1, line.size() - open - 2);
     const size_t comma = inner.find(',');
-    return comma != std::string_view::npos && allDigits(inner.substr(0, comma))
-           && allDigits(inner.substr(comma + 1));
+    if (comma == std::string_view::npos)
+        return std::nullopt;
+    const auto offset = blockNumber(inner.substr(0, comma));
+    const auto length = blockNumber(inner.substr(comma + 1));
+    if (!offset || !length)
+        return std::nullopt;
+    return std::pair{*offset, *length};
 }
 
 bool readAt(int fd, std::string &into, int64_t offset)
@@ -56,17 +64,14 @@ NamesBlock NamesBlock::load(const std::string &namesFile, std::string_view listL
                             int64_t maxBytes)
 {
     NamesBlock block;
-    if (!endsInBlockRef(listLine)) {
+    const auto ref = blockRef(listLine);
+    if (!ref) {
         block.problem = Problem::NoBlock;
         return block;
     }
-    if (listLine.ends_with(",0)"))
+    const auto [offset, blockLength] = *ref;
+    if (blockLength == 0)
         return block;
-    const TPrjThread::BlockRef ref = TPrjThread::parseListLine(listLine);
-    if (!ref.ok) {
-        block.problem = Problem::NoBlock;
-        return block;
-    }
 
     const int fd = ::open(namesFile.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st
@@ -78,14 +83,14 @@ NamesBlock NamesBlock::load(const std::string &namesFile, std::string_view listL
         return block;
     }
     const int64_t fileSize = st.st_size;
-    int64_t length = ref.length;
-    if (ref.offset >= fileSize) {
+    int64_t length = blockLength;
+    if (offset >= fileSize) {
         ::close(fd);
         block.problem = Problem::PastEnd;
         return block;
     }
-    if (length > fileSize - ref.offset) {
-        length = fileSize - ref.offset;
+    if (length > fileSize - offset) {
+        length = fileSize - offset;
         block.problem = Problem::Truncated;
     }
     if (length > maxBytes) {
@@ -93,7 +98,7 @@ NamesBlock NamesBlock::load(const std::string &namesFile, std::string_view listL
         block.problem = Problem::TooLarge;
     }
     block.names.resize(size_t(length));
-    const bool read = readAt(fd, block.names, ref.offset);
+    const bool read = readAt(fd, block.names, offset);
     ::close(fd);
     if (!read) {
         block.names.clear();
