@@ -113,6 +113,13 @@ constexpr LanguageKey kProjectViewer[] = {
     {"lngMsg37", "XX"},
     {"lngMsg38", "XX"},
     {"lngMsg39", "XX"},
+    // What the viewer shows in place of a directory's names it cannot show, or not whole.
+    {"Pmsg00", "(This line names no block of the names file.)"},
+    {"Pmsg01", "(The names file cannot be read:)"},
+    {"Pmsg02", "(The block lies past the end of the names file.)"},
+    {"Pmsg03", "(The names file ends inside this block; the names up to its end are shown.)"},
+    {"Pmsg04", "(The block is too large to show whole; its first names are shown.)"},
+    {"Pmsg05", "Delete this project?"},
 };
 
 } // namespace

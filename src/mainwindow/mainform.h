@@ -193,11 +193,11 @@ private:
     void focusCurrentList();
     void setupPageListButton();
 
-    // commands of later work
+    // tool-column commands
     void FlatButton4Click(); // mainform_dialogs.cpp
     void FlatButton5Click();
     void FlatButton6Click();
-    void FlatButton7Click() {}
+    void FlatButton7Click(); // mainform_projects.cpp
 
     // file commands (mainform_filecommands.cpp)
     void FlatButton8Click();

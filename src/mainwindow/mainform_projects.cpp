@@ -1,0 +1,11 @@
+#include "mainwindow/mainform.h"
+
+#include "projects/projectdialog.h"
+
+// The project viewer, made for one showing so its texts follow the current language.
+void TVXMainForm::FlatButton7Click()
+{
+    TProjectDlg dialog(m_dir.projectDir(), this);
+    dialog.LoadTexts(m_dir.languageFile(m_settings.Language));
+    dialog.exec();
+}
