@@ -18,6 +18,7 @@ public:
     void appendFileViewLines(std::vector<std::string> lines) override;
     void appendResultLines(std::vector<std::string> lines) override;
     void setFoundCount(int64_t count) override;
+    void notice(const std::string &text) override;
     void searchEnded() override;
 
     // Lines the caller writes itself (description, summary, time) join the copy in order.

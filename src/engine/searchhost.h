@@ -12,6 +12,9 @@
 // - Status texts, the file label and file-view lines may return at once; a host may coalesce
 //   status texts and the label (only the latest text of each matters) but must keep every
 //   file-view line, in order.
+// - notice() tells the user about something that changed how the search ran (a damaged content
+//   index that was left unused); it may return at once. Hosts that have no place for it may
+//   ignore it.
 // - searchEnded() is the last call of a scanner, made after its worker has ended. The host
 //   runs its end step from there (the window posts it to its own thread). A stopped search
 //   ends through it as well.
@@ -29,6 +32,7 @@ public:
     // Whole blocks of a content search, or listed paths of a file-name search.
     virtual void appendResultLines(std::vector<std::string> lines) = 0;
     virtual void setFoundCount(int64_t count) = 0;
+    virtual void notice(const std::string &text) { (void)text; }
 
     virtual void searchEnded() = 0;
 };

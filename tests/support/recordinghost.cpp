@@ -39,6 +39,12 @@ void RecordingHost::setFoundCount(int64_t count)
     m_found = count;
 }
 
+void RecordingHost::notice(const std::string &text)
+{
+    std::lock_guard lock(m_mutex);
+    m_calls.push_back("notice: " + text);
+}
+
 void RecordingHost::searchEnded()
 {
     std::lock_guard lock(m_mutex);
