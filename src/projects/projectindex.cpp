@@ -131,6 +131,8 @@ bool ProjectIndex::load(std::string &problem)
         problem = "is truncated";
         return false;
     }
+    if (readU64(m_data + kChecksumAt) != checksum({reinterpret_cast<const char *>(m_data), m_size}))
+        return false;
     const uint64_t tableLength = (uint64_t(m_trigramCount) + 1) * 8;
     if (filesOffset < kHeaderSize || !fits(filesOffset, filesLength, tableOffset)
         || !fits(tableOffset, tableLength, postingsOffset)
@@ -209,6 +211,33 @@ bool ProjectIndex::checkTable(std::string &problem)
     }
     problem.clear();
     return true;
+}
+
+uint64_t ProjectIndex::checksum(std::string_view bytes)
+{
+    // Four independent lanes of multiply and rotate, so the whole file is hashed at memory speed.
+    constexpr uint64_t kPrime = 0x9E3779B97F4A7C15ull;
+    uint64_t lane[4] = {1, 2, 3, 4};
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const size_t size = bytes.size();
+    const auto word = [&](size_t at) {
+        // The checksum's own bytes count as zero.
+        if (at + 8 > kChecksumAt && at < kChecksumAt + 8)
+            return uint64_t(0);
+        return readU64(p + at);
+    };
+    size_t at = 0;
+    for (; at + 32 <= size; at += 32)
+        for (int k = 0; k < 4; ++k) {
+            lane[k] = (lane[k] ^ word(at + 8 * size_t(k))) * kPrime;
+            lane[k] = (lane[k] << 31) | (lane[k] >> 33);
+        }
+    uint64_t h = size;
+    for (int k = 0; k < 4; ++k)
+        h = (h ^ lane[k]) * kPrime;
+    for (; at < size; ++at)
+        h = (h ^ (at >= kChecksumAt && at < kChecksumAt + 8 ? 0 : p[at])) * kPrime;
+    return h ^ (h >> 29);
 }
 
 uint64_t ProjectIndex::filterBit(uint32_t trigram, uint64_t bits)

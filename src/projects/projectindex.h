@@ -18,9 +18,10 @@
 // while it was read, is "not indexed" and always a candidate.
 //
 // Layout, integers little-endian:
-//   header (80 bytes): "VXINDEX1", u32 file count, u32 trigram count, u64 file table offset,
+//   header (88 bytes): "VXINDEX1", u32 file count, u32 trigram count, u64 file table offset,
 //     u64 file table length, u64 trigram table offset, u64 postings offset, u64 postings
-//     length, u64 filters offset, u64 filters length, u64 total file size;
+//     length, u64 filters offset, u64 filters length, u64 total file size, u64 checksum of
+//     every other byte of the file (a flipped bit could otherwise pass every other check);
 //   file table: per file, varint bytes shared with the previous path, varint length and bytes
 //     of the rest, varint kind (0 not indexed, 1 in the postings, 2 filter), varint size,
 //     zigzag varint mtime, ctime; for a filter then varint offset and length in the filters;
@@ -43,7 +44,8 @@ class ProjectIndex
 {
 public:
     static constexpr char kMagic[9] = "VXINDEX1";
-    static constexpr size_t kHeaderSize = 80;
+    static constexpr size_t kHeaderSize = 88;
+    static constexpr size_t kChecksumAt = 80;
     static constexpr uint64_t kMaxFilterBytes = uint64_t(1) << 22; // room for every trigram
     enum Kind : uint8_t { NotIndexed = 0, Listed = 1, Filtered = 2 };
     static constexpr uint32_t kTableEnd = 0xFFFFFFFFu;
@@ -58,6 +60,8 @@ public:
         uint64_t filterOffset = 0; // a Filtered file's bits, within the filters
         uint64_t filterLength = 0;
     };
+    // The checksum of an index file's bytes, its own eight bytes left out.
+    static uint64_t checksum(std::string_view bytes);
     // The bit of a trigram in a filter of bits bits.
     static uint64_t filterBit(uint32_t trigram, uint64_t bits);
 

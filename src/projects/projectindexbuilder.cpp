@@ -270,7 +270,7 @@ void ProjectIndexBuilder::record(Entry entry, const std::vector<uint32_t> &trigr
     for (uint32_t t : trigrams) {
         uint32_t &slot = m_slots[t];
         if (slot == 0) {
-            m_lists.emplace_back();
+            m_lists.push_back({{}, 0, t});
             slot = uint32_t(m_lists.size());
         }
         List &list = m_lists[slot - 1];
@@ -311,16 +311,18 @@ std::string ProjectIndexBuilder::bytes() const
     }
     const size_t tableOffset = out.size();
     uint64_t offset = 0;
-    std::vector<uint32_t> order; // list positions by ascending trigram
-    order.reserve(m_lists.size());
-    for (uint32_t t = 0; t < kTrigramSpace; ++t)
-        if (m_slots[t] != 0) {
-            putU32(out, t);
-            putU32(out, uint32_t(offset));
-            const List &list = m_lists[m_slots[t] - 1];
-            offset += list.gaps.size();
-            order.push_back(m_slots[t] - 1);
-        }
+    // List positions by ascending trigram; the slot table is not scanned, most of it was
+    // never touched.
+    std::vector<uint32_t> order(m_lists.size());
+    for (uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [this](uint32_t a, uint32_t b) { return m_lists[a].trigram < m_lists[b].trigram; });
+    for (uint32_t position : order) {
+        putU32(out, m_lists[position].trigram);
+        putU32(out, uint32_t(offset));
+        offset += m_lists[position].gaps.size();
+    }
     putU32(out, vx::ProjectIndex::kTableEnd);
     putU32(out, uint32_t(offset));
     const size_t postingsOffset = out.size();
@@ -338,6 +340,7 @@ std::string ProjectIndexBuilder::bytes() const
     putU64(out, 56, filtersOffset);
     putU64(out, 64, m_filters.size());
     putU64(out, 72, out.size());
+    putU64(out, vx::ProjectIndex::kChecksumAt, vx::ProjectIndex::checksum(out));
     return out;
 }
 

@@ -71,6 +71,7 @@ private:
     {
         std::string gaps;
         uint32_t lastPlusOne = 0; // the last file number + 1, 0 before the first
+        uint32_t trigram = 0;
     };
     void record(Entry entry, const std::vector<uint32_t> &trigrams, std::string_view filter);
 
