@@ -99,13 +99,14 @@ void TPrjThread::OpenContentIndex()
                       + "; every listed file is searched");
 }
 
-bool TPrjThread::NeedsReading(const std::string &path, const struct stat &st) const
+bool TPrjThread::NeedsReading(const std::string &path, const struct stat &st)
 {
     if (!m_contentIndex)
         return true;
-    const auto number = m_contentIndex->find(path);
+    const auto number = m_contentIndex->find(path, m_nextInIndex);
     if (!number)
         return true;
+    m_nextInIndex = *number + 1;
     const vx::ProjectIndex::File &f = m_contentIndex->file(*number);
     const auto ns = [](const timespec &t) {
         return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;

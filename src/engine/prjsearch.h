@@ -55,7 +55,7 @@ private:
     void ReadNameBlocks();
     void CheckNames(std::string_view block, const std::string &dir);
     void OpenContentIndex();
-    bool NeedsReading(const std::string &path, const struct stat &st) const;
+    bool NeedsReading(const std::string &path, const struct stat &st);
 
     std::string m_lookupDir; // SearchPath trimmed, with "/"
     std::string m_listPath;  // project directory + ProjectName
@@ -64,4 +64,5 @@ private:
     std::vector<std::string> m_matchedLines;
     std::unique_ptr<vx::ProjectIndex> m_contentIndex; // none: every file is read
     std::vector<bool> m_candidates;                   // per indexed file: may hold the text
+    uint32_t m_nextInIndex = 0;                       // where the next file is expected
 };

@@ -91,7 +91,8 @@ std::unique_ptr<ProjectIndex> ProjectIndex::open(const std::string &path, std::s
         problem = "is too short";
         return nullptr;
     }
-    void *map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    // Populated at once: the checksum reads every page anyway.
+    void *map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     ::close(fd);
     if (map == MAP_FAILED) {
         problem = "cannot be read";
@@ -177,12 +178,8 @@ bool ProjectIndex::load(std::string &problem)
     }
     if (files.at != files.end)
         return false;
-    m_byPath.reserve(fileCount);
-    for (uint32_t i = 0; i < fileCount; ++i) {
+    for (uint32_t i = 0; i < fileCount; ++i)
         m_files[i].path = std::string_view(m_paths).substr(spans[i].first, spans[i].second);
-        if (!m_byPath.emplace(m_files[i].path, i).second)
-            return false;
-    }
     if (!checkTable(problem))
         return false;
     problem.clear();
@@ -269,8 +266,16 @@ bool ProjectIndex::mayHold(const File &f, const std::vector<uint32_t> &trigrams)
     return true;
 }
 
-std::optional<uint32_t> ProjectIndex::find(std::string_view path) const
+std::optional<uint32_t> ProjectIndex::find(std::string_view path, uint32_t hint) const
 {
+    if (hint < m_files.size() && m_files[hint].path == path)
+        return hint;
+    if (m_byPath.empty()) {
+        m_byPath.reserve(m_files.size());
+        // Of two entries of one path the first counts.
+        for (uint32_t i = 0; i < m_files.size(); ++i)
+            m_byPath.emplace(m_files[i].path, i);
+    }
     const auto it = m_byPath.find(path);
     if (it == m_byPath.end())
         return std::nullopt;

@@ -73,7 +73,9 @@ public:
 
     uint32_t fileCount() const { return uint32_t(m_files.size()); }
     const File &file(uint32_t number) const { return m_files[number]; }
-    std::optional<uint32_t> find(std::string_view path) const;
+    // hint: the number the caller expects (the one after its last find); a project lists its
+    // files in the index's order, so the map of all paths is built only on a miss.
+    std::optional<uint32_t> find(std::string_view path, uint32_t hint = 0) const;
 
     // Marks the files that may hold text (any case of its ASCII letters): those not indexed and
     // those holding all its trigrams. False, with the reason, when a list is damaged. Text of
@@ -95,7 +97,7 @@ private:
     size_t m_size = 0;
     std::string m_paths; // the decoded paths, one after the other
     std::vector<File> m_files;
-    std::unordered_map<std::string_view, uint32_t> m_byPath;
+    mutable std::unordered_map<std::string_view, uint32_t> m_byPath; // built on first need
     uint32_t m_trigramCount = 0;
     const unsigned char *m_table = nullptr;
     const unsigned char *m_postings = nullptr;
