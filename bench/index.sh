@@ -36,6 +36,9 @@ find "$dir" -type f -print0 | xargs -0 cat >/dev/null 2>&1 || true
 median() { # hyperfine's JSON -> median seconds
     python3 -c 'import json,sys; print("%.3f" % json.load(open(sys.argv[1]))["results"][0]["median"])' "$1"
 }
+cpu() { # hyperfine's JSON -> mean user + system seconds
+    python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][0]; print("%.3f" % (r["user"] + r["system"]))' "$1"
+}
 ratio() { python3 -c "print('%.2f' % ($1 / $2))"; }
 time_of() { # name runs command: the median of the command's wall time
     hyperfine -N --warmup 1 --runs "$2" -i --export-json "$out/$1.json" "$3" >/dev/null 2>&1
@@ -54,7 +57,10 @@ index_bytes=$(stat -c %s "$VEXLORIN_HOME/project/bench.vxk")
 list_bytes=$(( $(stat -c %s "$VEXLORIN_HOME/project/bench.vxi") + $(stat -c %s "$VEXLORIN_HOME/project/bench.vxj") ))
 
 echo "Tree: $dir ($((tree_bytes / 1048576)) MiB in $files files); $(nproc) cores; median of $runs warm runs"
-printf '%-22s %10s %10s %10s %8s %8s\n' "pattern" "ripgrep" "vx -r" "vx -p idx" "rg/idx" "vx-r/rg"
+# Wall times, and beside them the processor time (user + system), which a busy machine
+# disturbs less.
+printf '%-22s %10s %10s %10s %8s %8s   %-24s\n' "pattern" "ripgrep" "vx -r" "vx -p idx" "rg/idx" \
+    "vx-r/rg" "cpu: rg / vx -r / idx"
 for pattern in "$rare" "$frequent"; do
     for icase in "" "-i"; do
         rg_t=$(time_of rg "$runs" "bash -c \"rg -F -n -a --no-ignore $icase -- '$pattern' '$dir' > $out/rg.txt\"")
@@ -65,10 +71,12 @@ for pattern in "$rare" "$frequent"; do
             echo "index.sh: the indexed search of '$pattern' $icase differs from the walk" >&2
             exit 1
         fi
-        printf '%-22s %9ss %9ss %9ss %8s %8s\n' "$pattern ${icase:-(case)}" "$rg_t" "$walk_t" \
-            "$idx_t" "$(ratio "$rg_t" "$idx_t")" "$(ratio "$walk_t" "$rg_t")"
+        printf '%-22s %9ss %9ss %9ss %8s %8s   %ss / %ss / %ss\n' "$pattern ${icase:-(case)}" \
+            "$rg_t" "$walk_t" "$idx_t" "$(ratio "$rg_t" "$idx_t")" "$(ratio "$walk_t" "$rg_t")" \
+            "$(cpu "$out/rg.json")" "$(cpu "$out/walk.json")" "$(cpu "$out/idx.json")"
     done
 done
-echo "Making the indexed project: ${t_make}s = $(ratio "$t_make" "$t_rg") x one ripgrep search of '$rare' (${t_rg}s)"
-echo "Refreshing it, nothing changed: ${t_update}s = $(ratio "$t_update" "$t_rg") x"
+echo "Making the indexed project: ${t_make}s = $(ratio "$t_make" "$t_rg") x one ripgrep search of '$rare' (${t_rg}s);" \
+    "cpu $(cpu "$out/make.json")s vs $(cpu "$out/rgone.json")s"
+echo "Refreshing it, nothing changed: ${t_update}s = $(ratio "$t_update" "$t_rg") x; cpu $(cpu "$out/update.json")s"
 echo "Index: $((index_bytes / 1024)) KiB = $(python3 -c "print('%.1f' % (100 * $index_bytes / $tree_bytes))") % of the tree (list and names files: $((list_bytes / 1024)) KiB)"

@@ -270,12 +270,12 @@ std::optional<uint32_t> ProjectIndex::find(std::string_view path, uint32_t hint)
 {
     if (hint < m_files.size() && m_files[hint].path == path)
         return hint;
-    if (m_byPath.empty()) {
+    std::call_once(m_byPathMade, [this] {
         m_byPath.reserve(m_files.size());
         // Of two entries of one path the first counts.
         for (uint32_t i = 0; i < m_files.size(); ++i)
             m_byPath.emplace(m_files[i].path, i);
-    }
+    });
     const auto it = m_byPath.find(path);
     if (it == m_byPath.end())
         return std::nullopt;

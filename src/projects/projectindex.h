@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -97,7 +98,9 @@ private:
     size_t m_size = 0;
     std::string m_paths; // the decoded paths, one after the other
     std::vector<File> m_files;
-    mutable std::unordered_map<std::string_view, uint32_t> m_byPath; // built on first need
+    // Built on the first miss of find(), which threads may call at once.
+    mutable std::once_flag m_byPathMade;
+    mutable std::unordered_map<std::string_view, uint32_t> m_byPath;
     uint32_t m_trigramCount = 0;
     const unsigned char *m_table = nullptr;
     const unsigned char *m_postings = nullptr;

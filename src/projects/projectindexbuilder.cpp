@@ -394,27 +394,37 @@ IndexUpdate updateProjectIndex(const ProjectPaths &paths)
 {
     IndexUpdate update;
     const std::string indexFile = indexFileOf(paths.listFile);
+    const std::vector<std::string> listed = listedPaths(paths);
+    const auto unchanged = [](const ProjectIndex::File &f, const std::string &path) {
+        struct stat st
+        {};
+        return f.kind != ProjectIndex::NotIndexed && ::stat(path.c_str(), &st) == 0
+               && f.size == int64_t(st.st_size) && f.mtimeNs == nanoseconds(st.st_mtim)
+               && f.ctimeNs == nanoseconds(st.st_ctim);
+    };
     std::unique_ptr<ProjectIndex> old;
     std::vector<std::vector<uint32_t>> oldTrigrams;
     if (fileExists(indexFile)) {
         old = ProjectIndex::open(indexFile, update.oldProblem);
+        // The same files in the same order, none changed: the index is current as it is.
+        bool current = old && old->fileCount() == listed.size();
+        for (uint32_t i = 0; current && i < listed.size(); ++i)
+            current = old->file(i).path == listed[i] && unchanged(old->file(i), listed[i]);
+        if (current) {
+            update.files = int64_t(listed.size());
+            return update;
+        }
         if (old && !old->fileTrigrams(oldTrigrams, update.oldProblem))
             old.reset();
     } else {
         update.oldProblem = "does not exist";
     }
-    const std::vector<std::string> listed = listedPaths(paths);
     // Called by the helpers at once: reads the old index only.
     const auto reuse = [&](size_t i, ProjectIndexBuilder::Prepared &out) {
-        const auto number = old ? old->find(listed[i]) : std::nullopt;
-        struct stat st
-        {};
-        if (!number || ::stat(listed[i].c_str(), &st) != 0)
+        const auto number = old ? old->find(listed[i], uint32_t(i)) : std::nullopt;
+        if (!number || !unchanged(old->file(*number), listed[i]))
             return false;
         const ProjectIndex::File &f = old->file(*number);
-        if (f.kind == ProjectIndex::NotIndexed || f.size != int64_t(st.st_size)
-            || f.mtimeNs != nanoseconds(st.st_mtim) || f.ctimeNs != nanoseconds(st.st_ctim))
-            return false;
         out.entry = {listed[i], f.size, f.mtimeNs, f.ctimeNs, f.kind};
         out.trigrams = oldTrigrams[*number];
         out.filter = old->filterBytes(*number);
