@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running Vexlorin need, when missing.
-# Usage: scripts/deps.sh [build|run|bench]...   (default: build)
+# Usage: scripts/deps.sh [build|run|bench|shots|package]...   (default: build)
 set -euo pipefail
 
-build=(qt6-base-dev cmake g++ make ninja-build libgtest-dev libgmock-dev)
+# librsvg2-bin renders the icon's PNG sizes.
+build=(qt6-base-dev cmake g++ make ninja-build libgtest-dev libgmock-dev librsvg2-bin)
 # The window: Qt's runtime comes with qt6-base-dev; fonts metric-compatible with Courier New
 # and one that renders Traditional Chinese; Xvfb for screenshots without a display.
 run=(qt6-base-dev fonts-liberation fonts-wqy-microhei)
 bench=(ripgrep ugrep hyperfine time python3)
+# The Debian package: CPack's dependency lookup (dpkg-shlibdeps, file), and the checks of the
+# package (desktop entry and metadata validators, manual page rendering).
+package=(dpkg-dev file desktop-file-utils appstream man-db)
 
 wanted=()
 for group in "${@:-build}"; do
@@ -15,6 +19,7 @@ for group in "${@:-build}"; do
         build) wanted+=("${build[@]}") ;;
         run) wanted+=("${run[@]}") ;;
         bench) wanted+=("${bench[@]}") ;;
+        package) wanted+=("${package[@]}") ;;
         shots) wanted+=(xvfb xauth imagemagick "${run[@]}") ;;
         *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
     esac

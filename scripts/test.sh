@@ -10,3 +10,4 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "${XDG_RUNTIME_DIR}" ]; then
 fi
 cd "${VEXLORIN_BUILD_DIR:-build}"
 ctest --output-on-failure --no-tests=error --timeout 300 -j2
+cd "$OLDPWD" && bash scripts/package-check.sh

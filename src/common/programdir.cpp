@@ -43,8 +43,15 @@ ProgramDir ProgramDir::current()
 {
     if (const char *home = std::getenv("VEXLORIN_HOME"); home && *home)
         return ProgramDir(home);
-    const std::string exeDir = executableDir();
-    if (::access(exeDir.c_str(), W_OK) == 0)
+    return forExecutableDir(executableDir());
+}
+
+ProgramDir ProgramDir::forExecutableDir(const std::string &exeDir)
+{
+    // An installed program keeps its data in the user's folder even when its bin folder is
+    // writable (run by root), so nothing is written among the installed files.
+    const bool installed = vx::directoryExists(withSlash(exeDir) + "../share/vexlorin");
+    if (!installed && ::access(exeDir.c_str(), W_OK) == 0)
         return ProgramDir(exeDir);
     const std::string data = envOr("XDG_DATA_HOME", envOr("HOME", "/tmp") + "/.local/share");
     return ProgramDir(withSlash(data) + "vexlorin/");

@@ -8,12 +8,15 @@
 // project folders and the two list files live. Every path ends in "/" when it is a folder.
 //
 // current(): $VEXLORIN_HOME when set; else the executable's folder when it is writable (a
-// build tree, a portable copy); else $XDG_DATA_HOME/vexlorin/ (~/.local/share/vexlorin/).
+// build tree, a portable copy) and not an installation's bin folder (one with
+// ../share/vexlorin/ beside it); else $XDG_DATA_HOME/vexlorin/ (~/.local/share/vexlorin/).
 class ProgramDir
 {
 public:
     explicit ProgramDir(std::string root); // a "/" is appended when missing
     static ProgramDir current();
+    // current() for an executable in exeDir, without $VEXLORIN_HOME.
+    static ProgramDir forExecutableDir(const std::string &exeDir);
     // The folder of the running executable, with a trailing "/".
     static std::string executableDir();
 

@@ -50,8 +50,16 @@ QString desktopEntryText(const QString &programPath)
         .arg(quotedExecArgument(programPath));
 }
 
+QString installedDesktopEntryPath(const QString &programPath)
+{
+    return QFileInfo(programPath).absolutePath()
+           + QStringLiteral("/../share/applications/vexlorin.desktop");
+}
+
 IoResult writeDesktopEntry(const QString &programPath)
 {
+    if (QFileInfo::exists(installedDesktopEntryPath(programPath)))
+        return IoResult::success();
     const QString path = desktopEntryPath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return IoResult::failure("cannot create " + QFileInfo(path).absolutePath().toStdString());

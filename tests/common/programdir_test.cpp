@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <vector>
 
 TEST(ProgramDir, HomeOverrideGetsTrailingSlash)
 {
@@ -35,4 +36,29 @@ TEST(ProgramDir, LanguageFileIsLookedUpAndConfined)
     const auto names = dir.languageFileNames();
     EXPECT_NE(std::find(names.begin(), names.end(), "Mine.lng"), names.end());
     EXPECT_EQ(std::find(names.begin(), names.end(), "notes.txt"), names.end());
+}
+
+TEST(ProgramDir, InstalledProgramKeepsItsDataInTheUsersFolder)
+{
+    struct Case
+    {
+        const char *name;
+        const char *exeDir;
+        const char *root; // relative to the tree; "data" is $XDG_DATA_HOME
+    };
+    const std::vector<Case> cases = {
+        {"writable build folder", "build", "build/"},
+        {"installation's bin folder, even writable", "usr/bin", "data/vexlorin/"},
+        {"bin folder of no installation", "opt/bin", "opt/bin/"},
+    };
+    TempTree tree({{"build/", ""},
+                   {"usr/bin/", ""},
+                   {"usr/share/vexlorin/language/English.lng", ""},
+                   {"opt/bin/", ""},
+                   {"opt/share/other/", ""}});
+    ::setenv("XDG_DATA_HOME", tree.path("data").c_str(), 1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ProgramDir::forExecutableDir(tree.path(c.exeDir)).root(), tree.path(c.root));
+    }
 }

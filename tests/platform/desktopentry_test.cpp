@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -66,4 +68,32 @@ TEST(DesktopEntry, WrittenUnderXdgDataHome)
     // A relative XDG_DATA_HOME is ignored, as the base directory rules say.
     setenv("XDG_DATA_HOME", "relative/data", 1);
     EXPECT_TRUE(desktopEntryPath().endsWith("/.local/share/applications/vexlorin.desktop"));
+}
+
+TEST(DesktopEntry, NotWrittenForAnInstalledProgram)
+{
+    struct Case
+    {
+        const char *name;
+        const char *program;
+        bool written;
+    };
+    // The tree holds an installation under usr/ with its entry, and one under opt/ without.
+    const std::vector<Case> cases = {
+        {"installed with its entry", "usr/bin/vexlorin", false},
+        {"build folder", "build/vexlorin", true},
+        {"installed elsewhere without an entry", "opt/bin/vexlorin", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tree({{"usr/bin/vexlorin", ""},
+                       {"usr/share/applications/vexlorin.desktop", "[Desktop Entry]\n"},
+                       {"opt/bin/vexlorin", ""},
+                       {"opt/share/applications/other.desktop", "[Desktop Entry]\n"},
+                       {"build/vexlorin", ""}});
+        setenv("XDG_DATA_HOME", tree.path("home").c_str(), 1);
+        const QString program = QString::fromStdString(tree.path(c.program));
+        ASSERT_TRUE(writeDesktopEntry(program).ok());
+        EXPECT_EQ(QFileInfo::exists(desktopEntryPath()), c.written);
+    }
 }
