@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running Vexlorin need, when missing.
-# Usage: scripts/deps.sh [build|run|bench|shots|package]...   (default: build)
+# Usage: scripts/deps.sh [build|run|bench|format|shots|package]...   (default: build)
 set -euo pipefail
 
 # librsvg2-bin renders the icon's PNG sizes.
@@ -9,6 +9,7 @@ build=(qt6-base-dev cmake g++ make ninja-build libgtest-dev libgmock-dev librsvg
 # and one that renders Traditional Chinese; Xvfb for screenshots without a display.
 run=(qt6-base-dev fonts-liberation fonts-wqy-microhei)
 bench=(ripgrep ugrep hyperfine time python3)
+format=(clang-format)
 # The Debian package: CPack's dependency lookup (dpkg-shlibdeps, file), and the checks of the
 # package (desktop entry and metadata validators, manual page rendering).
 package=(dpkg-dev file desktop-file-utils appstream man-db)
@@ -19,6 +20,7 @@ for group in "${@:-build}"; do
         build) wanted+=("${build[@]}") ;;
         run) wanted+=("${run[@]}") ;;
         bench) wanted+=("${bench[@]}") ;;
+        format) wanted+=("${format[@]}") ;;
         package) wanted+=("${package[@]}") ;;
         shots) wanted+=(xvfb xauth imagemagick "${run[@]}") ;;
         *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;

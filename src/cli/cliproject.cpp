@@ -95,7 +95,7 @@ std::string saveResultFile(const std::vector<std::string> &lines, const std::str
     const std::string historyDir = dir.historyDir();
     const std::string name
         = vx::nextResultFileName(historyDir, searchText, vx::resultFileDate(std::time(nullptr)));
-    const IoResult result = TWriteThread::save(historyDir + name, lines);
+    const IoResult result = TWriteThread::writeNow(historyDir + name, lines);
     if (!result) {
         std::fprintf(err, "vexlorin-cli: %s\n", result.message.c_str());
         return {};

@@ -6,21 +6,14 @@
 #include "cli/keepinghost.h"
 #include "common/filewrite.h"
 #include "common/programdir.h"
+#include "common/requestcheck.h"
 #include "common/searchtexts.h"
-#include "engine/dirsearch.h"
-#include "engine/prjsearch.h"
+#include "engine/scannerfactory.h"
 
 #include <chrono>
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
-
-bool isDirectory(const std::string &path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 int64_t nowMs()
 {
@@ -31,19 +24,25 @@ int64_t nowMs()
 
 } // namespace
 
-std::string checkSearchRequest(const SearchRequest &request)
+std::string requestProblemText(const SearchRequest &request, const std::string &projectDir)
 {
     const TSearchOption &o = request.option;
-    if (o.SearchText.empty())
+    switch (checkSearchRequest(request, projectDir)) {
+    case RequestProblem::None:
+        return {};
+    case RequestProblem::TextEmpty:
         return "the search text is empty";
-    if (o.SearchText.find_first_of("\r\n") != std::string::npos)
+    case RequestProblem::TextNotOneLine:
         return "the search text must be one line";
-    if (o.SearchPath.empty())
+    case RequestProblem::DirectoryEmpty:
         return "the directory is empty";
-    if (!isDirectory(o.SearchPath))
+    case RequestProblem::DirectoryMissing:
         return "\"" + o.SearchPath + "\" is not an existing directory";
-    if (o.SearchExt.empty())
+    case RequestProblem::MasksEmpty:
         return "the file masks are empty";
+    case RequestProblem::ProjectMissing:
+        return "there is no project " + o.ProjectName + " in " + projectDir;
+    }
     return {};
 }
 
@@ -60,11 +59,7 @@ int runDirectorySearch(const SearchRequest &request, std::FILE *out, std::FILE *
     writeLine(descriptionLine(request.option, request.kind));
     const int64_t start = nowMs();
     {
-        std::unique_ptr<TScanThread> scanner;
-        if (request.option.ProjectName.empty())
-            scanner = std::make_unique<TDirThread>(host, request);
-        else
-            scanner = std::make_unique<TPrjThread>(host, request, projectDir);
+        const std::unique_ptr<TScanThread> scanner = makeScanner(host, request, projectDir);
         scanner->Start();
         scanner->WaitFor();
     }
@@ -96,14 +91,9 @@ int runCli(const std::vector<std::string> &args, std::FILE *out, std::FILE *err)
         return runMakeProject(*options.makeProject, dir, out, err);
     if (!options.updateProject.empty())
         return runUpdateProject(options.updateProject, dir, out, err);
-    if (const std::string problem = checkSearchRequest(options.request); !problem.empty()) {
+    if (const std::string problem = requestProblemText(options.request, dir.projectDir());
+        !problem.empty()) {
         std::fprintf(err, "vexlorin-cli: %s\n", problem.c_str());
-        return CliError;
-    }
-    const std::string &project = options.request.option.ProjectName;
-    if (!project.empty() && !vx::fileExists(dir.projectDir() + project)) {
-        std::fprintf(err, "vexlorin-cli: there is no project %s in %s\n", project.c_str(),
-                     dir.projectDir().c_str());
         return CliError;
     }
     std::vector<std::string> lines;

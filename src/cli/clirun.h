@@ -8,8 +8,9 @@
 
 enum CliExit : int { CliFound = 0, CliNothingFound = 1, CliError = 2 };
 
-// Checks the request as the window's search start does; empty when it can run.
-std::string checkSearchRequest(const SearchRequest &request);
+// The console's words for the first check the request fails (see checkSearchRequest); empty
+// when it can run.
+std::string requestProblemText(const SearchRequest &request, const std::string &projectDir);
 
 // Runs one search and writes its result lines to `out`: over the directory, or over the
 // project named by ProjectName (a list file in projectDir). With `kept`, the result lines are

@@ -1,5 +1,6 @@
 #include "common/filewrite.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -113,27 +114,36 @@ IoResult writeLinesCrLf(const std::string &path, const std::vector<std::string> 
     return writeFileReplacing(path, joinCrLf(lines));
 }
 
-std::optional<std::string> readWholeFile(const std::string &path)
+FileBytes readFile(const std::string &path, size_t limit, int64_t offset)
 {
+    FileBytes result;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::string out;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
+    if (fd < 0) {
+        result.error = std::strerror(errno);
+        return result;
+    }
+    char buffer[65536];
+    while (result.bytes.size() < limit) {
+        const size_t want = std::min(sizeof buffer, limit - result.bytes.size());
+        const ssize_t n = ::pread(fd, buffer, want, off_t(offset + int64_t(result.bytes.size())));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            result.error = std::strerror(errno);
+        if (n <= 0)
             break;
-        out.append(buf, size_t(n));
+        result.bytes.append(buffer, size_t(n));
     }
     ::close(fd);
-    return out;
+    return result;
+}
+
+std::optional<std::string> readWholeFile(const std::string &path)
+{
+    FileBytes read = readFile(path);
+    if (!read.ok())
+        return std::nullopt;
+    return std::move(read.bytes);
 }
 
 bool fileExists(const std::string &path)

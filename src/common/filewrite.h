@@ -2,6 +2,8 @@
 
 #include "common/ioresult.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +25,16 @@ IoResult commitTemporary(const std::string &temporary, const std::string &path);
 IoResult writeLinesCrLf(const std::string &path, const std::vector<std::string> &lines);
 std::string joinCrLf(const std::vector<std::string> &lines);
 
+// Up to limit bytes of a file from offset on (fewer at its end); error is the system's message
+// when the file cannot be opened or read, and bytes then hold what was read before.
+struct FileBytes
+{
+    std::string bytes;
+    std::string error; // empty when the read worked
+
+    bool ok() const { return error.empty(); }
+};
+FileBytes readFile(const std::string &path, size_t limit = SIZE_MAX, int64_t offset = 0);
 // The whole file, or nothing when it cannot be read.
 std::optional<std::string> readWholeFile(const std::string &path);
 

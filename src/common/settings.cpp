@@ -184,7 +184,7 @@ void Settings::writeTo(IniFile &ini, bool keepWinStatus) const
     ini.writeString(kOption2, "FSizeStr1", formatSize(filter.FSizeStr1));
     ini.writeString(kOption2, "FSizeStr2", formatSize(filter.FSizeStr2));
 
-    const RecentList *lists[] = {&Search, &Path, &Ext, &CopyPath};
+    const RecentList *lists[] = {&Search, &RecentDirs, &Ext, &CopyPath};
     for (size_t i = 0; i < std::size(kLists); ++i)
         for (int place = 0; place < RecentList::kSize; ++place)
             ini.writeString(kLists[i].section, listKey(kLists[i], place), lists[i]->at(place));
@@ -202,7 +202,7 @@ RecentList *Settings::recentList(std::string_view letter)
     if (letter == "S")
         return &Search;
     if (letter == "D")
-        return &Path;
+        return &RecentDirs;
     if (letter == "E")
         return &Ext;
     if (letter == "C")

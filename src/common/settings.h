@@ -34,8 +34,9 @@ struct Settings
     std::string Editor = "xdg-open %f";
     // Option2
     TOption3 filter{.OutFilesStr = "1"};
-    // Search (S), Path (D), Ext (E), CopyPath (C)
-    RecentList Search, Path, Ext, CopyPath;
+    // Recent lists, kept in the settings file under [Search], [Path], [Ext] and [CopyPath]
+    // (list letters S, D, E, C): words, start directories, masks, copy destinations.
+    RecentList Search, RecentDirs, Ext, CopyPath;
 
     // The values without a settings file, the recent lists included.
     static Settings defaults();

@@ -1,18 +1,19 @@
 #include "dialogs/searchdialog.h"
 
 #include "common/bytes.h"
+#include "common/filewrite.h"
 #include "common/languagekeys.h"
 #include "common/languagetexts.h"
-#include "common/masks.h"
+#include "common/requestcheck.h"
 #include "dialogs/filefilterdialog.h"
 #include "dialogs/folderpicker.h"
 #include "dialogs/mymsgbox.h"
 #include "dialogs/recentdirs.h"
+#include "projects/projectfiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,33 +24,9 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <filesystem>
-#include <system_error>
-
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-
-// The project files of the folder, in listing order (ASCII upper-cased names, then bytes).
-std::vector<std::string> projectFiles(const std::string &projectDir)
-{
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(projectDir, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.starts_with('.') || !it->is_regular_file(ec))
-            continue;
-        if (nameMatchesMasks(name, "*.vxi"))
-            names.push_back(name);
-    }
-    std::sort(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
-        const std::string ua = vx::toAsciiUpper(a), ub = vx::toAsciiUpper(b);
-        return ua != ub ? ua < ub : a < b;
-    });
-    return names;
-}
 
 QString qs(const std::string &s)
 {
@@ -242,7 +219,7 @@ void TSearchDlg::FormCreate(const std::string &projectDir)
 {
     m_cbxProjectBox->clear();
     m_cbxProjectBox->addItem(QString()); // no project
-    for (const std::string &name : projectFiles(projectDir))
+    for (const std::string &name : vx::listProjects(projectDir))
         m_cbxProjectBox->addItem(qs(name));
 }
 
@@ -398,14 +375,26 @@ void TSearchDlg::refuse(const QString &text, QComboBox *focus)
 void TSearchDlg::FlatButton1Click()
 {
     // The checks look at the texts as typed; only the values taken over are trimmed.
-    const bool noWords = m_cbxSearch->currentText().isEmpty();
-    if (m_FlatCheckBox1->isChecked() && noWords)
-        return refuse(m_msg26 + kCrLf + m_msg27, m_cbxSearch);
-    if (m_FlatCheckBox2->isChecked() && noWords)
-        return refuse(m_msg26 + kCrLf + m_msg28, m_cbxSearch);
-    const QString dir = m_cbxDir->currentText();
-    if (dir.isEmpty() || !QFileInfo(dir).isDir())
-        return refuse(m_msg07 + kCrLf + dir, m_cbxDir);
+    // Only the words and the directory are checked here; the search start checks the rest.
+    SearchRequest typed;
+    typed.option.SearchText = m_cbxSearch->currentText().toStdString();
+    typed.option.SearchPath = m_cbxDir->currentText().toStdString();
+    typed.option.SearchExt = m_cbxEXT->currentText().toStdString();
+    switch (checkSearchRequest(typed, {})) {
+    case RequestProblem::TextEmpty:
+        if (m_FlatCheckBox1->isChecked())
+            return refuse(m_msg26 + kCrLf + m_msg27, m_cbxSearch);
+        if (m_FlatCheckBox2->isChecked())
+            return refuse(m_msg26 + kCrLf + m_msg28, m_cbxSearch);
+        [[fallthrough]];
+    case RequestProblem::DirectoryEmpty:
+    case RequestProblem::DirectoryMissing:
+        if (const QString dir = m_cbxDir->currentText(); !vx::directoryExists(dir.toStdString()))
+            return refuse(m_msg07 + kCrLf + dir, m_cbxDir);
+        break;
+    default:
+        break;
+    }
     takeValues(true);
     m_resultCode = 2;
     done(m_resultCode);

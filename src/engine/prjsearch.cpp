@@ -2,14 +2,10 @@
 
 #include "common/bytes.h"
 #include "common/filewrite.h"
+#include "projects/projectfiles.h"
 #include "projects/projectindex.h"
 
-#include <cerrno>
-#include <charconv>
-#include <fcntl.h>
-#include <optional>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -25,33 +21,6 @@ bool sameFolded(std::string_view a, std::string_view b)
     return true;
 }
 
-std::optional<int64_t> toInt32(const std::string &digits)
-{
-    int32_t v = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
-        return std::nullopt;
-    return v;
-}
-
-// Reads up to length bytes from offset; fewer at the end of the file.
-std::string readRange(int fd, int64_t offset, int64_t length)
-{
-    std::string block(size_t(length), '\0');
-    size_t got = 0;
-    while (got < block.size()) {
-        const ssize_t n
-            = ::pread(fd, block.data() + got, block.size() - got, off_t(offset) + off_t(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += size_t(n);
-    }
-    block.resize(got);
-    return block;
-}
-
 } // namespace
 
 TPrjThread::TPrjThread(SearchHost &host, SearchRequest request, const std::string &projectDir)
@@ -63,8 +32,7 @@ TPrjThread::TPrjThread(SearchHost &host, SearchRequest request, const std::strin
     // The name joins the project folder: only a plain file name may.
     if (vx::isPlainFileName(m_request.option.ProjectName)) {
         m_listPath = projectDir + m_request.option.ProjectName;
-        m_namesPath = m_listPath;
-        m_namesPath.back() = 'j';
+        m_namesPath = vx::namesFileOf(m_listPath);
     }
 }
 
@@ -175,82 +143,38 @@ int64_t TPrjThread::FindInIndex(std::string_view key, int64_t start) const
     return -1;
 }
 
-TPrjThread::BlockRef TPrjThread::parseListLine(std::string_view line)
-{
-    BlockRef ref;
-    std::string length, offset;
-    int separators = 0;
-    size_t i = line.size();
-    while (i > 0 && separators < 2) {
-        const char c = line[--i];
-        if (c == ',' || c == '(') {
-            if (++separators == 2)
-                ref.dir = std::string(line.substr(0, i));
-        } else if (c >= '0' && c <= '9') {
-            (separators == 0 ? length : offset).insert(0, 1, c);
-        }
-    }
-    if (length.empty() || length == "0" || offset.empty())
-        return ref;
-    const auto off = toInt32(offset);
-    const auto len = toInt32(length);
-    if (!off || !len)
-        return ref;
-    ref.offset = *off;
-    ref.length = *len;
-    ref.ok = true;
-    return ref;
-}
-
-std::string TPrjThread::NextName(std::string_view block, size_t &cursor)
-{
-    if (cursor >= block.size())
-        return {};
-    const size_t cr = block.find('\r', cursor);
-    if (cr == std::string_view::npos) {
-        std::string name(block.substr(cursor));
-        cursor = block.size();
-        return name;
-    }
-    std::string name(block.substr(cursor, cr - cursor));
-    cursor = cr + 2;
-    return name;
-}
-
 void TPrjThread::ReadNameBlocks()
 {
-    const int fd = ::open(m_namesPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
     struct stat st
     {};
-    const int64_t fileSize = ::fstat(fd, &st) == 0 ? int64_t(st.st_size) : 0;
+    if (::stat(m_namesPath.c_str(), &st) != 0)
+        return;
+    const int64_t fileSize = int64_t(st.st_size);
     for (const std::string &line : m_matchedLines) {
         if (!keepGoing())
             break;
-        const BlockRef ref = parseListLine(line);
+        const vx::ProjectBlockRef ref = vx::parseProjectDirectoryLine(line);
         if (!ref.ok)
             continue;
         if (ref.offset < 0 || ref.length <= 0)
             break;
         if (ref.offset >= fileSize)
             continue;
-        const std::string block = readRange(fd, ref.offset, ref.length);
-        if (block.empty())
+        const vx::FileBytes block = vx::readFile(m_namesPath, size_t(ref.length), ref.offset);
+        if (block.bytes.empty())
             continue;
-        CheckNames(block, ref.dir);
+        CheckNames(block.bytes, ref.dir);
         if (!stopRequested())
             endOfBatch();
     }
-    ::close(fd);
 }
 
 void TPrjThread::CheckNames(std::string_view block, const std::string &dir)
 {
     size_t cursor = 0;
     int count = 0;
-    for (std::string name = NextName(block, cursor); !name.empty() && keepGoing();
-         name = NextName(block, cursor)) {
+    for (std::string name = vx::nextProjectName(block, cursor); !name.empty() && keepGoing();
+         name = vx::nextProjectName(block, cursor)) {
         const std::string path = dir + name;
         struct stat st
         {};

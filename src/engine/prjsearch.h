@@ -30,21 +30,6 @@ public:
     TPrjThread(SearchHost &host, SearchRequest request, const std::string &projectDir);
     ~TPrjThread() override;
 
-    // A matched list line taken apart from its end: "<dir>(<offset>,<length>)". Other bytes
-    // among the digits are passed over. ok is false when the numbers are missing, "0" or do
-    // not fit 32 bits.
-    struct BlockRef
-    {
-        std::string dir;
-        int64_t offset = 0;
-        int64_t length = 0;
-        bool ok = false;
-    };
-    static BlockRef parseListLine(std::string_view line);
-    // The next name of a block from cursor on: the bytes up to the next CR; the cursor moves
-    // past the CR and the byte after it. Empty at the end of the block.
-    static std::string NextName(std::string_view block, size_t &cursor);
-
 private:
     void scan() override;
     void LookupDirectory();

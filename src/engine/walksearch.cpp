@@ -1,6 +1,7 @@
 #include "engine/walksearch.h"
 
 #include "common/bytes.h"
+#include "common/resultlines.h"
 
 #include <algorithm>
 #include <deque>
@@ -14,8 +15,6 @@ constexpr size_t kMaxAhead = 1024;
 // How many paths may wait in the queue before the scanner waits for the worker: keeps memory
 // bounded on trees of millions of files, while the walk still stays far ahead.
 constexpr size_t kMaxQueued = 65536;
-
-const char kSeparator[] = "----------------------------------------";
 
 struct Queued
 {
@@ -222,7 +221,7 @@ std::vector<std::string> TWalkThread::searchFileBlock(const std::string &path, F
     if (*hits == 0)
         return {};
     lines.push_back("Found \"" + searchText + "\"  " + std::to_string(*hits) + "  times.");
-    lines.emplace_back(kSeparator);
+    lines.emplace_back(vx::kSeparatorLine);
     return lines;
 }
 

@@ -56,13 +56,15 @@ std::string resultFileName(std::string_view date, std::string_view words, int n)
 }
 
 std::string nextResultFileName(const std::string &historyDir, std::string_view words,
-                               std::string_view date)
+                               std::string_view date,
+                               const std::function<bool(const std::string &)> &alsoTaken)
 {
     for (int n = 0;; ++n) {
         std::string name = resultFileName(date, words, n);
+        const std::string path = historyDir + name;
         struct stat st
         {};
-        if (::lstat((historyDir + name).c_str(), &st) != 0)
+        if (::lstat(path.c_str(), &st) != 0 && !(alsoTaken && alsoTaken(path)))
             return name;
     }
 }

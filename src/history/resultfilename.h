@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,12 @@ std::string sequenceText(int n);
 // The name for one sequence number. A word part too long for a file name (255 bytes) is cut
 // at a UTF-8 character boundary so that the whole name fits; names that fit are unchanged.
 std::string resultFileName(std::string_view date, std::string_view words, int n);
-// The first name of that date and words not yet taken in historyDir.
+// The first name of that date and words not yet taken in historyDir: no entry of that name
+// there (a dangling link included), and not `alsoTaken` by the caller (given the full path;
+// for a file still being written).
 std::string nextResultFileName(const std::string &historyDir, std::string_view words,
-                               std::string_view date);
+                               std::string_view date,
+                               const std::function<bool(const std::string &)> &alsoTaken = {});
 
 // The word part back from a name: characters 10 onward, less the last five; empty for names
 // too short. Used as the caption of a reopened result page.

@@ -6,7 +6,7 @@ TWriteThread::TWriteThread(std::string path, std::vector<std::string> lines, Fin
     : m_path(std::move(path))
 {
     m_thread = std::thread([this, lines = std::move(lines), onFinished = std::move(onFinished)] {
-        const IoResult result = save(m_path, lines);
+        const IoResult result = writeNow(m_path, lines);
         if (onFinished)
             onFinished(result);
     });
@@ -23,7 +23,7 @@ void TWriteThread::WaitFor()
         m_thread.join();
 }
 
-IoResult TWriteThread::save(const std::string &path, const std::vector<std::string> &lines)
+IoResult TWriteThread::writeNow(const std::string &path, const std::vector<std::string> &lines)
 {
     return vx::writeLinesCrLf(path, lines);
 }

@@ -28,8 +28,8 @@ public:
     void WaitFor();
     const std::string &path() const { return m_path; }
 
-    // The same save on the calling thread.
-    static IoResult save(const std::string &path, const std::vector<std::string> &lines);
+    // The same write, on the calling thread: returns once the file is written.
+    static IoResult writeNow(const std::string &path, const std::vector<std::string> &lines);
 
 private:
     const std::string m_path;

@@ -40,6 +40,7 @@ TVXMainForm::TVXMainForm(const QStringList &arguments, QWidget *parent)
     , m_settings(Settings::defaults())
     , m_texts(vx::mainFormKeys())
 {
+    m_search = std::make_unique<SearchController>(static_cast<SearchWindow &>(*this));
     setObjectName(QStringLiteral("VXMainForm"));
     setFont(courierFont(9));
     auto *central = new QWidget(this);
@@ -110,6 +111,7 @@ void TVXMainForm::setupToolBar()
     m_flatButton3->setToolTip(QStringLiteral("暫停(Ctrl+P)"));
     m_flatButton3->setEnabled(false);
     m_flatButton3->hide();
+    connect(m_flatButton3, &QToolButton::clicked, this, &TVXMainForm::FlatButton3Click);
     m_cbxHistory = new QComboBox(m_toolBar1);
     m_cbxHistory->setObjectName(QStringLiteral("cbxHistory"));
     m_cbxHistory->setMaxVisibleItems(12);

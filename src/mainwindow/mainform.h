@@ -3,17 +3,19 @@
 #include "common/commandline.h"
 #include "common/languagetexts.h"
 #include "common/programdir.h"
+#include "common/resultlines.h"
 #include "common/runstate.h"
 #include "common/searchparam.h"
 #include "common/settings.h"
 #include "history/historylist.h"
-#include "history/writethread.h"
-#include "mainwindow/windowsearchhost.h"
+#include "mainwindow/searchcontroller.h"
+#include "mainwindow/searchwindow.h"
 
 #include <QMainWindow>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,39 +31,22 @@ class QWidget;
 class TResultPage;
 class TReadThread;
 class TResultTabBar;
-class SearchRun;
 
-// The main window: owns the settings, the search request, the run state, the recent lists,
-// the history list and the result pages. Split over files by concern:
+// The main window: owns the settings, the recent lists, the history list and the result pages;
+// the search run is its SearchController, which reaches the window through SearchWindow (the
+// list of what a run needs from it). Split over files by concern:
 //   mainform.cpp          layout: tool bar, tool column, page controls, status bar, shortcuts
 //   mainform_startup.cpp  FormCreate, command line, FormActivate, close and save sequence
 //   mainform_pages.cpp    result pages, file view, scroll bars, splitter and resize
 //   mainform_texts.cpp    LoadMainTexts, ApplyToolTips, MultiLine
 //   mainform_history.cpp  welcome page, history list box and its list files
-//   mainform_search.cpp   the search run (ShowSearchDialog, StartSearch, StopSearch ...)
+//   mainform_search.cpp   the search dialog, the search commands and the window's side of
+//                         SearchWindow
+//   mainform_dialogs.cpp  the about, system information and setup commands
 //
-// What the search run builds on (all on the user-interface thread):
-//   - request:   searchRequest(), setSearchRequest(); settings() (SaveHistory, BeepAfterEnd,
-//                SearchHistory, recent lists through settings().AddRecentEntry(text, "S"));
-//                programDir() (history/ and project/ folders)
-//   - run state: runState(), setRunState(); isCommandLineState() in common/runstate.h
-//   - texts:     Text("btn2-1"), textBytes(key) (language file, with defaults)
-//   - pages:     BuildNewResultPage(title) returns the new current page; currentPage() is
-//                nullptr after the last page was closed. TResultPage::appendResultLines()
-//                appends a batch of byte lines, appendFileViewLines() the progress lines,
-//                setFileLabel() the label; setHistoryName() the page's result file name
-//   - look:      setStatusPanelText(panel, text) (panels 0..4), setSearchButtonCaption(),
-//                pauseButton(), SetCommandsEnabled(), SetAllCommandsEnabled(),
-//                setPageAreaEnabled() (current page, splitter, history box, page controls),
-//                UpdateListScrollbar(), UpdateFileViewScrollbar(), setApplicationTitle()
-//   - history:   AddHistoryItem(entry, fileName) (list and box together), OpenHistoryFile(name,
-//                caption), historyWriteStarted()/historyWriteEnded() around every TWriteThread
-//   - close:     closing or deleting pages calls StopScanner() first; the close sequence asks
-//                isSearching() for its busy question.
-//   - elsewhere: MyMsgBox() and TMyMsgDlg::folderPicture() in dialogs/mymsgbox.h,
-//                systemBeep() in platform/beep.h.
-// mainform_search.cpp holds stubs of the search run until the search run replaces the file.
-class TVXMainForm final : public QMainWindow
+// Closing or deleting pages calls StopScanner() first; the close sequence asks isSearching()
+// for its busy question.
+class TVXMainForm final : public QMainWindow, private SearchWindow
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TVXMainForm)
@@ -72,17 +57,17 @@ public:
     ~TVXMainForm() override;
 
     // --- state
-    RunState runState() const { return m_runState; }
-    void setRunState(RunState state) { m_runState = state; }
-    const ProgramDir &programDir() const { return m_dir; }
-    Settings &settings() { return m_settings; }
+    RunState runState() const override { return m_runState; }
+    void setRunState(RunState state) override { m_runState = state; }
+    const ProgramDir &programDir() const override { return m_dir; }
+    Settings &settings() override { return m_settings; }
     const Settings &settings() const { return m_settings; }
-    SearchRequest searchRequest() const { return m_request; }
-    void setSearchRequest(const SearchRequest &request) { m_request = request; }
+    SearchRequest searchRequest() const;
+    void setSearchRequest(const SearchRequest &request);
     bool isSearching() const;
 
     // --- texts
-    QString Text(const char *key) const;
+    QString Text(const char *key) const override;
     const std::string &textBytes(const char *key) const;
 
     // --- result pages
@@ -95,6 +80,8 @@ public:
     void ChangeActivePage2_AndSelectFocus(const QString &numberText);
     // File names are the bytes of the result lines, so any name the file system holds works.
     std::string GetSelectedFile(bool withLine) const;
+    // The file and line of the chosen result line.
+    std::optional<vx::HitPlace> selectedHit() const;
     void ShowFileText(const std::string &fileName);
     void UpdateListScrollbar();
     void UpdateFileViewScrollbar();
@@ -103,23 +90,23 @@ public:
     void setPageAreaEnabled(bool enabled, bool withHistoryBox = true);
 
     // --- look
-    void setStatusPanelText(int panel, const QString &text);
+    void setStatusPanelText(int panel, const QString &text) override;
     QString statusPanelText(int panel) const;
-    void setSearchButtonCaption(const QString &caption);
+    void setSearchButtonCaption(const QString &caption) override;
     QToolButton *pauseButton() const { return m_flatButton3; }
-    void SetCommandsEnabled(bool enabled);
+    void SetCommandsEnabled(bool enabled) override;
     void SetAllCommandsEnabled(bool enabled);
     void ApplyToolTips(bool on);
     void applyMultiLine(bool on);
     bool multiLine() const;
     // The task-bar title ("VX: " + words); the window caption is separate.
     QString applicationTitle() const { return m_applicationTitle; }
-    void setApplicationTitle(const QString &title);
+    void setApplicationTitle(const QString &title) override;
 
     // --- history
     void BuildWelcomePage();
-    void AddHistoryItem(const std::string &entry, const std::string &fileName);
-    void OpenHistoryFile(const std::string &fileName, const QString &caption);
+    void AddHistoryItem(const std::string &entry, const std::string &fileName) override;
+    void OpenHistoryFile(const std::string &fileName, const QString &caption) override;
     const HistoryList &historyList() const { return m_history; }
     void LoadHistoryList();
     IoResult SaveHistoryList() const;
@@ -130,25 +117,17 @@ public:
     void DeleteHistoryFiles();
     bool historyReading() const { return m_historyReading; }
     bool historyWriting() const { return m_historyWriters > 0; }
-    void historyWriteStarted() { ++m_historyWriters; }
-    void historyWriteEnded() { --m_historyWriters; }
+    void historyWriteStarted() override { ++m_historyWriters; }
+    void historyWriteEnded() override { --m_historyWriters; }
     QComboBox *historyBox() const { return m_cbxHistory; }
 
-    // --- search run (mainform_search.cpp) ------------------------------------------------
+    // --- search (mainform_search.cpp; the run is SearchController's)
     void ShowSearchDialog();
     void StartSearch();
     void StopSearch();
     void StopScanner();
-    void EndSearch();
-    void RestoreAfterSearch();
     // The pause button: pauses and resumes the running search.
     void FlatButton3Click();
-    bool isPaused() const { return m_paused; }
-    // Starts saving the search's page as a result file; returns its name (no folder).
-    std::string WriteHistoryFile(const std::string &searchText);
-    // The result file of an equal earlier search that the user chose to see, or "".
-    std::string FindSameHistory(const std::string &description);
-    // --- end of search run ------------------------------------------------------------------
 
     // --- commands
     void FlatButton2Click();
@@ -204,9 +183,9 @@ private:
     void focusCurrentList();
 
     // commands of later work
-    void FlatButton4Click() {}
-    void FlatButton5Click() {}
-    void FlatButton6Click() {}
+    void FlatButton4Click(); // mainform_dialogs.cpp
+    void FlatButton5Click();
+    void FlatButton6Click();
     void FlatButton7Click() {}
     void FlatButton8Click() {}
     void FlatButton9Click() {}
@@ -216,7 +195,6 @@ private:
     ProgramDir m_dir;
     Settings m_settings;
     LanguageTexts m_texts;
-    SearchRequest m_request;
     RunState m_runState = RunState::vxStandby;
     bool m_historyLoaded = false;
     bool m_historyReading = false;
@@ -254,27 +232,29 @@ private:
     QMenu *m_popupMenu1 = nullptr;
     std::vector<QAction *> m_popupItems; // N2, N9, N5, N4, N1, N3, N6, N7, N8
 
-    // --- search run state (mainform_search.cpp) ---------------------------------------------
+    // SearchWindow: the window's side of the search run (mainform_search.cpp)
+    int openResultPage(const QString &title) override;
+    bool hasPage(int number) const override;
+    void appendResultLines(int number, const std::vector<std::string> &lines) override;
+    void appendFileViewLines(int number, const std::vector<std::string> &lines) override;
+    void setFileLabel(int number, const QString &text) override;
+    std::vector<std::string> resultLines(int number) const override;
+    std::string resultLine(int number, int row) const override;
+    void setPageWidgetsEnabled(int number, bool enabled) override;
+    void setHistoryName(int number, const QString &fileName) override;
+    int currentPageNumber() const override;
+    void setPauseButton(bool shown, const QString &caption) override;
+    void enablePageArea(bool enabled) override;
+    void setSearchCaption(const QString &caption) override;
+    void repaintNow() override;
+    void showSearchEnd(bool withFileView) override;
+    void setBusyCursor(bool busy) override;
+    std::string FindSameHistory(const std::string &description) override;
+    void showNotice(const QString &text) override;
+    void beep() override;
+    void closeWindow() override;
+
     // Declared last: destroyed first, so a search still running when the window goes is
     // stopped while its page exists, and every result file is written before the program ends.
-    struct SearchRunDeleter
-    {
-        void operator()(SearchRun *run) const;
-    };
-    TResultPage *searchPage() const;
-    QString startRefusal() const;
-    WindowSearchHost::Target searchTarget();
-    void showPauseButton(bool searching);
-    void releaseEndedRun();
-    void writerFinished(const std::string &path, const IoResult &result);
-    std::vector<std::unique_ptr<TWriteThread>> m_writers;
-    std::unique_ptr<SearchRun, SearchRunDeleter> m_searchRun;
-    std::unique_ptr<SearchRun, SearchRunDeleter> m_endedRun; // released once its end step ran
-    bool m_searching = false;
-    bool m_stopWaiting = false; // StopScanner waits for the end step
-    bool m_paused = false;
-    int64_t m_startTick = 0;
-    int64_t m_foundCount = 0;
-    int m_searchPage = -1; // number of the page the search writes to
-    // --- end of search run state ------------------------------------------------------------
+    std::unique_ptr<SearchController> m_search;
 };

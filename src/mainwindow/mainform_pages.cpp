@@ -2,6 +2,7 @@
 
 #include "common/bytes.h"
 #include "common/filewrite.h"
+#include "common/resultlines.h"
 #include "dialogs/mymsgbox.h"
 #include "mainwindow/resultlistmodel.h"
 #include "mainwindow/resultlistview.h"
@@ -18,18 +19,9 @@
 #include <QTabWidget>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <limits>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
-
-const std::string_view SeparatorLine = "----------------------------------------";
 
 // The file's text as view lines: CR LF, LF and a lone CR end a line; a last line break adds
 // no empty line.
@@ -41,36 +33,6 @@ QString fileTextForView(std::string_view bytes)
     if (text.endsWith('\n'))
         text.chop(1);
     return QString::fromUtf8(text);
-}
-
-struct FileRead
-{
-    std::string bytes;
-    std::string error; // empty when the read worked
-};
-
-// Up to limit bytes from the start of the file; the name is used as its bytes stand.
-FileRead readFile(const std::string &path, size_t limit)
-{
-    FileRead result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        result.error = std::strerror(errno);
-        return result;
-    }
-    char buffer[65536];
-    while (result.bytes.size() < limit) {
-        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - result.bytes.size()));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            result.error = std::strerror(errno);
-        if (n <= 0)
-            break;
-        result.bytes.append(buffer, size_t(n));
-    }
-    ::close(fd);
-    return result;
 }
 
 } // namespace
@@ -252,38 +214,21 @@ void TVXMainForm::focusCurrentList()
         m_current->resultList()->setFocus();
 }
 
-std::string TVXMainForm::GetSelectedFile(bool withLine) const
+std::optional<vx::HitPlace> TVXMainForm::selectedHit() const
 {
     if (!m_current)
-        return {};
+        return std::nullopt;
     const TResultListModel *model = m_current->resultModel();
-    const int i = m_current->resultList()->selectedIndex();
-    if (i <= 0)
+    return vx::locateHit([model](int row) { return model->line(row); },
+                         m_current->resultList()->selectedIndex());
+}
+
+std::string TVXMainForm::GetSelectedFile(bool withLine) const
+{
+    const auto hit = selectedHit();
+    if (!hit)
         return {};
-    const std::string_view selected = vx::trimControl(model->line(i));
-    if (selected.empty())
-        return {};
-    std::string number = "0";
-    if (withLine && selected.front() == '(') {
-        const size_t close = selected.find(')');
-        const std::string_view digits
-            = close == std::string_view::npos ? std::string_view() : selected.substr(1, close - 1);
-        if (!digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) {
-                return c >= '0' && c <= '9';
-            }))
-            number = std::string(digits);
-    }
-    for (int k = i; k >= 0; --k) {
-        const std::string_view line = model->line(k);
-        if (line.empty() || line == SeparatorLine)
-            return {};
-        // Paths in result lines are absolute; testing only those keeps the walk up a block
-        // of a million hit lines from asking the file system about every one of them.
-        const std::string file(vx::trimControl(line));
-        if (file.starts_with('/') && vx::fileExists(file))
-            return withLine ? file + " /" + number : file;
-    }
-    return {};
+    return withLine ? hit->path + " /" + std::to_string(hit->line) : hit->path;
 }
 
 void TVXMainForm::SelFlatListBox1Click()
@@ -294,16 +239,12 @@ void TVXMainForm::SelFlatListBox1Click()
     const int selected = list->selectedIndex();
     if (selected <= 0 || selected > m_current->resultModel()->lineCount())
         return;
-    const std::string withLine = GetSelectedFile(true);
-    if (withLine.empty())
+    const auto hit = selectedHit();
+    if (!hit)
         return;
-    // The file name ends where the line number we appended begins.
-    const size_t cut = withLine.rfind(" /");
-    const std::string file = withLine.substr(0, cut);
-    if (!vx::fileExists(file))
-        return;
-    m_current->setFileLabelHint(withLine);
-    const int line = std::atoi(withLine.c_str() + cut + 2);
+    const std::string &file = hit->path;
+    const int line = hit->line;
+    m_current->setFileLabelHint(file + " /" + std::to_string(line));
     if (m_current->fileLabelText() != file) {
         m_current->setFileLabel(file);
         ShowFileText(file);
@@ -333,8 +274,8 @@ void TVXMainForm::ShowFileText(const std::string &fileName)
         MyMsgBox(Text("lngMsg06") + QStringLiteral("\r\n") + shownName, true);
         return;
     }
-    const FileRead head = readFile(fileName, 60);
-    if (!head.error.empty()) {
+    const vx::FileBytes head = vx::readFile(fileName, 60);
+    if (!head.ok()) {
         MyMsgBox(QString::fromStdString(head.error) + QStringLiteral("\r\n") + shownName, true);
         return;
     }
@@ -345,8 +286,8 @@ void TVXMainForm::ShowFileText(const std::string &fileName)
         view->setPlainText(Text("lngMsg02"));
         return;
     }
-    const FileRead whole = readFile(fileName, std::numeric_limits<size_t>::max());
-    if (!whole.error.empty()) {
+    const vx::FileBytes whole = vx::readFile(fileName);
+    if (!whole.ok()) {
         MyMsgBox(QString::fromStdString(whole.error) + QStringLiteral("\r\n") + shownName, true);
         return;
     }

@@ -22,11 +22,12 @@ void TVXMainForm::FormCreate(const QStringList &arguments)
     if (m_settings.WinStatus)
         setWindowState(windowState() | Qt::WindowMaximized);
     LoadMainTexts();
-    m_request.flags = m_settings.flags;
-    m_request.option.DisplayInfoLevel = m_settings.DisplayInfoLevel;
-    m_request.option.ProjectName = m_settings.ProjectName;
-    m_request.filter = m_settings.filter;
-    m_request.kind = SearchKind::Contents;
+    SearchRequest &request = m_search->request();
+    request.flags = m_settings.flags;
+    request.option.DisplayInfoLevel = m_settings.DisplayInfoLevel;
+    request.option.ProjectName = m_settings.ProjectName;
+    request.filter = m_settings.filter;
+    request.kind = SearchKind::Contents;
     ApplyToolTips(m_settings.ToolTip);
     applyMultiLine(m_settings.MultiLine);
 
@@ -40,7 +41,7 @@ void TVXMainForm::FormCreate(const QStringList &arguments)
         args.push_back(argument.toStdString());
     m_start = parseCommandLine(args, vx::directoryExists);
     m_runState = m_start.runState;
-    m_start.applyTo(m_settings, m_request.option);
+    m_start.applyTo(m_settings, request.option);
     // The mode's start action runs once the message loop turns, over the shown window, so
     // that a start that closes the window again finds it open.
     QTimer::singleShot(0, this, &TVXMainForm::runStartAction);
@@ -143,10 +144,11 @@ void TVXMainForm::FormDestroy()
     if (!isCommandLineState(m_runState)) {
         if (m_settings.FirstExecute)
             writeDesktopEntry(QCoreApplication::applicationFilePath());
-        m_settings.flags = m_request.flags;
-        m_settings.DisplayInfoLevel = m_request.option.DisplayInfoLevel;
-        m_settings.ProjectName = m_request.option.ProjectName;
-        m_settings.filter = m_request.filter;
+        const SearchRequest &request = m_search->request();
+        m_settings.flags = request.flags;
+        m_settings.DisplayInfoLevel = request.option.DisplayInfoLevel;
+        m_settings.ProjectName = request.option.ProjectName;
+        m_settings.filter = request.filter;
         m_settings.WinStatus = isMaximized();
         m_settings.MultiLine = multiLine();
         m_settings.save(m_dir.settingsFile(), m_runState == RunState::vxBadCommandLine);

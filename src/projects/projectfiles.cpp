@@ -4,6 +4,7 @@
 #include "common/filewrite.h"
 #include "engine/dirlist.h"
 
+#include <charconv>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -52,6 +53,61 @@ std::string projectHeaderLine(std::string_view dir, std::string_view masks, bool
 std::string projectDirectoryLine(std::string_view dir, int64_t offset, int64_t length)
 {
     return std::string(dir) + "(" + std::to_string(offset) + "," + std::to_string(length) + ")";
+}
+
+namespace {
+
+std::optional<int64_t> toInt32(const std::string &digits)
+{
+    int32_t v = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+ProjectBlockRef parseProjectDirectoryLine(std::string_view line)
+{
+    ProjectBlockRef ref;
+    std::string length, offset;
+    int separators = 0;
+    size_t i = line.size();
+    while (i > 0 && separators < 2) {
+        const char c = line[--i];
+        if (c == ',' || c == '(') {
+            if (++separators == 2)
+                ref.dir = std::string(line.substr(0, i));
+        } else if (c >= '0' && c <= '9') {
+            (separators == 0 ? length : offset).insert(0, 1, c);
+        }
+    }
+    if (length.empty() || length == "0" || offset.empty())
+        return ref;
+    const auto off = toInt32(offset);
+    const auto len = toInt32(length);
+    if (!off || !len)
+        return ref;
+    ref.offset = *off;
+    ref.length = *len;
+    ref.ok = true;
+    return ref;
+}
+
+std::string nextProjectName(std::string_view block, size_t &cursor)
+{
+    if (cursor >= block.size())
+        return {};
+    const size_t cr = block.find('\r', cursor);
+    if (cr == std::string_view::npos) {
+        std::string name(block.substr(cursor));
+        cursor = block.size();
+        return name;
+    }
+    std::string name(block.substr(cursor, cr - cursor));
+    cursor = cr + 2;
+    return name;
 }
 
 std::optional<std::string> readProjectHeader(const std::string &listFile)

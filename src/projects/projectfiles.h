@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// The project file format, written by the generator and read by the project scanner, the
+// console and the dialogs. Built into the engine library, below all of them.
+//
 // A project is two files in the project directory. The list file "<name>.vxi": a header line
 // (root directory with "/", the masks ending in ";", "(s)" with sub-directories), then one
 // line per directory that holds listed files: its path with "/", "(", the byte offset of its
@@ -38,6 +43,20 @@ ProjectHeader splitProjectHeader(std::string_view header);
 std::string projectHeaderLine(std::string_view dir, std::string_view masks, bool subDirs);
 // "<dir>(<offset>,<length>)"
 std::string projectDirectoryLine(std::string_view dir, int64_t offset, int64_t length);
+
+// A directory line taken apart from its end. Other bytes among the digits are passed over.
+// ok is false when the numbers are missing, "0" or do not fit 32 bits.
+struct ProjectBlockRef
+{
+    std::string dir;
+    int64_t offset = 0;
+    int64_t length = 0;
+    bool ok = false;
+};
+ProjectBlockRef parseProjectDirectoryLine(std::string_view line);
+// The next name of a names-file block from cursor on: the bytes up to the next CR; the cursor
+// moves past the CR and the byte after it. Empty at the end of the block.
+std::string nextProjectName(std::string_view block, size_t &cursor);
 
 // The first line of a list file; nothing when it cannot be read.
 std::optional<std::string> readProjectHeader(const std::string &listFile);

@@ -2,7 +2,6 @@
 
 #include "common/bytes.h"
 #include "common/filewrite.h"
-#include "engine/prjsearch.h"
 #include "projects/projectindex.h"
 
 #include <algorithm>
@@ -377,14 +376,14 @@ std::vector<std::string> listedPaths(const ProjectPaths &paths)
             header = false;
             continue;
         }
-        const auto ref = TPrjThread::parseListLine(line);
+        const auto ref = parseProjectDirectoryLine(line);
         if (!ref.ok || ref.offset >= int64_t(names->size()))
             continue;
         const std::string_view block = std::string_view(*names).substr(
             size_t(ref.offset), size_t(std::min<int64_t>(ref.length, names->size() - ref.offset)));
         size_t cursor = 0;
-        for (std::string name = TPrjThread::NextName(block, cursor); !name.empty();
-             name = TPrjThread::NextName(block, cursor))
+        for (std::string name = nextProjectName(block, cursor); !name.empty();
+             name = nextProjectName(block, cursor))
             out.push_back(ref.dir + name);
     }
     return out;

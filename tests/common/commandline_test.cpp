@@ -103,7 +103,7 @@ TEST(CommandLine, DirectoryArgumentsGoOnTopOfTheLists)
     Settings settings = Settings::defaults();
     TSearchOption option;
     parseCommandLine({"/work", "abc", "*.txt"}, isDir).applyTo(settings, option);
-    EXPECT_EQ(settings.Path.at(0), "/work");
+    EXPECT_EQ(settings.RecentDirs.at(0), "/work");
     EXPECT_EQ(settings.Search.at(0), "abc");
     EXPECT_EQ(settings.Search.at(1), "DATUM");
     EXPECT_EQ(settings.Ext.at(0), "*.txt");

@@ -169,7 +169,7 @@ TEST_F(SettingsTest, NoFileGivesDefaultLists)
 {
     const Settings s = Settings::load(m_tree.path("Vexseek.ini"), m_dir);
     EXPECT_EQ(s.Search.places(), (std::array<std::string, 10>{"DATUM"}));
-    EXPECT_EQ(s.Path.places(), (std::array<std::string, 10>{Settings::homeDir()}));
+    EXPECT_EQ(s.RecentDirs.places(), (std::array<std::string, 10>{Settings::homeDir()}));
     EXPECT_EQ(s.Ext.places(), (std::array<std::string, 10>{"*.*"}));
     EXPECT_EQ(s.CopyPath.places(), (std::array<std::string, 10>{}));
     EXPECT_FALSE(s.WinStatus);
@@ -240,7 +240,7 @@ TEST(RecentList, LettersChooseTheList)
     s.AddRecentEntry("x", "s");
     EXPECT_EQ(s.Search.at(0), "w");
     EXPECT_EQ(s.Search.at(1), "DATUM");
-    EXPECT_EQ(s.Path.at(0), "/d/");
+    EXPECT_EQ(s.RecentDirs.at(0), "/d/");
     EXPECT_EQ(s.Ext.at(0), "*.h");
     EXPECT_EQ(s.CopyPath.at(0), "/c/");
     EXPECT_EQ(s.CopyPath.at(1), "");
@@ -277,7 +277,7 @@ TEST_F(SettingsTest, FreshFileHasFixedOrder)
     const Settings back = Settings::load(path, m_dir);
     EXPECT_EQ(back.filter, s.filter);
     EXPECT_EQ(back.Search, s.Search);
-    EXPECT_EQ(back.Path, s.Path);
+    EXPECT_EQ(back.RecentDirs, s.RecentDirs);
     EXPECT_EQ(back.ProjectName, "demo.vxi");
     EXPECT_FALSE(back.FirstExecute);
 }

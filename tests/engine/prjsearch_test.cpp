@@ -1,5 +1,6 @@
 #include "engine/dirsearch.h"
 #include "engine/prjsearch.h"
+#include "projects/projectfiles.h"
 #include "projects/projectgenerator.h"
 #include "recordinghost.h"
 #include "temptree.h"
@@ -270,7 +271,7 @@ TEST(PrjSearchParts, ParseListLine)
         {"/x/(2147483648,1)", "/x/", 0, 0, false},
     };
     for (const Case &c : cases) {
-        const auto ref = TPrjThread::parseListLine(c.line);
+        const auto ref = vx::parseProjectDirectoryLine(c.line);
         EXPECT_EQ(ref.ok, c.ok) << c.line;
         if (c.ok) {
             EXPECT_EQ(ref.dir, c.dir) << c.line;
@@ -285,8 +286,8 @@ TEST(PrjSearchParts, NextName)
     const std::string block = "main.c\r\nutil.c\r\nlast";
     size_t cursor = 0;
     Lines got;
-    for (std::string n = TPrjThread::NextName(block, cursor); !n.empty();
-         n = TPrjThread::NextName(block, cursor))
+    for (std::string n = vx::nextProjectName(block, cursor); !n.empty();
+         n = vx::nextProjectName(block, cursor))
         got.push_back(n);
     EXPECT_EQ(got, (Lines{"main.c", "util.c", "last"}));
 }

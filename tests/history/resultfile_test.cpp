@@ -10,6 +10,8 @@
 #include <future>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace vx;
 
 TEST(ResultFileName, DateIsEightDigits)
@@ -56,6 +58,23 @@ TEST(ResultFileName, NextFreeNameCountsUp)
     EXPECT_EQ(nextResultFileName(tree.root(), "other", "20040305"), "20040305_other00.vx");
 }
 
+// A name still being written is not on disk yet but is taken all the same; so is a dangling
+// link.
+TEST(ResultFileName, NextFreeNameSkipsNamesTakenByTheCaller)
+{
+    TempTree tree;
+    tree.write("20040305_w00.vx", "");
+    ASSERT_EQ(::symlink("missing", (tree.root() + "20040305_w02.vx").c_str()), 0);
+    std::vector<std::string> asked;
+    const auto writing = [&](const std::string &path) {
+        asked.push_back(path);
+        return path == tree.root() + "20040305_w01.vx";
+    };
+    EXPECT_EQ(nextResultFileName(tree.root(), "w", "20040305", writing), "20040305_w03.vx");
+    EXPECT_EQ(asked, (std::vector<std::string>{tree.root() + "20040305_w01.vx",
+                                               tree.root() + "20040305_w03.vx"}));
+}
+
 TEST(ResultFileName, LongWordsAreCutToFitAtCharacterBoundary)
 {
     const std::string fits(255 - 9 - 5, 'a');
@@ -75,7 +94,7 @@ TEST(ResultFileName, LongWordsAreCutToFitAtCharacterBoundary)
 
     // Such a name can be written.
     TempTree tree;
-    EXPECT_TRUE(TWriteThread::save(tree.path(name), {"x"}).ok());
+    EXPECT_TRUE(TWriteThread::writeNow(tree.path(name), {"x"}).ok());
 }
 
 TEST(ResultFileName, WordPartBack)

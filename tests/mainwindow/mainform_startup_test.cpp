@@ -52,7 +52,7 @@ void MainFormStartupTest::startWithoutSettingsFile()
     const Settings &s = window->settings();
     QCOMPARE(s.Search.at(0), std::string("DATUM"));
     QCOMPARE(s.Search.at(1), std::string());
-    QCOMPARE(s.Path.at(0), Settings::homeDir());
+    QCOMPARE(s.RecentDirs.at(0), Settings::homeDir());
     QCOMPARE(s.Ext.at(0), std::string("*.*"));
     QCOMPARE(s.CopyPath.at(0), std::string());
     QCOMPARE(s.Language, std::string("English.lng"));
@@ -162,7 +162,7 @@ void MainFormStartupTest::commandLineModes()
     }
     QCOMPARE(window->historyBox()->count() == 1, historyLoaded);
     if (!topPath.isEmpty())
-        QCOMPARE(QString::fromStdString(window->settings().Path.at(0)), topPath);
+        QCOMPARE(QString::fromStdString(window->settings().RecentDirs.at(0)), topPath);
     QCOMPARE(QString::fromStdString(window->settings().Search.at(0)), topWords);
     QCOMPARE(QString::fromStdString(window->settings().Ext.at(0)), topMasks);
     if (runState == int(RunState::vxStartQuit)) {

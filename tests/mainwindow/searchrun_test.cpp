@@ -203,13 +203,14 @@ void SearchRunTest::pageEqualsTheConsoleFrontEnd()
     QCOMPARE(window->statusPanelText(0),
              QString::fromStdString(shown[shown.size() - 2] + shown.back()));
     if (level >= 1) {
-        // Walked is set by every searching thread, so its last text varies from run to run.
         for (int panel : {1, 3}) {
             if (!reference.lastStatus(panel).empty())
                 QCOMPARE(window->statusPanelText(panel),
                          QString::fromStdString(reference.lastStatus(panel)));
         }
-        QVERIFY(window->statusPanelText(2).startsWith(QLatin1String("Walked: ")));
+        // The last "Walked:" is the number of files searched (a name search walks none).
+        QCOMPARE(window->statusPanelText(2),
+                 names ? QStringLiteral("Walked: 0") : QStringLiteral("Walked: 400"));
     } else {
         QCOMPARE(window->statusPanelText(2), before);
     }
@@ -257,7 +258,7 @@ void SearchRunTest::searchFromTheDialog()
     QCOMPARE(window->windowTitle(), QString::fromStdString("VX: " + description));
     QCOMPARE(window->applicationTitle(), QStringLiteral("VX: needle"));
     QCOMPARE(window->settings().Search.at(0), std::string("needle"));
-    QCOMPARE(window->settings().Path.at(0), tree.root());
+    QCOMPARE(window->settings().RecentDirs.at(0), tree.root());
     QCOMPARE(window->settings().Ext.at(0), std::string("*.txt"));
 }
 

@@ -1,6 +1,6 @@
 // Measures a result page of a million lines in the real window: appending in batches and
 // scrolling, each step followed by a repaint. Not a test: run it by hand,
-//   QT_QPA_PLATFORM=offscreen build/tests/mainwindow/mainwindow_resultlist_bench
+//   QT_QPA_PLATFORM=offscreen build/bench_resultlist   (configured with -DVEXLORIN_BENCH=ON)
 #include "mainwindow/mainform.h"
 #include "mainwindow/resultlistmodel.h"
 #include "mainwindow/resultlistview.h"

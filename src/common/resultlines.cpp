@@ -1,0 +1,58 @@
+#include "common/resultlines.h"
+
+#include "common/bytes.h"
+#include "common/filewrite.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace vx {
+
+namespace {
+
+// "(123)text" gives 123; anything else 0.
+int hitLineNumber(std::string_view line)
+{
+    if (!line.starts_with('('))
+        return 0;
+    const size_t close = line.find(')');
+    if (close == std::string_view::npos || close == 1)
+        return 0;
+    const std::string_view digits = line.substr(1, close - 1);
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    int number = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    return ec == std::errc() ? number : 0;
+}
+
+} // namespace
+
+std::optional<HitPlace> locateHit(const std::function<std::string_view(int)> &lineAt, int row,
+                                  const std::function<bool(const std::string &)> &exists)
+{
+    if (row <= 0)
+        return std::nullopt;
+    const std::string_view selected = trimControl(lineAt(row));
+    if (selected.empty())
+        return std::nullopt;
+    const int number = hitLineNumber(selected);
+    for (int k = row; k >= 0; --k) {
+        const std::string_view line = lineAt(k);
+        if (line.empty() || line == kSeparatorLine)
+            return std::nullopt;
+        // Paths in result lines are absolute; testing only those keeps the walk up a block
+        // of a million hit lines from asking the file system about every one of them.
+        std::string file(trimControl(line));
+        if (file.starts_with('/') && exists(file))
+            return HitPlace{std::move(file), number};
+    }
+    return std::nullopt;
+}
+
+std::optional<HitPlace> locateHit(const std::function<std::string_view(int)> &lineAt, int row)
+{
+    return locateHit(lineAt, row, [](const std::string &path) { return fileExists(path); });
+}
+
+} // namespace vx

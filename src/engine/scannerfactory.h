@@ -1,0 +1,13 @@
+#pragma once
+
+#include "common/searchparam.h"
+#include "engine/scanthread.h"
+
+#include <memory>
+#include <string>
+
+// The scanner for a request: the project scanner when the request names a project (a list
+// file in projectDir, which ends in "/"), the directory scanner otherwise. Either searches
+// contents or lists names, as the request's kind says. Not started yet.
+std::unique_ptr<TScanThread> makeScanner(SearchHost &host, const SearchRequest &request,
+                                         const std::string &projectDir);

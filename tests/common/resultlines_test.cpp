@@ -1,0 +1,152 @@
+#include "common/filewrite.h"
+#include "common/requestcheck.h"
+#include "common/resultlines.h"
+
+#include "temptree.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+
+using namespace vx;
+
+namespace {
+
+const std::string kSep(kSeparatorLine);
+
+// A page of two blocks and a file-name listing; "/gone.c" does not exist.
+const std::vector<std::string> kPage = {
+    "needle in /src/*.c",           // 0
+    "/src/a.c",                     // 1
+    "   (12): a needle",            // 2
+    "   (7): (3) needle",           // 3
+    "Found \"needle \"  2  times.", // 4
+    kSep,                           // 5
+    "/gone.c",                      // 6
+    "   (1): needle",               // 7
+    kSep,                           // 8
+    "/src/b.c",                     // 9
+    "   (x1): needle",              // 10
+    "   (): needle",                // 11
+    "   (99999999999): needle",     // 12
+    "",                             // 13
+    "   (4): after an empty line",  // 14
+};
+
+} // namespace
+
+TEST(LocateHit, FindsTheBlockPathAndLineNumber)
+{
+    const std::set<std::string> existing = {"/src/a.c", "/src/b.c"};
+    const auto exists = [&](const std::string &path) {
+        return existing.count(path) > 0;
+    };
+    const auto lineAt = [](int row) {
+        return std::string_view(kPage[size_t(row)]);
+    };
+    struct Case
+    {
+        const char *name;
+        int row;
+        std::optional<HitPlace> hit;
+    };
+    const std::vector<Case> cases = {
+        {"description line", 0, std::nullopt},
+        {"path line", 1, HitPlace{"/src/a.c", 0}},
+        {"hit line", 2, HitPlace{"/src/a.c", 12}},
+        {"number in the text is not the line's", 3, HitPlace{"/src/a.c", 7}},
+        {"count line of the block", 4, HitPlace{"/src/a.c", 0}},
+        {"separator", 5, std::nullopt},
+        {"block of a file that is gone", 7, std::nullopt},
+        {"not digits", 10, HitPlace{"/src/b.c", 0}},
+        {"no digits", 11, HitPlace{"/src/b.c", 0}},
+        {"number too large", 12, HitPlace{"/src/b.c", 0}},
+        {"empty line", 13, std::nullopt},
+        {"empty line above", 14, std::nullopt},
+        {"before the first line", -1, std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(locateHit(lineAt, c.row, exists), c.hit) << c.name;
+}
+
+TEST(LocateHit, AsksTheFileSystemByDefault)
+{
+    TempTree tree({{"a.c", "x\n"}});
+    const std::vector<std::string> page
+        = {"d", tree.path("a.c"), "   (3): x", tree.path("b.c"), "   (4): x"};
+    const auto lineAt = [&](int row) {
+        return std::string_view(page[size_t(row)]);
+    };
+    EXPECT_EQ(locateHit(lineAt, 2), (HitPlace{tree.path("a.c"), 3}));
+    // A path line of a missing file is passed over up to the block of a file that exists.
+    EXPECT_EQ(locateHit(lineAt, 4), (HitPlace{tree.path("a.c"), 4}));
+}
+
+TEST(ReadFile, LimitOffsetAndErrors)
+{
+    TempTree tree({{"f", "0123456789"}, {"empty", ""}, {"dir/", ""}});
+    struct Case
+    {
+        const char *name;
+        std::string path;
+        size_t limit;
+        int64_t offset;
+        std::string bytes;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {"whole file", tree.path("f"), SIZE_MAX, 0, "0123456789", true},
+        {"head", tree.path("f"), 4, 0, "0123", true},
+        {"range", tree.path("f"), 3, 5, "567", true},
+        {"range past the end", tree.path("f"), 30, 8, "89", true},
+        {"offset past the end", tree.path("f"), 3, 20, "", true},
+        {"empty file", tree.path("empty"), SIZE_MAX, 0, "", true},
+        {"missing file", tree.path("missing"), SIZE_MAX, 0, "", false},
+        {"a directory", tree.path("dir"), SIZE_MAX, 0, "", false},
+    };
+    for (const Case &c : cases) {
+        const FileBytes got = readFile(c.path, c.limit, c.offset);
+        EXPECT_EQ(got.bytes, c.bytes) << c.name;
+        EXPECT_EQ(got.ok(), c.ok) << c.name << ": " << got.error;
+    }
+    EXPECT_EQ(readWholeFile(tree.path("f")), std::optional<std::string>("0123456789"));
+    EXPECT_EQ(readWholeFile(tree.path("missing")), std::nullopt);
+}
+
+TEST(CheckSearchRequest, FirstFailedCheckInStartOrder)
+{
+    TempTree tree({{"project/demo.vxi", "x"}, {"src/a.c", ""}});
+    const std::string projects = tree.path("project/");
+    struct Case
+    {
+        const char *name;
+        std::string text, dir, masks, project;
+        RequestProblem problem;
+    };
+    const std::string src = tree.path("src");
+    const std::vector<Case> cases = {
+        {"fine", "w", src, "*.c", "", RequestProblem::None},
+        {"fine with a project", "w", src, "*.c", "demo.vxi", RequestProblem::None},
+        {"everything empty", "", "", "", "", RequestProblem::TextEmpty},
+        {"no directory", "w", "", "", "", RequestProblem::DirectoryEmpty},
+        {"missing directory", "w", tree.path("nope"), "", "", RequestProblem::DirectoryMissing},
+        {"a file is no directory", "w", tree.path("src/a.c"), "*.c", "",
+         RequestProblem::DirectoryMissing},
+        {"no masks", "w", src, "", "", RequestProblem::MasksEmpty},
+        {"two lines", "a\nb", src, "*.c", "", RequestProblem::TextNotOneLine},
+        {"carriage return", "a\rb", src, "*.c", "", RequestProblem::TextNotOneLine},
+        {"two lines, no masks", "a\nb", src, "", "", RequestProblem::MasksEmpty},
+        {"missing project", "w", src, "*.c", "other.vxi", RequestProblem::ProjectMissing},
+        {"project outside the folder", "w", src, "*.c", "../project/demo.vxi",
+         RequestProblem::ProjectMissing},
+    };
+    for (const Case &c : cases) {
+        SearchRequest r;
+        r.option.SearchText = c.text;
+        r.option.SearchPath = c.dir;
+        r.option.SearchExt = c.masks;
+        r.option.ProjectName = c.project;
+        EXPECT_EQ(int(checkSearchRequest(r, projects)), int(c.problem)) << c.name;
+    }
+}
