@@ -21,14 +21,14 @@ _vexlorin_cli()
 {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
     local options='-i -w -r --names --level --exclude --newer --on --older --between
-        --larger --size --smaller --size-between -p --project --make-project --save --help -h --'
+        --larger --size --smaller --size-between -p --project --make-project --index --update-project --save --help -h --'
     COMPREPLY=()
 
     case $prev in
         --level)
             COMPREPLY=($(compgen -W '0 1 2' -- "$cur"))
             return ;;
-        -p | --project)
+        -p | --project | --update-project)
             local dir names=()
             dir=$(_vexlorin_cli_project_dir)
             if [[ -d $dir ]]; then

@@ -7,7 +7,8 @@
 #include <cmath>
 
 const char kCliUsage[] = R"(Usage: vexlorin-cli [options] TEXT DIR [MASKS]
-       vexlorin-cli --make-project NAME DIR MASKS [-r]
+       vexlorin-cli --make-project NAME DIR MASKS [-r] [--index]
+       vexlorin-cli --update-project NAME
 
 Searches the files under DIR whose names match MASKS (default "*.*", a list such as
 "*.c;*.h") for TEXT, and prints the result lines: the description line, one block per file
@@ -33,6 +34,10 @@ Options:
   --make-project NAME DIR MASKS
                      make project NAME of the files under DIR matching MASKS (with -r:
                      in sub-directories too), in the program's project directory
+  --index            with --make-project: also write a content index of the listed
+                     files, so searches of the project read only the files that can match
+  --update-project NAME
+                     index again the files of project NAME whose size or time changed
   --save             also save the result lines as a result file in the history directory
   --help             show this text
   --                 end of options (for a TEXT that starts with "-")
@@ -131,6 +136,16 @@ CliOptions parseCliArguments(const std::vector<std::string> &args)
             const auto v = values(3);
             if (v.size() == 3)
                 o.makeProject = ProjectSetup{v[0], v[1], v[2], false};
+        } else if (a == "--index") {
+            o.index = true;
+        } else if (a == "--update-project") {
+            const auto v = values(1);
+            if (!v.empty()) {
+                if (const auto paths = vx::projectPaths("", v[0]))
+                    o.updateProject = paths->listFile;
+                else
+                    fail("option " + a + ": \"" + v[0] + "\" is not a plain project name");
+            }
         } else if (a == "--save") {
             o.save = true;
         } else if (a == "--help" || a == "-h") {
@@ -172,8 +187,18 @@ CliOptions parseCliArguments(const std::vector<std::string> &args)
     }
     if (!o.error.empty() || o.help)
         return o;
+    if (o.index && !o.makeProject) {
+        fail("option --index goes with --make-project");
+        return o;
+    }
+    if (!o.updateProject.empty()) {
+        if (o.makeProject || !positional.empty())
+            fail("option --update-project takes no other work");
+        return o;
+    }
     if (o.makeProject) {
         o.makeProject->subDirs = r.flags.SubDir != 0;
+        o.makeProject->index = o.index;
         if (!positional.empty())
             fail("too many arguments: \"" + positional[0] + "\"");
         return o;

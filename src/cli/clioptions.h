@@ -14,6 +14,8 @@ struct CliOptions
     bool help = false;
     bool save = false;                       // --save: also write a result file
     std::optional<ProjectSetup> makeProject; // --make-project NAME DIR MASKS
+    bool index = false;                      // --index: the made project gets a content index
+    std::string updateProject;               // --update-project NAME: its list file name
     std::string error; // not empty: the arguments are unusable; the message says why
 };
 

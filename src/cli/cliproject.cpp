@@ -5,6 +5,8 @@
 #include "common/programdir.h"
 #include "history/resultfilename.h"
 #include "history/writethread.h"
+#include "projects/projectindex.h"
+#include "projects/projectindexbuilder.h"
 
 #include <ctime>
 
@@ -60,6 +62,30 @@ int runMakeProject(const ProjectSetup &setup, const ProgramDir &dir, std::FILE *
     }
     std::fprintf(err, "vexlorin-cli: %s\n", outcome.writeResult.message.c_str());
     return CliError;
+}
+
+int runUpdateProject(const std::string &listFileName, const ProgramDir &dir, std::FILE *out,
+                     std::FILE *err)
+{
+    const auto paths = vx::projectPaths(dir.projectDir(), listFileName);
+    if (!paths || !vx::fileExists(paths->listFile)) {
+        std::fprintf(err, "vexlorin-cli: there is no project %s in %s\n", listFileName.c_str(),
+                     dir.projectDir().c_str());
+        return CliError;
+    }
+    const bool hadIndex = vx::fileExists(vx::indexFileOf(paths->listFile));
+    const vx::IndexUpdate update = vx::updateProjectIndex(*paths);
+    if (hadIndex && !update.oldProblem.empty())
+        std::fprintf(err, "vexlorin-cli: the content index %s; every file was indexed again\n",
+                     update.oldProblem.c_str());
+    if (!update.result) {
+        std::fprintf(err, "vexlorin-cli: %s\n", update.result.message.c_str());
+        return CliError;
+    }
+    std::fprintf(out, "%s\n%lld files, %lld indexed again\n",
+                 vx::indexFileOf(paths->listFile).c_str(), static_cast<long long>(update.files),
+                 static_cast<long long>(update.reindexed));
+    return CliFound;
 }
 
 std::string saveResultFile(const std::vector<std::string> &lines, const std::string &searchText,

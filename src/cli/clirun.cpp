@@ -103,6 +103,8 @@ int runCli(const std::vector<std::string> &args, std::FILE *out, std::FILE *err)
     const ProgramDir dir = ProgramDir::current();
     if (options.makeProject)
         return runMakeProject(*options.makeProject, dir, out, err);
+    if (!options.updateProject.empty())
+        return runUpdateProject(options.updateProject, dir, out, err);
     if (const std::string problem = requestProblemText(options.request, dir.projectDir());
         !problem.empty()) {
         std::fprintf(err, "vexlorin-cli: %s\n", problem.c_str());

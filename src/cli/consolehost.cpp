@@ -33,6 +33,12 @@ void ConsoleHost::appendFileViewLines(std::vector<std::string> lines)
         progress(line);
 }
 
+void ConsoleHost::notice(const std::string &text)
+{
+    std::lock_guard lock(m_mutex);
+    std::fprintf(m_err, "vexlorin-cli: %s\n", text.c_str());
+}
+
 void ConsoleHost::appendResultLines(std::vector<std::string> lines)
 {
     size_t bytes = 0;

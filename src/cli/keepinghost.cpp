@@ -19,6 +19,11 @@ void KeepingHost::appendFileViewLines(std::vector<std::string> lines)
     m_inner.appendFileViewLines(std::move(lines));
 }
 
+void KeepingHost::notice(const std::string &text)
+{
+    m_inner.notice(text);
+}
+
 void KeepingHost::appendResultLines(std::vector<std::string> lines)
 {
     {

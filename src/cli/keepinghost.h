@@ -19,6 +19,7 @@ public:
     void appendResultLines(std::vector<std::string> lines) override;
     void setFoundCount(int64_t count) override;
     void fileNotRead(const std::string &path, const std::string &reason) override;
+    void notice(const std::string &text) override;
     void searchEnded() override;
 
     // Lines the caller writes itself (description, summary, time) join the copy in order.

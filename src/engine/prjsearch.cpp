@@ -3,6 +3,7 @@
 #include "common/bytes.h"
 #include "common/filewrite.h"
 #include "projects/projectfiles.h"
+#include "projects/projectindex.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -45,8 +46,45 @@ TPrjThread::~TPrjThread()
 
 void TPrjThread::scan()
 {
-    if (!m_listPath.empty())
-        LookupDirectory();
+    if (m_listPath.empty())
+        return;
+    OpenContentIndex();
+    LookupDirectory();
+    m_contentIndex.reset();
+}
+
+void TPrjThread::OpenContentIndex()
+{
+    const std::string_view text = vx::trimControl(m_request.option.SearchText);
+    const std::string indexFile = vx::indexFileOf(m_listPath);
+    if (!contentSearch() || text.size() < 3 || !vx::fileExists(indexFile))
+        return;
+    std::string problem;
+    m_contentIndex = vx::ProjectIndex::open(indexFile, problem);
+    if (m_contentIndex && !m_contentIndex->candidates(text, m_candidates, problem))
+        m_contentIndex.reset();
+    if (!m_contentIndex)
+        m_host.notice("the content index " + indexFile + " " + problem
+                      + "; every listed file is searched");
+}
+
+bool TPrjThread::NeedsReading(const std::string &path, const struct stat &st)
+{
+    if (!m_contentIndex)
+        return true;
+    const auto number = m_contentIndex->find(path, m_nextInIndex);
+    if (!number)
+        return true;
+    m_nextInIndex = *number + 1;
+    const vx::ProjectIndex::File &f = m_contentIndex->file(*number);
+    const auto ns = [](const timespec &t) {
+        return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    // Changed since indexing: searched, never ruled out.
+    if (f.kind == vx::ProjectIndex::NotIndexed || f.size != int64_t(st.st_size)
+        || f.mtimeNs != ns(st.st_mtim) || f.ctimeNs != ns(st.st_ctim))
+        return true;
+    return m_candidates[*number];
 }
 
 void TPrjThread::LookupDirectory()
@@ -153,7 +191,7 @@ void TPrjThread::CheckNames(std::string_view block, const std::string &dir)
         // Sizes in kilobytes, as in a directory search.
         if (m_filter.needsStat() && !m_filter.acceptsStat(st.st_size, st.st_mtime))
             continue;
-        acceptFile(path);
+        acceptFile(path, NeedsReading(path, st));
         if (++count >= kBatch) {
             endOfBatch();
             count = 0;

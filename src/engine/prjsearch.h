@@ -2,6 +2,8 @@
 
 #include "engine/scanthread.h"
 
+#include <memory>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,14 @@
 // used; without, the first line at or below it.
 //
 // Paths are stored with their real case; the lookup compares ASCII letters in either case.
+//
+// A content search of a project with a content index reads only the files that may hold the
+// text: a file the index rules out, unchanged in size and times since indexing, takes its
+// turn in the queue unread. A damaged index is reported through the host and not used.
+namespace vx {
+class ProjectIndex;
+}
+
 class TPrjThread final : public TScanThread
 {
 public:
@@ -29,10 +39,15 @@ private:
     int64_t FindInIndex(std::string_view key, int64_t start) const;
     void ReadNameBlocks();
     void CheckNames(std::string_view block, const std::string &dir);
+    void OpenContentIndex();
+    bool NeedsReading(const std::string &path, const struct stat &st);
 
     std::string m_lookupDir; // SearchPath trimmed, with "/"
     std::string m_listPath;  // project directory + ProjectName
     std::string m_namesPath; // the list path with its last character "j"
     std::string m_index;     // the list file's bytes while the lookup runs
     std::vector<std::string> m_matchedLines;
+    std::unique_ptr<vx::ProjectIndex> m_contentIndex; // none: every file is read
+    std::vector<bool> m_candidates;                   // per indexed file: may hold the text
+    uint32_t m_nextInIndex = 0;                       // where the next file is expected
 };

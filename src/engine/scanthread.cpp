@@ -96,7 +96,7 @@ bool TScanThread::keepGoing()
     return !m_stop.load(std::memory_order_relaxed);
 }
 
-void TScanThread::acceptFile(std::string path)
+void TScanThread::acceptFile(std::string path, bool read)
 {
     const int64_t count = ++m_bufferCount;
     if (m_nameSearch) {
@@ -107,7 +107,10 @@ void TScanThread::acceptFile(std::string path)
     }
     if (m_displayLevel >= 2)
         m_host.setFileLabel("Buffers: " + path);
-    m_worker->AddFile(std::move(path));
+    if (read)
+        m_worker->AddFile(std::move(path));
+    else
+        m_worker->AddSkipped(std::move(path));
     ++m_batch;
     if (m_displayLevel >= 1)
         m_host.setStatusText(SearchHost::BuffersPanel, "Buffers: " + std::to_string(count));

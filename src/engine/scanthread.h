@@ -49,8 +49,10 @@ protected:
     // The mask test of one bare file name (single mask, list, or the words of a name search).
     bool nameAccepted(std::string_view name) const;
     // Hands one accepted file on: to the worker in a content search, into the result page in
-    // a file-name search; counts it and posts the status texts of the display level.
-    void acceptFile(std::string path);
+    // a file-name search; counts it and posts the status texts of the display level. A file
+    // that need not be read (a content index rules it out) still takes its turn as walked.
+    void acceptFile(std::string path, bool read = true);
+    bool contentSearch() const { return !m_nameSearch; }
     // After each directory or batch: wakes a waiting worker, flushes listed names.
     void endOfBatch();
     // Blocks while paused; false once a stop was requested.

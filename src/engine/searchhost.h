@@ -15,6 +15,9 @@
 // - fileNotRead() names a file or folder that could not be read and why; the scanner and a
 //   worker may call it at the same time, so a host serializes it. A worker's files come in
 //   queue order.
+// - notice() tells the user about something that changed how the search ran (a damaged content
+//   index that was left unused); it may return at once. Hosts that have no place for it may
+//   ignore it.
 // - searchEnded() is the last call of a scanner, made after its worker has ended. The host
 //   runs its end step from there (the window posts it to its own thread). A stopped search
 //   ends through it as well.
@@ -33,6 +36,7 @@ public:
     virtual void appendResultLines(std::vector<std::string> lines) = 0;
     virtual void setFoundCount(int64_t count) = 0;
     virtual void fileNotRead(const std::string &path, const std::string &reason) = 0;
+    virtual void notice(const std::string &text) { (void)text; }
 
     virtual void searchEnded() = 0;
 };

@@ -17,6 +17,12 @@ constexpr size_t kMaxAhead = 1024;
 // bounded on trees of millions of files, while the walk still stays far ahead.
 constexpr size_t kMaxQueued = 65536;
 
+struct Queued
+{
+    std::string path;
+    bool read = true;
+};
+
 struct Block
 {
     std::string path;
@@ -51,9 +57,9 @@ struct TWalkThread::Shared
     std::condition_variable wake; // guarded by queueMutex
     std::condition_variable room; // guarded by queueMutex
     // Paths handed over and not yet taken, in order; a taken path is dropped.
-    std::deque<std::string> queue; // guarded by queueMutex
-    size_t nextIndex = 0;          // queue index of the next path to take; guarded by queueMutex
-    size_t queueCount = 0;         // paths handed over so far; guarded by queueMutex
+    std::deque<Queued> queue; // guarded by queueMutex
+    size_t nextIndex = 0;     // queue index of the next path to take; guarded by queueMutex
+    size_t queueCount = 0;    // paths handed over so far; guarded by queueMutex
     std::atomic<bool> finish{false};
     std::atomic<bool> stop{false};
     int waiting = 0; // guarded by queueMutex
@@ -96,7 +102,15 @@ void TWalkThread::AddFile(std::string path)
 {
     std::unique_lock lock(m_shared->queueMutex);
     m_shared->waitForRoom(lock);
-    m_shared->queue.push_back(std::move(path));
+    m_shared->queue.push_back({std::move(path), true});
+    ++m_shared->queueCount;
+}
+
+void TWalkThread::AddSkipped(std::string path)
+{
+    std::unique_lock lock(m_shared->queueMutex);
+    m_shared->waitForRoom(lock);
+    m_shared->queue.push_back({std::move(path), false});
     ++m_shared->queueCount;
 }
 
@@ -105,7 +119,7 @@ void TWalkThread::AddFiles(std::vector<std::string> paths)
     std::unique_lock lock(m_shared->queueMutex);
     for (auto &path : paths) {
         m_shared->waitForRoom(lock);
-        m_shared->queue.push_back(std::move(path));
+        m_shared->queue.push_back({std::move(path), true});
         ++m_shared->queueCount;
     }
 }
@@ -259,6 +273,7 @@ void TWalkThread::Shared::workLoop()
     for (;;) {
         size_t index;
         std::string path;
+        bool read;
         {
             std::unique_lock lock(queueMutex);
             // The predicate looks at the queue and the flags under the lock, so a wake given
@@ -274,7 +289,8 @@ void TWalkThread::Shared::workLoop()
                 continue;
             }
             index = nextIndex++;
-            path = std::move(queue.front());
+            path = std::move(queue.front().path);
+            read = queue.front().read;
             queue.pop_front();
             if (queue.size() + 1 == kMaxQueued)
                 room.notify_all();
@@ -296,8 +312,9 @@ void TWalkThread::Shared::workLoop()
             host.appendFileViewLines({"[Go   ] " + path});
 
         Block block;
-        block.lines = TWalkThread::searchFileBlock(path, view, matcher, searchText, check,
-                                                   &block.hits, &block.error);
+        if (read)
+            block.lines = TWalkThread::searchFileBlock(path, view, matcher, searchText, check,
+                                                       &block.hits, &block.error);
         block.path = std::move(path);
         complete(index, std::move(block));
     }

@@ -34,6 +34,9 @@ public:
 
     void AddFile(std::string path);
     void AddFiles(std::vector<std::string> paths);
+    // A file known not to hold the text (a content index says so): it takes its turn in the
+    // queue and is counted and shown as walked like any other, but is never read.
+    void AddSkipped(std::string path);
     void Wake();
     // No more files will come: search what is queued, then end.
     void Finish();

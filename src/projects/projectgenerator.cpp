@@ -4,6 +4,10 @@
 #include "common/filewrite.h"
 #include "common/masks.h"
 #include "engine/dirlist.h"
+#include "projects/projectindex.h"
+#include "projects/projectindexbuilder.h"
+
+#include <cerrno>
 
 #include <unistd.h>
 
@@ -65,6 +69,8 @@ ProjectGenerator::Outcome ProjectGenerator::generate(const ProjectSetup &setup,
     m_byteTotal = 0;
     m_fileCount = 0;
     m_names.clear();
+    m_paths.clear();
+    m_wantIndex = setup.index;
     m_onFile = onFile;
 
     std::string types = setup.masks;
@@ -85,34 +91,53 @@ ProjectGenerator::Outcome ProjectGenerator::generate(const ProjectSetup &setup,
         outcome.status = Status::WriteFailed;
         outcome.writeResult = IoResult::failure("The project name is not a plain file name");
     } else {
-        outcome.writeResult = writeBoth(outcome.paths);
-        outcome.status = outcome.writeResult ? Status::Written : Status::WriteFailed;
+        outcome.writeResult = writeAll(outcome.paths, setup.index);
+        outcome.status = m_stop                ? Status::Stopped
+                         : outcome.writeResult ? Status::Written
+                                               : Status::WriteFailed;
     }
     m_listLines.clear();
     m_names.clear();
+    m_paths.clear();
     m_onFile = {};
     return outcome;
 }
 
-// Both files are written in full before either replaces its old version, so a failed write
+// Every file is written in full before any replaces its old version, so a failed write
 // never leaves a list whose offsets point into another names file.
-IoResult ProjectGenerator::writeBoth(const vx::ProjectPaths &paths) const
+IoResult ProjectGenerator::writeAll(const vx::ProjectPaths &paths, bool index)
 {
-    std::string namesTmp, listTmp;
+    const std::string indexFile = vx::indexFileOf(paths.listFile);
+    std::string namesTmp, listTmp, indexTmp;
+    const auto discard = [&] {
+        for (const std::string *tmp : {&namesTmp, &listTmp, &indexTmp})
+            if (!tmp->empty())
+                ::unlink(tmp->c_str());
+    };
     IoResult result = vx::writeTemporary(paths.namesFile, vx::joinCrLf(m_names), namesTmp);
-    if (!result)
-        return result;
-    result = vx::writeTemporary(paths.listFile, vx::joinCrLf(m_listLines), listTmp);
+    if (result)
+        result = vx::writeTemporary(paths.listFile, vx::joinCrLf(m_listLines), listTmp);
+    if (result && index)
+        result = vx::writeProjectIndexTemporary(indexFile, m_paths, m_stop, indexTmp);
     if (!result) {
-        ::unlink(namesTmp.c_str());
+        discard();
         return result;
     }
+    // A commit removes its temporary itself when it fails.
     result = vx::commitTemporary(namesTmp, paths.namesFile);
-    if (!result) {
-        ::unlink(listTmp.c_str());
-        return result;
+    namesTmp.clear();
+    if (result) {
+        result = vx::commitTemporary(listTmp, paths.listFile);
+        listTmp.clear();
     }
-    return vx::commitTemporary(listTmp, paths.listFile);
+    if (result && index) {
+        result = vx::commitTemporary(indexTmp, indexFile);
+        indexTmp.clear();
+    }
+    discard();
+    if (result && !index && ::unlink(indexFile.c_str()) != 0 && errno != ENOENT)
+        result = IoResult::failure("Cannot remove the old content index \"" + indexFile + "\"");
+    return result;
 }
 
 void ProjectGenerator::AnalyseFileTypes(const std::string &types)
@@ -137,6 +162,8 @@ void ProjectGenerator::ScanDirFiles(const std::string &dir)
         blockLength += int64_t(file.name.size()) + 2;
         ++m_fileCount;
         m_names.push_back(file.name);
+        if (m_wantIndex)
+            m_paths.push_back(dir + file.name);
         if (m_onFile)
             m_onFile(file.name);
         if (m_fileCount > kMaxFiles) {

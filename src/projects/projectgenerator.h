@@ -16,10 +16,12 @@ struct ProjectSetup
     std::string dir;   // root directory
     std::string masks; // mask list as typed
     bool subDirs = true;
+    bool index = false; // also write the content index of the listed files
 };
 
 // Makes a project: lists the files under the root that match the masks, a directory's own
-// files before its sub-directories, and writes the list file and the names file. It runs on
+// files before its sub-directories, and writes the list file and the names file (and, when
+// asked, the content index; a project made again without one loses its old index). It runs on
 // the caller's thread; onFile is called after every listed name (a window shows it and lets
 // pending events run) and requestStop() ends the run at its next name. Nothing is written
 // when the run was stopped or passed kMaxFiles files.
@@ -75,7 +77,7 @@ public:
     const std::vector<std::string> &names() const { return m_names; }
 
 private:
-    IoResult writeBoth(const vx::ProjectPaths &paths) const;
+    IoResult writeAll(const vx::ProjectPaths &paths, bool index);
 
     const std::string m_projectDir;
     std::atomic<bool> m_stop{false};
@@ -87,5 +89,7 @@ private:
     int64_t m_fileCount = 0;
     std::vector<std::string> m_listLines;
     std::vector<std::string> m_names;
+    std::vector<std::string> m_paths; // full paths of the names, while an index is wanted
+    bool m_wantIndex = false;
     OnFile m_onFile;
 };

@@ -137,3 +137,85 @@ TEST_F(CliProjectTest, SaveWritesTheResultLinesWithCrLf)
     run({"key again", src, "*.c"});
     EXPECT_FALSE(vx::fileExists(m_home.path("history/" + date + "_key_again02.vx")));
 }
+
+TEST_F(CliProjectTest, IndexedProjectGivesTheSameResultAndUpdatesChangedFiles)
+{
+    const std::string src = m_tree.path("Src");
+    const CliResult made = run({"--make-project", "demo", src, "*.c;*.h;*.txt", "-r", "--index"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    ASSERT_TRUE(vx::fileExists(m_home.path("project/demo.vxk")));
+    const auto same = [&](const char *when) {
+        for (const Args &options : {Args{"-r"}, Args{"-r", "-i"}, Args{"-r", "-w"}}) {
+            for (const std::string text : {"key", "KEY", "ke", "key again", "absent text"}) {
+                Args dirArgs = options, prjArgs = options;
+                dirArgs.insert(dirArgs.end(), {text, src, "*.c;*.h;*.txt"});
+                prjArgs.insert(prjArgs.end(), {"-p", "demo", text, src, "*.c;*.h;*.txt"});
+                const CliResult dir = run(dirArgs);
+                const CliResult prj = run(prjArgs);
+                EXPECT_EQ(prj.status, dir.status) << when << " " << text;
+                EXPECT_EQ(prj.err, "") << when << " " << text;
+                EXPECT_EQ(withoutTime(linesOf(prj.out)), withoutTime(linesOf(dir.out)))
+                    << when << " " << text << " " << testing::PrintToString(options);
+            }
+        }
+    };
+    same("as made");
+
+    const std::string indexFile = m_home.path("project/demo.vxk");
+    const CliResult nothing = run({"--update-project", "demo"});
+    EXPECT_EQ(nothing.status, 0) << nothing.err;
+    EXPECT_EQ(linesOf(nothing.out), (Lines{indexFile, "6 files, 0 indexed again"}));
+
+    m_tree.write("Src/util.c", "now with a key");
+    m_tree.write("Src/lib/a.c", "KEY again, longer");
+    same("two files changed");
+    const CliResult two = run({"--update-project", "DEMO.vxi"});
+    EXPECT_EQ(linesOf(two.out), (Lines{indexFile, "6 files, 2 indexed again"}));
+    same("after the update");
+
+    // A damaged index: the search says so and runs without it; an update makes it anew.
+    std::string bytes = readFileBytes(indexFile);
+    bytes.resize(bytes.size() - 1);
+    ASSERT_TRUE(vx::writeFileReplacing(indexFile, bytes));
+    const CliResult damaged = run({"-r", "-p", "demo", "key", src, "*.c;*.h;*.txt"});
+    EXPECT_EQ(withoutTime(linesOf(damaged.out)),
+              withoutTime(linesOf(run({"-r", "key", src, "*.c;*.h;*.txt"}).out)));
+    EXPECT_EQ(damaged.err, "vexlorin-cli: the content index " + indexFile
+                               + " is truncated; every listed file is searched\n");
+    const CliResult rebuilt = run({"--update-project", "demo"});
+    EXPECT_EQ(rebuilt.status, 0);
+    EXPECT_EQ(rebuilt.err, "vexlorin-cli: the content index is truncated; every file was indexed "
+                           "again\n");
+    EXPECT_EQ(linesOf(rebuilt.out), (Lines{indexFile, "6 files, 6 indexed again"}));
+    same("rebuilt");
+}
+
+TEST(CliProjectOptions, IndexOptions)
+{
+    const CliOptions m = parseCliArguments({"--index", "--make-project", "a", "/d", "*.c"});
+    ASSERT_EQ(m.error, "");
+    EXPECT_TRUE(m.makeProject->index);
+    EXPECT_FALSE(parseCliArguments({"--make-project", "a", "/d", "*.c"}).makeProject->index);
+    EXPECT_EQ(parseCliArguments({"--update-project", "Demo"}).updateProject, "demo.vxi");
+    struct Case
+    {
+        Args args;
+        std::string error;
+    };
+    for (const Case &c : std::vector<Case>{
+             {{"--index", "key", "/d"}, "option --index goes with --make-project"},
+             {{"--update-project", "../x"},
+              "option --update-project: \"../x\" is not a plain project name"},
+             {{"--update-project", "a", "key", "/d"},
+              "option --update-project takes no other work"},
+             {{"--update-project"}, "option --update-project needs a value"},
+         })
+        EXPECT_EQ(parseCliArguments(c.args).error, c.error) << testing::PrintToString(c.args);
+}
+
+TEST_F(CliProjectTest, UpdateOfAMissingProject)
+{
+    const CliResult missing = run({"--update-project", "nope"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("no project nope.vxi"), std::string::npos) << missing.err;
+}

@@ -46,6 +46,12 @@ void RecordingHost::fileNotRead(const std::string &path, const std::string &reas
     m_notRead.push_back(path + ": " + reason);
 }
 
+void RecordingHost::notice(const std::string &text)
+{
+    std::lock_guard lock(m_mutex);
+    m_calls.push_back("notice: " + text);
+}
+
 void RecordingHost::searchEnded()
 {
     std::lock_guard lock(m_mutex);

@@ -1,0 +1,390 @@
+#include "projects/projectindex.h"
+
+#include "common/bytes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+uint32_t readU32(const unsigned char *p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+uint64_t readU64(const unsigned char *p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// A bounded LEB128 reader: never reads at or past end.
+struct VarintReader
+{
+    const unsigned char *at;
+    const unsigned char *end;
+
+    bool next(uint64_t &value)
+    {
+        value = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            if (at >= end)
+                return false;
+            const unsigned char byte = *at++;
+            value |= uint64_t(byte & 0x7F) << shift;
+            if (!(byte & 0x80))
+                return shift < 63 || byte <= 1;
+        }
+        return false;
+    }
+    bool nextSigned(int64_t &value)
+    {
+        uint64_t z;
+        if (!next(z))
+            return false;
+        value = int64_t(z >> 1) ^ -int64_t(z & 1);
+        return true;
+    }
+};
+
+// a + b <= limit without overflow.
+bool fits(uint64_t a, uint64_t b, uint64_t limit)
+{
+    return a <= limit && b <= limit - a;
+}
+
+} // namespace
+
+namespace vx {
+
+std::string indexFileOf(std::string_view listFile)
+{
+    std::string index(listFile);
+    if (!index.empty())
+        index.back() = 'k';
+    return index;
+}
+
+uint32_t foldedTrigram(unsigned char a, unsigned char b, unsigned char c)
+{
+    return uint32_t(asciiLower(a)) << 16 | uint32_t(asciiLower(b)) << 8 | asciiLower(c);
+}
+
+std::unique_ptr<ProjectIndex> ProjectIndex::open(const std::string &path, std::string &problem)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        problem = "cannot be opened";
+        return nullptr;
+    }
+    struct stat st
+    {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < off_t(kHeaderSize)) {
+        ::close(fd);
+        problem = "is too short";
+        return nullptr;
+    }
+    // Populated at once: the checksum reads every page anyway.
+    void *map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED) {
+        problem = "cannot be read";
+        return nullptr;
+    }
+    std::unique_ptr<ProjectIndex> index(new ProjectIndex);
+    index->m_data = static_cast<const unsigned char *>(map);
+    index->m_size = size_t(st.st_size);
+    if (!index->load(problem))
+        return nullptr;
+    return index;
+}
+
+ProjectIndex::~ProjectIndex()
+{
+    if (m_data)
+        ::munmap(const_cast<unsigned char *>(m_data), m_size);
+}
+
+bool ProjectIndex::load(std::string &problem)
+{
+    problem = "is damaged";
+    if (std::memcmp(m_data, kMagic, 8) != 0) {
+        problem = "is not an index of this version";
+        return false;
+    }
+    const uint32_t fileCount = readU32(m_data + 8);
+    m_trigramCount = readU32(m_data + 12);
+    const uint64_t filesOffset = readU64(m_data + 16);
+    const uint64_t filesLength = readU64(m_data + 24);
+    const uint64_t tableOffset = readU64(m_data + 32);
+    const uint64_t postingsOffset = readU64(m_data + 40);
+    m_postingsLength = readU64(m_data + 48);
+    const uint64_t filtersOffset = readU64(m_data + 56);
+    m_filtersLength = readU64(m_data + 64);
+    if (readU64(m_data + 72) != m_size) {
+        problem = "is truncated";
+        return false;
+    }
+    if (readU64(m_data + kChecksumAt) != checksum({reinterpret_cast<const char *>(m_data), m_size}))
+        return false;
+    const uint64_t tableLength = (uint64_t(m_trigramCount) + 1) * 8;
+    if (filesOffset < kHeaderSize || !fits(filesOffset, filesLength, tableOffset)
+        || !fits(tableOffset, tableLength, postingsOffset)
+        || !fits(postingsOffset, m_postingsLength, filtersOffset)
+        || !fits(filtersOffset, m_filtersLength, m_size) || m_trigramCount > (1u << 24)
+        || m_postingsLength > 0xFFFFFFFFull)
+        return false;
+    // Every file takes at least the six bytes of its entry.
+    if (uint64_t(fileCount) > filesLength / 6 + 1)
+        return false;
+    m_table = m_data + tableOffset;
+    m_postings = m_data + postingsOffset;
+    m_filters = m_data + filtersOffset;
+    VarintReader files{m_data + filesOffset, m_data + filesOffset + filesLength};
+    m_files.resize(fileCount);
+    std::vector<std::pair<size_t, size_t>> spans(fileCount);
+    size_t previousStart = 0, previousLength = 0;
+    for (uint32_t i = 0; i < fileCount; ++i) {
+        uint64_t shared, rest, kind, size;
+        File &f = m_files[i];
+        if (!files.next(shared) || shared > previousLength || !files.next(rest)
+            || rest > uint64_t(files.end - files.at))
+            return false;
+        const size_t start = m_paths.size();
+        const std::string prefix = m_paths.substr(previousStart, size_t(shared));
+        m_paths += prefix;
+        m_paths.append(reinterpret_cast<const char *>(files.at), size_t(rest));
+        files.at += rest;
+        if (!files.next(kind) || kind > Filtered || !files.next(size) || size > uint64_t(INT64_MAX)
+            || !files.nextSigned(f.mtimeNs) || !files.nextSigned(f.ctimeNs))
+            return false;
+        f.kind = Kind(kind);
+        if (f.kind == Filtered
+            && (!files.next(f.filterOffset) || !files.next(f.filterLength) || f.filterLength == 0
+                || f.filterLength > kMaxFilterBytes
+                || !fits(f.filterOffset, f.filterLength, m_filtersLength)))
+            return false;
+        f.size = int64_t(size);
+        previousStart = start;
+        previousLength = m_paths.size() - start;
+        spans[i] = {start, previousLength};
+    }
+    if (files.at != files.end)
+        return false;
+    for (uint32_t i = 0; i < fileCount; ++i)
+        m_files[i].path = std::string_view(m_paths).substr(spans[i].first, spans[i].second);
+    if (!checkTable(problem))
+        return false;
+    problem.clear();
+    return true;
+}
+
+bool ProjectIndex::checkTable(std::string &problem)
+{
+    uint32_t previous = 0;
+    uint32_t previousOffset = 0;
+    for (uint32_t i = 0; i <= m_trigramCount; ++i) {
+        const uint32_t trigram = readU32(m_table + size_t(i) * 8);
+        const uint32_t offset = readU32(m_table + size_t(i) * 8 + 4);
+        const bool last = i == m_trigramCount;
+        if (last ? trigram != kTableEnd || offset != m_postingsLength
+                 : trigram >= (1u << 24) || (i > 0 && trigram <= previous)
+                       || offset > m_postingsLength)
+            return false;
+        // A list holds at least one byte.
+        if (i > 0 && offset <= previousOffset)
+            return false;
+        if (i == 0 && offset != 0)
+            return false;
+        previous = trigram;
+        previousOffset = offset;
+    }
+    problem.clear();
+    return true;
+}
+
+uint64_t ProjectIndex::checksum(std::string_view bytes)
+{
+    // Four independent lanes of multiply and rotate, so the whole file is hashed at memory speed.
+    constexpr uint64_t kPrime = 0x9E3779B97F4A7C15ull;
+    uint64_t lane[4] = {1, 2, 3, 4};
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const size_t size = bytes.size();
+    const auto word = [&](size_t at) {
+        // The checksum's own bytes count as zero.
+        if (at + 8 > kChecksumAt && at < kChecksumAt + 8)
+            return uint64_t(0);
+        return readU64(p + at);
+    };
+    size_t at = 0;
+    for (; at + 32 <= size; at += 32)
+        for (int k = 0; k < 4; ++k) {
+            lane[k] = (lane[k] ^ word(at + 8 * size_t(k))) * kPrime;
+            lane[k] = (lane[k] << 31) | (lane[k] >> 33);
+        }
+    uint64_t h = size;
+    for (int k = 0; k < 4; ++k)
+        h = (h ^ lane[k]) * kPrime;
+    for (; at < size; ++at)
+        h = (h ^ (at >= kChecksumAt && at < kChecksumAt + 8 ? 0 : p[at])) * kPrime;
+    return h ^ (h >> 29);
+}
+
+uint64_t ProjectIndex::filterBit(uint32_t trigram, uint64_t bits)
+{
+    const uint32_t hash = trigram * 2654435761u;
+    return (uint64_t(hash) * bits) >> 32;
+}
+
+std::string_view ProjectIndex::filterBytes(uint32_t number) const
+{
+    const File &f = m_files[number];
+    if (f.kind != Filtered)
+        return {};
+    return {reinterpret_cast<const char *>(m_filters + f.filterOffset), size_t(f.filterLength)};
+}
+
+bool ProjectIndex::mayHold(const File &f, const std::vector<uint32_t> &trigrams) const
+{
+    if (f.kind == NotIndexed)
+        return true;
+    if (f.kind == Listed)
+        return false; // decided by the lists
+    const unsigned char *bits = m_filters + f.filterOffset;
+    for (uint32_t t : trigrams) {
+        const uint64_t bit = filterBit(t, f.filterLength * 8);
+        if (!(bits[bit >> 3] & (1u << (bit & 7))))
+            return false;
+    }
+    return true;
+}
+
+std::optional<uint32_t> ProjectIndex::find(std::string_view path, uint32_t hint) const
+{
+    if (hint < m_files.size() && m_files[hint].path == path)
+        return hint;
+    std::call_once(m_byPathMade, [this] {
+        m_byPath.reserve(m_files.size());
+        // Of two entries of one path the first counts.
+        for (uint32_t i = 0; i < m_files.size(); ++i)
+            m_byPath.emplace(m_files[i].path, i);
+    });
+    const auto it = m_byPath.find(path);
+    if (it == m_byPath.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::optional<uint32_t> ProjectIndex::lookUp(uint32_t trigram) const
+{
+    uint32_t low = 0, high = m_trigramCount;
+    while (low < high) {
+        const uint32_t mid = low + (high - low) / 2;
+        const uint32_t t = readU32(m_table + size_t(mid) * 8);
+        if (t < trigram)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    if (low < m_trigramCount && readU32(m_table + size_t(low) * 8) == trigram)
+        return low;
+    return std::nullopt;
+}
+
+bool ProjectIndex::decodeList(uint32_t entry, std::vector<uint32_t> &numbers) const
+{
+    const uint32_t begin = readU32(m_table + size_t(entry) * 8 + 4);
+    const uint32_t end = readU32(m_table + size_t(entry) * 8 + 12);
+    VarintReader list{m_postings + begin, m_postings + end};
+    numbers.clear();
+    int64_t previous = -1;
+    while (list.at < list.end) {
+        uint64_t gap;
+        if (!list.next(gap) || gap == 0 || gap > uint64_t(fileCount()))
+            return false;
+        previous += int64_t(gap);
+        if (previous >= int64_t(fileCount()))
+            return false;
+        numbers.push_back(uint32_t(previous));
+    }
+    return true;
+}
+
+bool ProjectIndex::candidates(std::string_view text, std::vector<bool> &marks,
+                              std::string &problem) const
+{
+    marks.assign(fileCount(), true);
+    if (text.size() < 3)
+        return true;
+    std::vector<uint32_t> trigrams;
+    for (size_t i = 0; i + 2 < text.size(); ++i)
+        trigrams.push_back(foldedTrigram(text[i], text[i + 1], text[i + 2]));
+    std::sort(trigrams.begin(), trigrams.end());
+    trigrams.erase(std::unique(trigrams.begin(), trigrams.end()), trigrams.end());
+
+    // Start from the shortest list; each further list keeps only the numbers in both.
+    std::vector<std::pair<uint32_t, uint32_t>> lists; // (length in bytes, entry)
+    bool missing = false;
+    for (uint32_t t : trigrams) {
+        const auto entry = lookUp(t);
+        if (!entry) {
+            missing = true;
+            break;
+        }
+        const uint32_t length = readU32(m_table + size_t(*entry) * 8 + 12)
+                                - readU32(m_table + size_t(*entry) * 8 + 4);
+        lists.emplace_back(length, *entry);
+    }
+    std::vector<uint32_t> found;
+    if (!missing) {
+        std::sort(lists.begin(), lists.end());
+        std::vector<uint32_t> numbers, both;
+        for (size_t k = 0; k < lists.size(); ++k) {
+            if (!decodeList(lists[k].second, numbers)) {
+                problem = "is damaged";
+                return false;
+            }
+            if (k == 0) {
+                found.swap(numbers);
+                continue;
+            }
+            both.clear();
+            std::set_intersection(found.begin(), found.end(), numbers.begin(), numbers.end(),
+                                  std::back_inserter(both));
+            found.swap(both);
+            if (found.empty())
+                break;
+        }
+    }
+    for (uint32_t i = 0; i < fileCount(); ++i)
+        marks[i] = mayHold(m_files[i], trigrams);
+    for (uint32_t n : found)
+        marks[n] = true;
+    return true;
+}
+
+bool ProjectIndex::fileTrigrams(std::vector<std::vector<uint32_t>> &perFile,
+                                std::string &problem) const
+{
+    perFile.assign(fileCount(), {});
+    std::vector<uint32_t> numbers;
+    for (uint32_t entry = 0; entry < m_trigramCount; ++entry) {
+        if (!decodeList(entry, numbers)) {
+            problem = "is damaged";
+            return false;
+        }
+        const uint32_t trigram = readU32(m_table + size_t(entry) * 8);
+        for (uint32_t n : numbers)
+            perFile[n].push_back(trigram);
+    }
+    return true;
+}
+
+} // namespace vx

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// The content index of a project: a third file "<name>.vxk" beside the list and names files.
+// For every listed file it holds the path, size, modification and change time (nanoseconds) and
+// the set of trigrams (three bytes, ASCII letters folded to lower case) that occur in the file,
+// stored trigram by trigram as posting lists of file numbers. Data with too many distinct
+// trigrams to list cheaply (compressed files, pictures) gets a filter instead: one bit per
+// hashed trigram, about half of them set, so a file missing any trigram of the text is
+// mostly ruled out at a tenth of a byte per trigram. A file that could not be read, or changed
+// while it was read, is "not indexed" and always a candidate.
+//
+// Layout, integers little-endian:
+//   header (88 bytes): "VXINDEX1", u32 file count, u32 trigram count, u64 file table offset,
+//     u64 file table length, u64 trigram table offset, u64 postings offset, u64 postings
+//     length, u64 filters offset, u64 filters length, u64 total file size, u64 checksum of
+//     every other byte of the file (a flipped bit could otherwise pass every other check);
+//   file table: per file, varint bytes shared with the previous path, varint length and bytes
+//     of the rest, varint kind (0 not indexed, 1 in the postings, 2 filter), varint size,
+//     zigzag varint mtime, ctime; for a filter then varint offset and length in the filters;
+//   trigram table: per trigram, u32 trigram and u32 offset of its list in the postings,
+//     ascending, then one entry 0xFFFFFFFF with the postings length;
+//   postings: per list, varint gaps between ascending file numbers (the first counted from -1).
+//
+// The reader checks every offset and length against the file, and every list as it decodes it:
+// a damaged index is reported and never trusted.
+
+namespace vx {
+
+// The index file of a list file: its last character replaced by "k".
+std::string indexFileOf(std::string_view listFile);
+
+// The trigram of three bytes, ASCII letters folded.
+uint32_t foldedTrigram(unsigned char a, unsigned char b, unsigned char c);
+
+class ProjectIndex
+{
+public:
+    static constexpr char kMagic[9] = "VXINDEX1";
+    static constexpr size_t kHeaderSize = 88;
+    static constexpr size_t kChecksumAt = 80;
+    static constexpr uint64_t kMaxFilterBytes = uint64_t(1) << 22; // room for every trigram
+    enum Kind : uint8_t { NotIndexed = 0, Listed = 1, Filtered = 2 };
+    static constexpr uint32_t kTableEnd = 0xFFFFFFFFu;
+
+    struct File
+    {
+        std::string_view path;
+        int64_t size = 0;
+        int64_t mtimeNs = 0;
+        int64_t ctimeNs = 0;
+        Kind kind = NotIndexed;
+        uint64_t filterOffset = 0; // a Filtered file's bits, within the filters
+        uint64_t filterLength = 0;
+    };
+    // The checksum of an index file's bytes, its own eight bytes left out.
+    static uint64_t checksum(std::string_view bytes);
+    // The bit of a trigram in a filter of bits bits.
+    static uint64_t filterBit(uint32_t trigram, uint64_t bits);
+
+    // The index at path, or nothing with the reason in problem.
+    static std::unique_ptr<ProjectIndex> open(const std::string &path, std::string &problem);
+    ~ProjectIndex();
+    ProjectIndex(const ProjectIndex &) = delete;
+    ProjectIndex &operator=(const ProjectIndex &) = delete;
+
+    uint32_t fileCount() const { return uint32_t(m_files.size()); }
+    const File &file(uint32_t number) const { return m_files[number]; }
+    // hint: the number the caller expects (the one after its last find); a project lists its
+    // files in the index's order, so the map of all paths is built only on a miss.
+    std::optional<uint32_t> find(std::string_view path, uint32_t hint = 0) const;
+
+    // Marks the files that may hold text (any case of its ASCII letters): those not indexed and
+    // those holding all its trigrams. False, with the reason, when a list is damaged. Text of
+    // fewer than three bytes marks every file.
+    bool candidates(std::string_view text, std::vector<bool> &marks, std::string &problem) const;
+    // The trigrams of every listed file, ascending (empty for the others); for a refresh.
+    std::string_view filterBytes(uint32_t number) const;
+    bool fileTrigrams(std::vector<std::vector<uint32_t>> &perFile, std::string &problem) const;
+
+private:
+    ProjectIndex() = default;
+    bool load(std::string &problem);
+    bool loadFiles(std::string &problem);
+    bool checkTable(std::string &problem);
+    std::optional<uint32_t> lookUp(uint32_t trigram) const;
+    bool decodeList(uint32_t entry, std::vector<uint32_t> &numbers) const;
+
+    const unsigned char *m_data = nullptr;
+    size_t m_size = 0;
+    std::string m_paths; // the decoded paths, one after the other
+    std::vector<File> m_files;
+    // Built on the first miss of find(), which threads may call at once.
+    mutable std::once_flag m_byPathMade;
+    mutable std::unordered_map<std::string_view, uint32_t> m_byPath;
+    uint32_t m_trigramCount = 0;
+    const unsigned char *m_table = nullptr;
+    const unsigned char *m_postings = nullptr;
+    uint64_t m_postingsLength = 0;
+    const unsigned char *m_filters = nullptr;
+    uint64_t m_filtersLength = 0;
+    bool mayHold(const File &f, const std::vector<uint32_t> &trigrams) const;
+};
+
+} // namespace vx

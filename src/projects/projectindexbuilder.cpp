@@ -1,0 +1,443 @@
+#include "projects/projectindexbuilder.h"
+
+#include "common/bytes.h"
+#include "common/filewrite.h"
+#include "projects/projectindex.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint32_t kTrigramSpace = 1u << 24;
+
+void putU32(std::string &out, uint32_t v)
+{
+    char b[4];
+    std::memcpy(b, &v, 4);
+    out.append(b, 4);
+}
+
+void putU64(std::string &out, size_t at, uint64_t v)
+{
+    std::memcpy(out.data() + at, &v, 8);
+}
+
+void putVarint(std::string &out, uint64_t v)
+{
+    while (v >= 0x80) {
+        out.push_back(char(v | 0x80));
+        v >>= 7;
+    }
+    out.push_back(char(v));
+}
+
+void putSigned(std::string &out, int64_t v)
+{
+    putVarint(out, (uint64_t(v) << 1) ^ uint64_t(v >> 63));
+}
+
+int64_t nanoseconds(const timespec &t)
+{
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+bool sameStat(const struct stat &a, const struct stat &b)
+{
+    return a.st_size == b.st_size && nanoseconds(a.st_mtim) == nanoseconds(b.st_mtim)
+           && nanoseconds(a.st_ctim) == nanoseconds(b.st_ctim);
+}
+
+// Reads the whole file into buffer; false when it cannot be read or changed meanwhile.
+bool readStable(const std::string &path, std::string &buffer, struct stat &st)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        // One byte more than the size shows a file that grew.
+        buffer.resize(size_t(st.st_size) + 1);
+        size_t got = 0;
+        while (got < buffer.size()) {
+            const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            got += size_t(n);
+        }
+        struct stat after
+        {};
+        ok = ok && got == size_t(st.st_size) && ::fstat(fd, &after) == 0 && sameStat(st, after);
+        buffer.resize(got);
+    }
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+ProjectIndexBuilder::ProjectIndexBuilder()
+    // calloc: only the pages of trigrams that occur are ever touched.
+    : m_slots(static_cast<uint32_t *>(std::calloc(kTrigramSpace, sizeof(uint32_t))))
+{
+    if (!m_slots)
+        throw std::bad_alloc();
+}
+
+ProjectIndexBuilder::~ProjectIndexBuilder()
+{
+    std::free(m_slots);
+}
+
+std::vector<uint32_t> ProjectIndexBuilder::trigramsOf(std::string_view bytes)
+{
+    std::vector<uint32_t> out;
+    collect(bytes, out);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Distinct trigrams in the order they first occur: a list takes a file's number once, in any
+// order of its trigrams.
+void ProjectIndexBuilder::collect(std::string_view bytes, std::vector<uint32_t> &out)
+{
+    out.clear();
+    if (bytes.size() < 3)
+        return;
+    // One bit per trigram: 2 MiB, cleared again from the list after each file.
+    thread_local std::vector<uint64_t> seen(kTrigramSpace / 64);
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    uint32_t t = uint32_t(vx::asciiLower(p[0])) << 8 | vx::asciiLower(p[1]);
+    for (size_t i = 2; i < bytes.size(); ++i) {
+        t = ((t << 8) | vx::asciiLower(p[i])) & (kTrigramSpace - 1);
+        uint64_t &word = seen[t >> 6];
+        const uint64_t bit = uint64_t(1) << (t & 63);
+        if (!(word & bit)) {
+            word |= bit;
+            out.push_back(t);
+        }
+    }
+    for (uint32_t v : out)
+        seen[v >> 6] = 0;
+}
+
+void ProjectIndexBuilder::prepare(const std::string &path, std::string &buffer, Prepared &out)
+{
+    out.entry = Entry{};
+    out.entry.path = path;
+    out.filter.clear();
+    out.trigrams.clear();
+    out.read = true;
+    struct stat st
+    {};
+    if (readStable(path, buffer, st)) {
+        out.entry.size = int64_t(st.st_size);
+        out.entry.mtimeNs = nanoseconds(st.st_mtim);
+        out.entry.ctimeNs = nanoseconds(st.st_ctim);
+        collect(buffer, out.trigrams);
+        out.entry.kind
+            = out.trigrams.size() <= kDenseTrigrams || out.trigrams.size() * 2 <= buffer.size()
+                  ? vx::ProjectIndex::Listed
+                  : vx::ProjectIndex::Filtered;
+    }
+    // Large buffers are not kept for the next file.
+    if (buffer.capacity() > (size_t(16) << 20))
+        std::string().swap(buffer);
+    if (out.entry.kind == vx::ProjectIndex::Filtered) {
+        // About 1.44 bits per trigram leave half of the bits clear.
+        out.filter.assign((out.trigrams.size() * 144 / 100 + 7) / 8 + 1, '\0');
+        const uint64_t bits = out.filter.size() * 8;
+        for (uint32_t t : out.trigrams) {
+            const uint64_t bit = vx::ProjectIndex::filterBit(t, bits);
+            out.filter[bit >> 3] = char(out.filter[bit >> 3] | (1 << (bit & 7)));
+        }
+        out.trigrams.clear();
+    }
+}
+
+void ProjectIndexBuilder::addFile(const std::string &path)
+{
+    Prepared p;
+    prepare(path, m_buffer, p);
+    record(std::move(p.entry), p.trigrams, p.filter);
+}
+
+bool ProjectIndexBuilder::addFiles(const std::vector<std::string> &paths,
+                                   const std::atomic<bool> &stop, const Reuse &reuse,
+                                   int64_t *readCount)
+{
+    // Helpers read and take apart the files ahead of this thread, which records them in
+    // order; a ring of slots bounds how far ahead they run.
+    constexpr size_t kAhead = 64;
+    struct Slot
+    {
+        Prepared prepared;
+        bool ready = false;
+    };
+    std::vector<Slot> ring(kAhead);
+    std::mutex mutex;
+    std::condition_variable changed; // guarded by mutex
+    size_t next = 0;                 // guarded by mutex
+    size_t recorded = 0;             // guarded by mutex
+    bool quit = false;               // guarded by mutex
+    const auto work = [&] {
+        std::string buffer;
+        Prepared prepared;
+        for (;;) {
+            size_t i;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(
+                    lock, [&] { return quit || next >= paths.size() || next < recorded + kAhead; });
+                if (quit || next >= paths.size())
+                    return;
+                i = next++;
+            }
+            if (!reuse || !reuse(i, prepared))
+                prepare(paths[i], buffer, prepared);
+            std::lock_guard lock(mutex);
+            ring[i % kAhead].prepared = std::move(prepared);
+            ring[i % kAhead].ready = true;
+            changed.notify_all();
+        }
+    };
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    std::vector<std::thread> helpers;
+    for (unsigned k = 0; k < threads; ++k)
+        helpers.emplace_back(work);
+    bool complete = true;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (stop) {
+            complete = false;
+            break;
+        }
+        Prepared prepared;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return ring[i % kAhead].ready; });
+            prepared = std::move(ring[i % kAhead].prepared);
+            ring[i % kAhead].ready = false;
+        }
+        if (prepared.read && readCount)
+            ++*readCount;
+        record(std::move(prepared.entry), prepared.trigrams, prepared.filter);
+        std::lock_guard lock(mutex);
+        ++recorded;
+        changed.notify_all();
+    }
+    {
+        std::lock_guard lock(mutex);
+        quit = true;
+        changed.notify_all();
+    }
+    for (auto &t : helpers)
+        t.join();
+    return complete;
+}
+
+void ProjectIndexBuilder::addKnown(const std::string &path, int64_t size, int64_t mtimeNs,
+                                   int64_t ctimeNs, vx::ProjectIndex::Kind kind,
+                                   const std::vector<uint32_t> &trigrams, std::string_view filter)
+{
+    static const std::vector<uint32_t> none;
+    Entry entry{path, size, mtimeNs, ctimeNs, kind};
+    record(std::move(entry), kind == vx::ProjectIndex::Listed ? trigrams : none,
+           kind == vx::ProjectIndex::Filtered ? filter : std::string_view());
+}
+
+void ProjectIndexBuilder::record(Entry entry, const std::vector<uint32_t> &trigrams,
+                                 std::string_view filter)
+{
+    if (!filter.empty()) {
+        entry.filterOffset = m_filters.size();
+        entry.filterLength = filter.size();
+        m_filters += filter;
+    }
+    const uint32_t number = uint32_t(m_files.size());
+    for (uint32_t t : trigrams) {
+        uint32_t &slot = m_slots[t];
+        if (slot == 0) {
+            m_lists.push_back({{}, 0, t});
+            slot = uint32_t(m_lists.size());
+        }
+        List &list = m_lists[slot - 1];
+        putVarint(list.gaps, number + 1 - list.lastPlusOne);
+        list.lastPlusOne = number + 1;
+    }
+    m_files.push_back(std::move(entry));
+}
+
+std::string ProjectIndexBuilder::bytes() const
+{
+    std::string out(vx::ProjectIndex::kHeaderSize, '\0');
+    std::memcpy(out.data(), vx::ProjectIndex::kMagic, 8);
+    const uint32_t files = uint32_t(m_files.size());
+    const uint32_t trigrams = uint32_t(m_lists.size());
+    std::memcpy(out.data() + 8, &files, 4);
+    std::memcpy(out.data() + 12, &trigrams, 4);
+
+    const size_t filesOffset = out.size();
+    std::string_view previous;
+    for (const Entry &f : m_files) {
+        size_t shared = 0;
+        while (shared < previous.size() && shared < f.path.size()
+               && previous[shared] == f.path[shared])
+            ++shared;
+        putVarint(out, shared);
+        putVarint(out, f.path.size() - shared);
+        out.append(f.path, shared);
+        putVarint(out, f.kind);
+        putVarint(out, uint64_t(std::max<int64_t>(f.size, 0)));
+        putSigned(out, f.mtimeNs);
+        putSigned(out, f.ctimeNs);
+        if (f.kind == vx::ProjectIndex::Filtered) {
+            putVarint(out, f.filterOffset);
+            putVarint(out, f.filterLength);
+        }
+        previous = f.path;
+    }
+    const size_t tableOffset = out.size();
+    uint64_t offset = 0;
+    // List positions by ascending trigram; the slot table is not scanned, most of it was
+    // never touched.
+    std::vector<uint32_t> order(m_lists.size());
+    for (uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [this](uint32_t a, uint32_t b) { return m_lists[a].trigram < m_lists[b].trigram; });
+    for (uint32_t position : order) {
+        putU32(out, m_lists[position].trigram);
+        putU32(out, uint32_t(offset));
+        offset += m_lists[position].gaps.size();
+    }
+    putU32(out, vx::ProjectIndex::kTableEnd);
+    putU32(out, uint32_t(offset));
+    const size_t postingsOffset = out.size();
+    out.reserve(out.size() + offset);
+    for (uint32_t position : order)
+        out += m_lists[position].gaps;
+    const size_t filtersOffset = out.size();
+    out += m_filters;
+
+    putU64(out, 16, filesOffset);
+    putU64(out, 24, tableOffset - filesOffset);
+    putU64(out, 32, tableOffset);
+    putU64(out, 40, postingsOffset);
+    putU64(out, 48, offset);
+    putU64(out, 56, filtersOffset);
+    putU64(out, 64, m_filters.size());
+    putU64(out, 72, out.size());
+    putU64(out, vx::ProjectIndex::kChecksumAt, vx::ProjectIndex::checksum(out));
+    return out;
+}
+
+namespace vx {
+
+IoResult writeProjectIndexTemporary(const std::string &indexFile,
+                                    const std::vector<std::string> &paths,
+                                    const std::atomic<bool> &stop, std::string &temporary)
+{
+    ProjectIndexBuilder builder;
+    if (!builder.addFiles(paths, stop))
+        return IoResult::failure("stopped");
+    const std::string bytes = builder.bytes();
+    if (bytes.size() >= (uint64_t(1) << 32) + ProjectIndex::kHeaderSize)
+        return IoResult::failure("The content index would be larger than 4 GiB");
+    return writeTemporary(indexFile, bytes, temporary);
+}
+
+std::vector<std::string> listedPaths(const ProjectPaths &paths)
+{
+    std::vector<std::string> out;
+    const auto list = readWholeFile(paths.listFile);
+    const auto names = readWholeFile(paths.namesFile);
+    if (!list || !names)
+        return out;
+    std::string_view rest = *list;
+    // The header line first, then one line per directory.
+    bool header = true;
+    while (!rest.empty()) {
+        const size_t end = std::min(rest.find_first_of("\r\n"), rest.size());
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(rest.size(), end + 1));
+        if (header || line.empty()) {
+            header = false;
+            continue;
+        }
+        const auto ref = parseProjectDirectoryLine(line);
+        if (!ref.ok || ref.offset >= int64_t(names->size()))
+            continue;
+        const std::string_view block = std::string_view(*names).substr(
+            size_t(ref.offset), size_t(std::min<int64_t>(ref.length, names->size() - ref.offset)));
+        size_t cursor = 0;
+        for (std::string name = nextProjectName(block, cursor); !name.empty();
+             name = nextProjectName(block, cursor))
+            out.push_back(ref.dir + name);
+    }
+    return out;
+}
+
+IndexUpdate updateProjectIndex(const ProjectPaths &paths)
+{
+    IndexUpdate update;
+    const std::string indexFile = indexFileOf(paths.listFile);
+    const std::vector<std::string> listed = listedPaths(paths);
+    const auto unchanged = [](const ProjectIndex::File &f, const std::string &path) {
+        struct stat st
+        {};
+        return f.kind != ProjectIndex::NotIndexed && ::stat(path.c_str(), &st) == 0
+               && f.size == int64_t(st.st_size) && f.mtimeNs == nanoseconds(st.st_mtim)
+               && f.ctimeNs == nanoseconds(st.st_ctim);
+    };
+    std::unique_ptr<ProjectIndex> old;
+    std::vector<std::vector<uint32_t>> oldTrigrams;
+    if (fileExists(indexFile)) {
+        old = ProjectIndex::open(indexFile, update.oldProblem);
+        // The same files in the same order, none changed: the index is current as it is.
+        bool current = old && old->fileCount() == listed.size();
+        for (uint32_t i = 0; current && i < listed.size(); ++i)
+            current = old->file(i).path == listed[i] && unchanged(old->file(i), listed[i]);
+        if (current) {
+            update.files = int64_t(listed.size());
+            return update;
+        }
+        if (old && !old->fileTrigrams(oldTrigrams, update.oldProblem))
+            old.reset();
+    } else {
+        update.oldProblem = "does not exist";
+    }
+    // Called by the helpers at once: reads the old index only.
+    const auto reuse = [&](size_t i, ProjectIndexBuilder::Prepared &out) {
+        const auto number = old ? old->find(listed[i], uint32_t(i)) : std::nullopt;
+        if (!number || !unchanged(old->file(*number), listed[i]))
+            return false;
+        const ProjectIndex::File &f = old->file(*number);
+        out.entry = {listed[i], f.size, f.mtimeNs, f.ctimeNs, f.kind};
+        out.trigrams = oldTrigrams[*number];
+        out.filter = old->filterBytes(*number);
+        out.read = false;
+        return true;
+    };
+    ProjectIndexBuilder builder;
+    const std::atomic<bool> never{false};
+    builder.addFiles(listed, never, reuse, &update.reindexed);
+    update.files = int64_t(builder.fileCount());
+    old.reset();
+    oldTrigrams.clear();
+    update.result = writeFileReplacing(indexFile, builder.bytes());
+    return update;
+}
+
+} // namespace vx

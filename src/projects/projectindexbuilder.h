@@ -1,0 +1,107 @@
+#pragma once
+
+#include "common/ioresult.h"
+#include "projects/projectfiles.h"
+#include "projects/projectindex.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Builds the bytes of a project's content index (format in projectindex.h), one file after
+// the other in the order of the project's names; the file numbers are that order.
+class ProjectIndexBuilder
+{
+public:
+    // A file with more distinct trigrams than this and than half its size is data rather than
+    // text: listing them would cost about as much as the file, so it gets a filter instead.
+    static constexpr size_t kDenseTrigrams = 2048;
+
+    ProjectIndexBuilder();
+    ~ProjectIndexBuilder();
+    ProjectIndexBuilder(const ProjectIndexBuilder &) = delete;
+    ProjectIndexBuilder &operator=(const ProjectIndexBuilder &) = delete;
+
+    struct Entry
+    {
+        std::string path;
+        int64_t size = 0;
+        int64_t mtimeNs = 0;
+        int64_t ctimeNs = 0;
+        vx::ProjectIndex::Kind kind = vx::ProjectIndex::NotIndexed;
+        uint64_t filterOffset = 0;
+        uint64_t filterLength = 0;
+    };
+    // One file taken apart, ready to be recorded.
+    struct Prepared
+    {
+        Entry entry;
+        std::vector<uint32_t> trigrams; // a listed file's
+        std::string filter;             // a filtered file's bits
+        bool read = true;               // false: taken over from an earlier index
+    };
+    // Fills in a file from an earlier index instead of reading it; false to read it. Called on
+    // helper threads.
+    using Reuse = std::function<bool(size_t index, Prepared &out)>;
+
+    // Reads the file and records it.
+    void addFile(const std::string &path);
+    // Records the files in order, reading them on helper threads (one per core); false when
+    // stop turned true first. readCount counts the files read.
+    bool addFiles(const std::vector<std::string> &paths, const std::atomic<bool> &stop,
+                  const Reuse &reuse = {}, int64_t *readCount = nullptr);
+    // Records a file as an earlier index knew it; trigrams ascending.
+    void addKnown(const std::string &path, int64_t size, int64_t mtimeNs, int64_t ctimeNs,
+                  vx::ProjectIndex::Kind kind, const std::vector<uint32_t> &trigrams,
+                  std::string_view filter);
+
+    size_t fileCount() const { return m_files.size(); }
+    std::string bytes() const;
+
+    // The distinct folded trigrams of bytes, ascending.
+    static std::vector<uint32_t> trigramsOf(std::string_view bytes);
+    static void collect(std::string_view bytes, std::vector<uint32_t> &out);
+
+private:
+    static void prepare(const std::string &path, std::string &buffer, Prepared &out);
+    struct List
+    {
+        std::string gaps;
+        uint32_t lastPlusOne = 0; // the last file number + 1, 0 before the first
+        uint32_t trigram = 0;
+    };
+    void record(Entry entry, const std::vector<uint32_t> &trigrams, std::string_view filter);
+
+    std::vector<Entry> m_files;
+    uint32_t *m_slots = nullptr; // per trigram: its list's position + 1; 0 for none
+    std::vector<List> m_lists;
+    std::string m_filters;
+    std::string m_buffer; // the file being read
+};
+
+namespace vx {
+
+// Indexes the files in order and writes the index to a temporary file beside indexFile; the
+// caller commits it (commitTemporary). Stops early, writing nothing, when stop turns true.
+IoResult writeProjectIndexTemporary(const std::string &indexFile,
+                                    const std::vector<std::string> &paths,
+                                    const std::atomic<bool> &stop, std::string &temporary);
+
+// Every path a project lists, in the order of its names file.
+std::vector<std::string> listedPaths(const ProjectPaths &paths);
+
+struct IndexUpdate
+{
+    IoResult result;
+    int64_t files = 0;
+    int64_t reindexed = 0;  // read again: new, changed, or not indexed before
+    std::string oldProblem; // why the old index could not be used; then all were read
+};
+// Brings the project's index up to date with its list: a file whose size and times match the
+// old index keeps its trigrams, every other file is read again.
+IndexUpdate updateProjectIndex(const ProjectPaths &paths);
+
+} // namespace vx

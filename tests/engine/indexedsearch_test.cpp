@@ -1,0 +1,191 @@
+#include "common/filewrite.h"
+#include "engine/prjsearch.h"
+#include "projects/projectgenerator.h"
+#include "projects/projectindex.h"
+#include "recordinghost.h"
+#include "temptree.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string dataBytes(unsigned seed, size_t size)
+{
+    std::mt19937 rng(seed);
+    std::string s(size, '\0');
+    for (char &c : s)
+        c = char(rng());
+    return s;
+}
+
+// One tree made into two projects of the same files: "idx" with a content index, "plain"
+// without. Every search must give the same calls through both.
+class IndexedSearchTest : public ::testing::Test
+{
+protected:
+    IndexedSearchTest()
+    {
+        ProjectGenerator generator(m_tree.path("project/"));
+        for (const auto &[name, index] : {std::pair{"idx", true}, std::pair{"plain", false}}) {
+            const auto outcome = generator.generate({name, m_tree.path("src"), "*.*", true, index});
+            EXPECT_EQ(outcome.status, ProjectGenerator::Status::Written)
+                << outcome.writeResult.message;
+        }
+        EXPECT_TRUE(vx::fileExists(m_tree.path("project/idx.vxk")));
+        EXPECT_FALSE(vx::fileExists(m_tree.path("project/plain.vxk")));
+    }
+
+    struct Search
+    {
+        std::string text;
+        bool caseSensitive = true;
+        bool word = false;
+        std::string path = "src";
+        bool subDirs = true;
+    };
+
+    // What a search leaves: result lines, file-view lines, the last text of every panel and
+    // the found count (the scanner's and the worker's calls interleave freely, these do not),
+    // and the notices.
+    struct Outcome
+    {
+        Lines results, view, panels, notices;
+        int64_t found = -1;
+        bool operator==(const Outcome &) const = default;
+    };
+
+    Outcome run(const Search &s, const std::string &project, int level)
+    {
+        SearchRequest r;
+        r.option.SearchText = s.text;
+        r.option.SearchPath = m_tree.path(s.path);
+        r.option.SearchExt = "*.*";
+        r.option.ProjectName = project + ".vxi";
+        r.option.DisplayInfoLevel = level;
+        r.flags.SubDir = s.subDirs;
+        r.flags.CaseSenstive = s.caseSensitive;
+        r.flags.Word = s.word;
+        RecordingHost host;
+        TPrjThread scanner(host, r, m_tree.path("project/"));
+        scanner.Start();
+        scanner.WaitFor();
+        Outcome out{host.results(), host.fileViewLines(), {}, {}, host.foundCount()};
+        for (int panel = 0; panel < 4; ++panel)
+            out.panels.push_back(host.lastStatus(panel));
+        for (const std::string &call : host.calls())
+            if (call.starts_with("notice: "))
+                out.notices.push_back(call);
+        return out;
+    }
+
+    void expectSame(const std::vector<std::pair<std::string, Search>> &cases)
+    {
+        for (const auto &[name, search] : cases)
+            for (int level : {0, 1, 2}) {
+                const Outcome plain = run(search, "plain", level);
+                const Outcome indexed = run(search, "idx", level);
+                EXPECT_EQ(indexed.results, plain.results) << name << " level " << level;
+                EXPECT_TRUE(indexed == plain) << name << " level " << level;
+            }
+    }
+
+    TempTree m_tree{TempTree::Entries{
+        {"project/", ""},
+        {"src/main.c", "int main(void)\n{\n    return GIT_ROOT_DIR;\n}\n"},
+        {"src/util.c", "static int Return_value;\r\nreturn 0;\r\nRETURN\r\n"},
+        {"src/readme.txt", "Nothing to see here. Ab ab AB.\n"},
+        {"src/empty.txt", ""},
+        {"src/lib/caf\xc3\xa9.txt", "caf\xc3\xa9 au lait\nCAF\xc3\x89 NOIR\n\xff\xfe bytes\n"},
+        {"src/lib/words.txt", "return returned returns; the word return\n"},
+        {"src/lib/data.bin", dataBytes(11, 50000) + "return GIT_ROOT_DIR" + dataBytes(12, 9000)},
+        {"src/lib/deep/x.h", "#define git_root_dir 1\n"},
+    }};
+};
+
+} // namespace
+
+TEST_F(IndexedSearchTest, SameResultsAsWithoutTheIndex)
+{
+    expectSame({
+        {"short text", {"ab"}},
+        {"short text ignoring case", {"ab", false}},
+        {"two bytes and a blank", {" a"}},
+        {"frequent word", {"return"}},
+        {"frequent word ignoring case", {"return", false}},
+        {"whole word", {"return", true, true}},
+        {"whole word ignoring case", {"return", false, true}},
+        {"rare text", {"GIT_ROOT_DIR"}},
+        {"rare text ignoring case", {"GIT_ROOT_DIR", false}},
+        {"long text", {"static int Return_value;"}},
+        {"text across a line break", {"value;\r\nreturn"}},
+        {"non-ASCII bytes", {"caf\xc3\xa9"}},
+        {"non-ASCII bytes ignoring case", {"CAF\xc3\x89", false}},
+        {"bytes above 0x7f", {"\xff\xfe b"}},
+        {"in no file", {"no file holds this text"}},
+        {"blanks around the text are trimmed", {"  return  "}},
+        {"a sub-directory only", {"return", true, false, "src/lib"}},
+        {"without sub-directories", {"return", false, false, "src", false}},
+    });
+}
+
+TEST_F(IndexedSearchTest, ChangedAndRemovedFilesAfterIndexing)
+{
+    // Gains the text: size and time change.
+    m_tree.write("src/readme.txt", "Now it says GIT_ROOT_DIR and return.\n");
+    // Gains it with the same size and the old modification time put back: only the change
+    // time tells.
+    const std::string empty = m_tree.path("src/lib/deep/x.h");
+    struct stat before
+    {};
+    ASSERT_EQ(::stat(empty.c_str(), &before), 0);
+    m_tree.write("src/lib/deep/x.h", "#define GIT_ROOT_DIR 1\n");
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, empty.c_str(), times, 0), 0);
+    // Gone.
+    ASSERT_EQ(::unlink(m_tree.path("src/main.c").c_str()), 0);
+    // Not listed in the project at all.
+    m_tree.write("src/new.c", "return GIT_ROOT_DIR;");
+
+    const Lines found = run({"GIT_ROOT_DIR"}, "idx", 0).results;
+    const auto has = [&](const std::string &path) {
+        return std::find(found.begin(), found.end(), m_tree.path(path)) != found.end();
+    };
+    EXPECT_TRUE(has("src/readme.txt"));
+    EXPECT_TRUE(has("src/lib/deep/x.h"));
+    expectSame({
+        {"changed files", {"GIT_ROOT_DIR"}},
+        {"changed files ignoring case", {"git_root_dir", false}},
+        {"frequent word", {"return"}},
+    });
+}
+
+TEST_F(IndexedSearchTest, ADamagedIndexIsReportedAndLeftUnused)
+{
+    const std::string indexFile = m_tree.path("project/idx.vxk");
+    std::string bytes = readFileBytes(indexFile);
+    bytes[bytes.size() / 2] ^= 0x20;
+    m_tree.write("project/idx.vxk", bytes);
+
+    const Outcome plain = run({"return"}, "plain", 1);
+    Outcome indexed = run({"return"}, "idx", 1);
+    EXPECT_EQ(indexed.notices, Lines{"notice: the content index " + indexFile
+                                     + " is damaged; every listed file is searched"});
+    indexed.notices.clear();
+    EXPECT_TRUE(indexed == plain);
+}
+
+TEST_F(IndexedSearchTest, AProjectMadeAgainWithoutAnIndexLosesIt)
+{
+    ProjectGenerator generator(m_tree.path("project/"));
+    const auto outcome = generator.generate({"idx", m_tree.path("src"), "*.*", true, false});
+    ASSERT_EQ(outcome.status, ProjectGenerator::Status::Written);
+    EXPECT_FALSE(vx::fileExists(m_tree.path("project/idx.vxk")));
+    EXPECT_TRUE(run({"return"}, "idx", 2) == run({"return"}, "plain", 2));
+}

@@ -1,0 +1,431 @@
+#include "common/filewrite.h"
+#include "projects/projectindex.h"
+#include "projects/projectindexbuilder.h"
+#include "temptree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <random>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vx;
+
+namespace {
+
+std::string folded(std::string s)
+{
+    for (char &c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return s;
+}
+
+// The obvious reference: the text occurs in the file, ASCII letters in either case.
+bool holds(const std::string &file, const std::string &text)
+{
+    return folded(file).find(folded(text)) != std::string::npos;
+}
+
+std::set<std::string> trigramSet(const std::string &s)
+{
+    std::set<std::string> out;
+    const std::string f = folded(s);
+    for (size_t i = 0; i + 3 <= f.size(); ++i)
+        out.insert(f.substr(i, 3));
+    return out;
+}
+
+// Every trigram of the text occurs in the file: what the lists of a listed file decide.
+bool allTrigrams(const std::string &file, const std::string &text)
+{
+    const auto have = trigramSet(file);
+    for (const auto &t : trigramSet(text))
+        if (!have.count(t))
+            return false;
+    return true;
+}
+
+std::string randomBytes(std::mt19937 &rng, size_t size, const std::string &alphabet)
+{
+    std::string s(size, ' ');
+    for (char &c : s)
+        c = alphabet[rng() % alphabet.size()];
+    return s;
+}
+
+// A tree of files, indexed into tree/index.vxk.
+class IndexFixture
+{
+public:
+    explicit IndexFixture(std::vector<std::pair<std::string, std::string>> files)
+        : m_files(std::move(files))
+    {
+        for (const auto &[name, bytes] : m_files) {
+            m_tree.write(name, bytes);
+            m_paths.push_back(m_tree.path(name));
+        }
+        m_indexFile = m_tree.path("index.vxk");
+        build();
+    }
+
+    void build()
+    {
+        ProjectIndexBuilder builder;
+        const std::atomic<bool> stop{false};
+        EXPECT_TRUE(builder.addFiles(m_paths, stop));
+        EXPECT_TRUE(writeFileReplacing(m_indexFile, builder.bytes()));
+    }
+
+    std::unique_ptr<ProjectIndex> open() const
+    {
+        std::string problem;
+        auto index = ProjectIndex::open(m_indexFile, problem);
+        EXPECT_TRUE(index) << problem;
+        return index;
+    }
+
+    TempTree m_tree;
+    std::vector<std::pair<std::string, std::string>> m_files;
+    std::vector<std::string> m_paths;
+    std::string m_indexFile;
+};
+
+// A file of data: more distinct trigrams than the lists take, so it gets a filter.
+std::string dataBytes(unsigned seed, size_t size)
+{
+    std::mt19937 rng(seed);
+    std::string s(size, '\0');
+    for (char &c : s)
+        c = char(rng());
+    return s;
+}
+
+// Checks the candidates of text against the reference for every file of the fixture.
+void expectCandidates(const IndexFixture &f, const ProjectIndex &index, const std::string &text)
+{
+    std::vector<bool> marks;
+    std::string problem;
+    ASSERT_TRUE(index.candidates(text, marks, problem)) << problem;
+    ASSERT_EQ(marks.size(), f.m_files.size());
+    for (size_t i = 0; i < f.m_files.size(); ++i) {
+        const std::string &bytes = f.m_files[i].second;
+        const auto number = index.find(f.m_paths[i]);
+        ASSERT_TRUE(number);
+        // Never rules out a file that holds the text.
+        if (holds(bytes, text)) {
+            EXPECT_TRUE(marks[*number]) << "text \"" << text << "\" file " << f.m_files[i].first;
+        }
+        // A listed file is a candidate exactly when it has every trigram.
+        if (index.file(*number).kind == ProjectIndex::Listed) {
+            EXPECT_EQ(marks[*number], text.size() < 3 || allTrigrams(bytes, text))
+                << "text \"" << text << "\" file " << f.m_files[i].first;
+        }
+    }
+}
+
+} // namespace
+
+TEST(ProjectIndexTest, CandidatesOfATableOfTexts)
+{
+    IndexFixture f({{"a/main.c", "int main(void) { return GIT_ROOT_DIR; }\n"},
+                    {"a/util.c", "static int Return_value;\r\nreturn 0;"},
+                    {"b/readme.txt", "Nothing to see here.\n"},
+                    {"b/empty.txt", ""},
+                    {"b/two.txt", "ab"},
+                    {"c/caf\xc3\xa9.txt", "caf\xc3\xa9 au lait, CAF\xc3\x89 NOIR"},
+                    {"c/data.bin", dataBytes(7, 40000)},
+                    {"c/mixed.txt", "RETURN retURN git_root_dir"}});
+    const auto index = f.open();
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->file(*index->find(f.m_paths[6])).kind, ProjectIndex::Filtered);
+    for (const std::string text :
+         {"", "a", "ab", "abc", "return", "RETURN", "GIT_ROOT_DIR", "git_root_dir", "int",
+          "caf\xc3\xa9", "CAF\xc3\x89", "\xc3\xa9 au", "not in any file at all", "rn ", "0;",
+          "return 0;", "xyzzy", "\r\nret"})
+        expectCandidates(f, *index, text);
+}
+
+TEST(ProjectIndexTest, CandidatesOfRandomTreesAgainstTheReference)
+{
+    std::mt19937 rng(20261216);
+    const std::string alphabet = "abcAB \n\r\x80\xff";
+    for (int round = 0; round < 30; ++round) {
+        std::vector<std::pair<std::string, std::string>> files;
+        const int count = 1 + int(rng() % 12);
+        for (int i = 0; i < count; ++i)
+            files.emplace_back("d" + std::to_string(i % 3) + "/f" + std::to_string(i),
+                               randomBytes(rng, rng() % 200, alphabet));
+        if (round % 5 == 0)
+            files.emplace_back("data.bin", dataBytes(unsigned(round), 8000 + rng() % 8000));
+        IndexFixture f(files);
+        const auto index = f.open();
+        ASSERT_TRUE(index);
+        for (int q = 0; q < 40; ++q) {
+            std::string text;
+            // Half of the texts are cut from a file, so many of them do occur.
+            const std::string &source = files[rng() % files.size()].second;
+            if (q % 2 == 0 && source.size() > 1) {
+                const size_t at = rng() % source.size();
+                text = source.substr(at, 1 + rng() % 6);
+            } else {
+                text = randomBytes(rng, 1 + rng() % 5, alphabet);
+            }
+            expectCandidates(f, *index, text);
+        }
+    }
+}
+
+TEST(ProjectIndexTest, RoundTripOfPathsSizesAndTimes)
+{
+    IndexFixture f({{"src/long/path/one.c", "one"},
+                    {"src/long/path/two.c", "two two"},
+                    {"src/other.h", ""},
+                    {"x", "xyz"}});
+    const auto index = f.open();
+    ASSERT_TRUE(index);
+    ASSERT_EQ(index->fileCount(), 4u);
+    for (uint32_t i = 0; i < 4; ++i) {
+        struct stat st
+        {};
+        ASSERT_EQ(::stat(f.m_paths[i].c_str(), &st), 0);
+        const auto &file = index->file(i);
+        EXPECT_EQ(file.path, f.m_paths[i]);
+        EXPECT_EQ(file.size, int64_t(st.st_size));
+        EXPECT_EQ(file.mtimeNs, int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+        EXPECT_EQ(file.ctimeNs, int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec);
+        EXPECT_EQ(index->find(f.m_paths[i]), i);
+    }
+    EXPECT_FALSE(index->find(f.m_tree.path("src/missing.c")));
+}
+
+TEST(ProjectIndexTest, AFileThatCannotBeReadIsAlwaysACandidate)
+{
+    IndexFixture f({{"a.txt", "alpha"}, {"b.txt", "beta"}});
+    ::unlink(f.m_paths[1].c_str());
+    f.build();
+    const auto index = f.open();
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->file(0).kind, ProjectIndex::Listed);
+    EXPECT_EQ(index->file(1).kind, ProjectIndex::NotIndexed);
+    std::vector<bool> marks;
+    std::string problem;
+    ASSERT_TRUE(index->candidates("omega", marks, problem));
+    EXPECT_EQ(marks, (std::vector<bool>{false, true}));
+}
+
+namespace {
+
+std::string readBytes(const std::string &path)
+{
+    return readFileBytes(path);
+}
+
+uint64_t u64At(const std::string &b, size_t at)
+{
+    uint64_t v;
+    std::memcpy(&v, b.data() + at, 8);
+    return v;
+}
+
+void setU64(std::string &b, size_t at, uint64_t v)
+{
+    std::memcpy(b.data() + at, &v, 8);
+}
+
+void setU32(std::string &b, size_t at, uint32_t v)
+{
+    std::memcpy(b.data() + at, &v, 4);
+}
+
+// Seals changed bytes with a correct checksum, so the other checks are reached.
+void reseal(std::string &b)
+{
+    setU64(b, ProjectIndex::kChecksumAt, ProjectIndex::checksum(b));
+}
+
+} // namespace
+
+TEST(ProjectIndexTest, DamagedIndexesAreRefused)
+{
+    IndexFixture f({{"a.c", "return alpha;"}, {"b.c", "return beta;"}, {"c.c", "gamma"}});
+    const std::string good = readBytes(f.m_indexFile);
+    const size_t table = u64At(good, 32);
+    const size_t postings = u64At(good, 40);
+    struct Case
+    {
+        const char *name;
+        std::function<void(std::string &)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"empty",
+         [](std::string &b) {
+             b.clear();
+         }},
+        {"header cut",
+         [](std::string &b) {
+             b.resize(40);
+         }},
+        {"last byte cut",
+         [](std::string &b) {
+             b.pop_back();
+         }},
+        {"one byte more",
+         [](std::string &b) {
+             b += 'x';
+         }},
+        {"other magic",
+         [](std::string &b) {
+             b[7] = '2';
+             reseal(b);
+         }},
+        {"bit flipped in a list",
+         [&](std::string &b) {
+             b[postings + 1] ^= 1;
+         }},
+        {"bit flipped in a path",
+         [&](std::string &b) {
+             b[u64At(b, 16) + 3] ^= 4;
+         }},
+        {"files beyond the file",
+         [](std::string &b) {
+             setU64(b, 24, 1u << 30);
+             reseal(b);
+         }},
+        {"postings beyond the file",
+         [](std::string &b) {
+             setU64(b, 48, u64At(b, 48) + 1000);
+             reseal(b);
+         }},
+        {"table offset overflows",
+         [](std::string &b) {
+             setU64(b, 32, ~uint64_t(0) - 4);
+             reseal(b);
+         }},
+        {"too many files",
+         [](std::string &b) {
+             setU32(b, 8, 1000000);
+             reseal(b);
+         }},
+        {"too many trigrams",
+         [](std::string &b) {
+             setU32(b, 12, 0xFFFFFF);
+             reseal(b);
+         }},
+        {"trigrams out of order",
+         [&](std::string &b) {
+             setU32(b, table + 8, 0);
+             reseal(b);
+         }},
+        {"list offset beyond the postings",
+         [&](std::string &b) {
+             setU32(b, table + 12, 0x7FFFFFFF);
+             reseal(b);
+         }},
+        {"a gap of zero in a list",
+         [&](std::string &b) {
+             b[postings] = 0;
+             reseal(b);
+         }},
+        {"a number beyond the files",
+         [&](std::string &b) {
+             b[postings] = 100;
+             reseal(b);
+         }},
+        {"a varint running past its list",
+         [&](std::string &b) {
+             b[postings] = char(0x81);
+             reseal(b);
+         }},
+    };
+    for (const Case &c : cases) {
+        std::string bytes = good;
+        c.damage(bytes);
+        ASSERT_TRUE(writeFileReplacing(f.m_indexFile, bytes));
+        std::string problem;
+        auto index = ProjectIndex::open(f.m_indexFile, problem);
+        // A damage in a list shows when the list is decoded: by a query or a refresh.
+        if (index) {
+            std::vector<bool> marks;
+            std::vector<std::vector<uint32_t>> perFile;
+            EXPECT_FALSE(index->candidates("return", marks, problem)
+                         && index->candidates("alpha", marks, problem)
+                         && index->fileTrigrams(perFile, problem))
+                << c.name;
+        }
+        EXPECT_FALSE(problem.empty()) << c.name;
+    }
+}
+
+TEST(ProjectIndexTest, RandomDamageIsNeverTrusted)
+{
+    IndexFixture f({{"a.c", "return alpha;"}, {"b.c", dataBytes(3, 20000)}, {"c.c", "gamma"}});
+    const std::string good = readBytes(f.m_indexFile);
+    std::mt19937 rng(99);
+    for (int round = 0; round < 200; ++round) {
+        std::string bytes = good;
+        if (round % 2)
+            bytes.resize(rng() % bytes.size());
+        else
+            bytes[rng() % bytes.size()] ^= char(1 + rng() % 255);
+        ASSERT_TRUE(writeFileReplacing(f.m_indexFile, bytes));
+        std::string problem;
+        EXPECT_FALSE(ProjectIndex::open(f.m_indexFile, problem)) << "round " << round;
+    }
+}
+
+TEST(ProjectIndexTest, UpdateReadsOnlyChangedFiles)
+{
+    TempTree tree({{"project/", ""},
+                   {"src/a.c", "alpha"},
+                   {"src/b.c", "beta"},
+                   {"src/c.c", "gamma"},
+                   {"src/d.bin", dataBytes(5, 30000)}});
+    const std::string src = tree.path("src/");
+    tree.write("project/demo.vxi", src + "*.*;\r\n" + src + "(0,24)\r\n");
+    tree.write("project/demo.vxj", "a.c\r\nb.c\r\nc.c\r\nd.bin\r\n");
+    const ProjectPaths paths{tree.path("project/demo.vxi"), tree.path("project/demo.vxj")};
+    const std::string indexFile = tree.path("project/demo.vxk");
+
+    struct Step
+    {
+        const char *name;
+        std::function<void()> change;
+        int64_t reindexed;
+        std::string oldProblem;
+        bool bHolds; // b.c holds the text searched for
+        bool cGone;
+    };
+    const std::vector<Step> steps = {
+        {"no index yet", [] {}, 4, "does not exist", false, false},
+        {"nothing changed", [] {}, 0, "", false, false},
+        {"one file rewritten", [&] { tree.write("src/b.c", "BETA beta"); }, 1, "", true, false},
+        {"one file gone", [&] { ::unlink(tree.path("src/c.c").c_str()); }, 1, "", true, true},
+        {"index damaged", [&] { tree.write("project/demo.vxk", "VXINDEX1 and no more"); }, 4,
+         "is too short", true, true},
+    };
+    for (const Step &step : steps) {
+        step.change();
+        const IndexUpdate update = updateProjectIndex(paths);
+        ASSERT_TRUE(update.result) << step.name << ": " << update.result.message;
+        EXPECT_EQ(update.files, 4) << step.name;
+        EXPECT_EQ(update.reindexed, step.reindexed) << step.name;
+        EXPECT_EQ(update.oldProblem, step.oldProblem) << step.name;
+        std::string problem;
+        const auto index = ProjectIndex::open(indexFile, problem);
+        ASSERT_TRUE(index) << step.name << ": " << problem;
+        std::vector<bool> marks;
+        ASSERT_TRUE(index->candidates("BETA BETA", marks, problem));
+        // The data file's filter may let it through; the listed ones are exact, a gone one is
+        // always a candidate.
+        EXPECT_EQ(marks[0], false) << step.name;
+        EXPECT_EQ(marks[1], step.bHolds) << step.name;
+        EXPECT_EQ(marks[2], step.cGone) << step.name;
+        EXPECT_EQ(index->file(2).kind, step.cGone ? ProjectIndex::NotIndexed : ProjectIndex::Listed)
+            << step.name;
+        EXPECT_EQ(index->file(3).kind, ProjectIndex::Filtered) << step.name;
+    }
+}
