@@ -1,5 +1,6 @@
 #include "dialogs/askdirdialog.h"
 
+#include "findchild.h"
 #include "temptree.h"
 
 #include <QApplication>
@@ -14,15 +15,6 @@
 namespace {
 
 using Strings = std::vector<std::string>;
-
-template<typename T = QWidget>
-T *child(QWidget &dlg, const char *name)
-{
-    T *w = dlg.findChild<T *>(QLatin1String(name));
-    if (!w)
-        qFatal("no child %s", name);
-    return w;
-}
 
 QStringList entries(TAskDirDlg &dlg)
 {

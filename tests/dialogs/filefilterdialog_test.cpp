@@ -1,4 +1,5 @@
 #include "dialogs/filefilterdialog.h"
+#include "findchild.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -24,15 +25,6 @@ TOption3 filter(int outFiles, int date, int size)
     o.FSizeStr1 = 1.5f;
     o.FSizeStr2 = 20.25f;
     return o;
-}
-
-template<typename T = QWidget>
-T *child(QWidget &dlg, const char *name)
-{
-    T *w = dlg.findChild<T *>(QLatin1String(name));
-    if (!w)
-        qFatal("no child %s", name);
-    return w;
 }
 
 void typeInto(QWidget *field, const QString &text)

@@ -1,6 +1,7 @@
 #include "common/programdir.h"
 #include "dialogs/authordialog.h"
 #include "dialogs/sysinfodialog.h"
+#include "findchild.h"
 #include "platform/systeminfo.h"
 #include "temptree.h"
 
@@ -12,15 +13,6 @@
 #include <QTimer>
 
 namespace {
-
-template<typename T = QWidget>
-T *child(QWidget &dlg, const char *name)
-{
-    T *w = dlg.findChild<T *>(QLatin1String(name));
-    if (!w)
-        qFatal("no child %s", name);
-    return w;
-}
 
 QStringList linesOf(QWidget &dlg, const char *memo)
 {

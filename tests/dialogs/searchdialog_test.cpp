@@ -1,5 +1,6 @@
 #include "dialogs/searchdialog.h"
 
+#include "findchild.h"
 #include "temptree.h"
 
 #include <QApplication>
@@ -22,15 +23,6 @@ Q_DECLARE_METATYPE(TSearchOption)
 namespace {
 
 using List = std::array<std::string, 10>;
-
-template<typename T = QWidget>
-T *child(QWidget &dlg, const char *name)
-{
-    T *w = dlg.findChild<T *>(QLatin1String(name));
-    if (!w)
-        qFatal("no child %s", name);
-    return w;
-}
 
 void setText(QWidget &dlg, const char *box, const QString &text)
 {

@@ -1,6 +1,7 @@
 #include "dialogs/setupdialog.h"
 
 #include "common/settings.h"
+#include "findchild.h"
 #include "temptree.h"
 
 #include <QApplication>
@@ -20,15 +21,6 @@
 #include <functional>
 
 namespace {
-
-template<typename T = QWidget>
-T *child(QWidget &dlg, const char *name)
-{
-    T *w = dlg.findChild<T *>(QLatin1String(name));
-    if (!w)
-        qFatal("no child %s", name);
-    return w;
-}
 
 QStringList items(QComboBox *box)
 {

@@ -3,6 +3,7 @@
 
 #include "common/runstate.h"
 #include "common/settings.h"
+#include "findchild.h"
 #include "mainwindow/mainform.h"
 
 #include <QApplication>
@@ -39,15 +40,6 @@ QString withDialog(const std::function<void()> &trigger,
     });
     trigger();
     return *name;
-}
-
-template<typename T = QWidget>
-T *child(QObject *parent, const char *name)
-{
-    T *w = parent->findChild<T *>(QLatin1String(name));
-    if (!w)
-        qFatal("no child %s", name);
-    return w;
 }
 
 QToolButton *toolButton(TVXMainForm &window, const char *name)

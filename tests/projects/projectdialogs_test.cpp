@@ -4,6 +4,7 @@
 #include "projects/genprojectdialog.h"
 #include "projects/projectdialog.h"
 
+#include "findchild.h"
 #include "temptree.h"
 
 #include <QApplication>
@@ -28,15 +29,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-template<typename T = QWidget>
-T *child(QWidget &w, const char *name)
-{
-    T *c = w.findChild<T *>(QLatin1String(name));
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
 
 QString qs(const std::string &s)
 {

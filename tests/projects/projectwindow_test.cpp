@@ -1,5 +1,6 @@
 #include "mainwindow/mainform.h"
 
+#include "findchild.h"
 #include "windowtest.h"
 
 #include <QAbstractButton>
@@ -18,15 +19,6 @@
 #include <set>
 
 namespace {
-
-template<typename T = QWidget>
-T *child(QWidget &w, const char *name)
-{
-    T *c = w.findChild<T *>(QLatin1String(name));
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
 
 // Runs the steps on the modal dialogs as they come up, one step per dialog, in order; a
 // message box that comes up in between is confirmed.
