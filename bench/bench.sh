@@ -16,12 +16,7 @@ rare=${2:-GIT_ROOT_DIR}
 frequent=${3:-return}
 runs=${BENCH_RUNS:-10}
 
-
-build=${VEXLORIN_BENCH_BUILD:-build-bench}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXLORIN_GUI=OFF \
-    -DVEXLORIN_TESTS=OFF >/dev/null
-cmake --build "$build" --target vexlorin-cli >/dev/null
-vx=$(realpath "$build/vexlorin-cli")
+source bench/cli.sh
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
