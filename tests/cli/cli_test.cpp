@@ -2,6 +2,7 @@
 #include "cli/clirun.h"
 #include "clicapture.h"
 #include "temptree.h"
+#include "testrequest.h"
 
 #include <gtest/gtest.h>
 
@@ -237,22 +238,14 @@ TEST(Cli, FirstFailedWriteStopsTheSearch)
         std::FILE *err = std::tmpfile();
         // Unbuffered: every block is one write, so the first one fails.
         std::setvbuf(out, nullptr, _IONBF, 0);
-        SearchRequest request;
-        request.option.SearchText = "key";
-        request.option.SearchPath = tree.root();
-        request.option.SearchExt = "*.c";
+        SearchRequest request = testRequest(tree.root(), "key", "*.c");
+        request.flags.SubDir = 0;
         request.flags.CaseSenstive = 1;
         request.option.DisplayInfoLevel = 1;
         EXPECT_EQ(runDirectorySearch(request, out, err, tree.path("project/")), 2) << c.what;
         std::fclose(out);
-        std::rewind(err);
-        std::string text;
-        char buf[4096];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, err)) > 0;)
-            text.append(buf, n);
-        std::fclose(err);
         // Level 1 posts a "Walked:" count for every file searched.
-        EXPECT_EQ(text, c.err) << c.what;
+        EXPECT_EQ(drainFile(err), c.err) << c.what;
     }
     std::signal(SIGPIPE, oldSignal);
 }

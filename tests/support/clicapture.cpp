@@ -4,9 +4,7 @@
 
 #include <cstdio>
 
-namespace {
-
-std::string drain(std::FILE *f)
+std::string drainFile(std::FILE *f)
 {
     std::rewind(f);
     std::string text;
@@ -17,6 +15,8 @@ std::string drain(std::FILE *f)
     return text;
 }
 
+namespace {
+
 template<typename Run>
 CliResult capture(const Run &run)
 {
@@ -24,8 +24,8 @@ CliResult capture(const Run &run)
     std::FILE *err = std::tmpfile();
     CliResult r;
     r.status = run(out, err);
-    r.out = drain(out);
-    r.err = drain(err);
+    r.out = drainFile(out);
+    r.err = drainFile(err);
     return r;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/searchparam.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@ struct CliResult
     int status = 0;
     std::string out, err;
 };
+
+// Everything written to f from its start; closes f.
+std::string drainFile(std::FILE *f);
 
 CliResult runCliCaptured(const std::vector<std::string> &args);
 
