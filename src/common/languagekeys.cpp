@@ -176,6 +176,9 @@ constexpr LanguageKey kProjectViewer[] = {
     {"Pmsg03", "(The names file ends inside this block; the names up to its end are shown.)"},
     {"Pmsg04", "(The block is too large to show whole; its first names are shown.)"},
     {"Pmsg05", "Delete this project?"},
+    // The captions of the project viewer and of the project generator.
+    {"Pcap00", "檢視專案"},
+    {"Pcap01", "產生專案"},
 };
 
 } // namespace

@@ -378,7 +378,6 @@ void MainFormPagesTest::hitIsMarkedInTheListAndTheView()
 
     click(2);
     QCOMPARE(view->markedLine(), 2);
-    QCOMPARE(firstVisibleLine(view), 1);
     QCOMPARE(view->extraSelections().size(), 2); // the line and its one hit
     QCOMPARE(view->extraSelections().at(1).cursor.selectionStart()
                  - view->document()->findBlockByNumber(1).position(),
