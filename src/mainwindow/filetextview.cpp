@@ -82,6 +82,8 @@ void FileTextView::paintLineNumbers(const QRect &rect)
 {
     QPainter painter(m_lineNumberArea);
     painter.fillRect(rect, kGutterBackground);
+    if (document()->isEmpty())
+        return;
     painter.setFont(font());
     const int width = m_lineNumberArea->width() - 3;
     const int height = fontMetrics().height();
