@@ -398,7 +398,7 @@ void SearchRunTest::summaryInTheUsersLanguage()
         QVERIFY(QRegularExpression(QStringLiteral("^This search took [0-9.]+ seconds\\.$"))
                     .match(QString::fromStdString(shown.back()))
                     .hasMatch());
-        QVERIFY(waitUntil([&] { return !window->historyWriting(); }));
+        QVERIFY(runUntil([&] { return !window->historyWriting(); }));
         const std::string name = window->currentPage()->historyName().toStdString();
         QCOMPARE(vx::readResultFile(home.path("history/").toStdString() + name).value(), shown);
     }
