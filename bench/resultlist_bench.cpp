@@ -1,6 +1,8 @@
 // Measures a result page of a million lines in the real window: appending in batches and
 // scrolling, each step followed by a repaint. Not a test: run it by hand,
-//   QT_QPA_PLATFORM=offscreen build/bench_resultlist   (configured with -DVEXLORIN_BENCH=ON)
+//   QT_QPA_PLATFORM=offscreen build/bench_resultlist [marked]
+// (configured with -DVEXLORIN_BENCH=ON).
+// With "marked" the lines are hit lines and the page marks the search text in them, twice a line.
 #include "mainwindow/mainform.h"
 #include "mainwindow/resultlistmodel.h"
 #include "mainwindow/resultlistview.h"
@@ -42,7 +44,10 @@ int main(int argc, char *argv[])
     TVXMainForm window({});
     window.show();
     app.processEvents();
+    const bool marked = argc > 1 && QByteArray(argv[1]) == "marked";
     TResultPage *page = window.BuildNewResultPage("million");
+    if (marked)
+        page->setSearchWords("words", false, false);
     TResultListView *list = page->resultList();
 
     constexpr int Batches = 1000;
@@ -52,8 +57,11 @@ int main(int argc, char *argv[])
         std::vector<std::string> batch;
         batch.reserve(PerBatch);
         for (int i = 0; i < PerBatch; ++i)
-            batch.push_back("(" + std::to_string(b * PerBatch + i + 1)
-                            + ") a hit line of about eighty bytes with the words in it .....");
+            batch.push_back(
+                marked ? "   (" + std::to_string(b * PerBatch + i + 1)
+                             + "): a hit line of about eighty bytes with the words in it, Words"
+                       : "(" + std::to_string(b * PerBatch + i + 1)
+                             + ") a hit line of about eighty bytes with the words in it .....");
         QElapsedTimer timer;
         timer.start();
         page->appendResultLines(batch);

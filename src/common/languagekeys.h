@@ -14,6 +14,7 @@ namespace vx {
 
 std::span<const LanguageKey> mainFormKeys();
 std::span<const LanguageKey> searchDialogKeys();
+std::span<const LanguageKey> filterDialogKeys();
 std::span<const LanguageKey> setupDialogKeys();
 std::span<const LanguageKey> projectViewerKeys();
 

@@ -58,6 +58,17 @@ std::optional<HitPlace> locateHit(const std::function<std::string_view(int)> &li
     return std::nullopt;
 }
 
+int hitOrdinal(const std::function<std::string_view(int)> &lineAt, int row)
+{
+    const int number = row > 0 ? hitLineNumber(trimControl(lineAt(row))) : 0;
+    if (number == 0)
+        return 0;
+    int ordinal = 0;
+    for (int k = row - 1; k > 0 && hitLineNumber(trimControl(lineAt(k))) == number; --k)
+        ++ordinal;
+    return ordinal;
+}
+
 std::optional<HitPlace> locateHit(const std::function<std::string_view(int)> &lineAt, int row)
 {
     return locateHit(lineAt, row, [](const std::string &path) { return fileExists(path); });

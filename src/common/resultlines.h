@@ -30,4 +30,8 @@ std::optional<HitPlace> locateHit(const std::function<std::string_view(int)> &li
                                   const std::function<bool(const std::string &)> &exists);
 std::optional<HitPlace> locateHit(const std::function<std::string_view(int)> &lineAt, int row);
 
+// Which hit of its file line the hit line at row is (0 for the first): a line with several hits
+// has one hit line for each, one after the other. 0 for a line without a number.
+int hitOrdinal(const std::function<std::string_view(int)> &lineAt, int row);
+
 } // namespace vx

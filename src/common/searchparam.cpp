@@ -10,3 +10,9 @@ std::string descriptionLine(const TSearchOption &option, SearchKind kind)
     line += kind == SearchKind::Contents ? option.SearchExt : option.SearchText;
     return line;
 }
+
+std::string searchTextOfDescription(std::string_view line)
+{
+    const size_t in = line.find(" in /");
+    return in == std::string_view::npos ? std::string() : std::string(line.substr(0, in));
+}

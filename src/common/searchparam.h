@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The search request: what the search dialog edits, the settings file stores and the
 // scanners get copies of. Strings are bytes (UTF-8 on Linux); nothing here is decoded.
@@ -69,3 +70,6 @@ struct SearchRequest
 
 // "abc in /src/*.c;*.h": the first line of every result page and result file.
 std::string descriptionLine(const TSearchOption &option, SearchKind kind);
+// The search text at the head of a description line: what comes before its first " in /"
+// (the start directory is absolute); empty when there is none.
+std::string searchTextOfDescription(std::string_view line);

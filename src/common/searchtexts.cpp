@@ -1,22 +1,52 @@
 #include "common/searchtexts.h"
 
 #include <cstdio>
+#include <vector>
 
-std::string searchSummaryLine(const std::string &searchText, int64_t found)
+std::string fillForm(std::string_view form, std::initializer_list<std::string_view> values)
 {
+    const std::vector<std::string_view> args(values);
+    std::string out;
+    out.reserve(form.size() + 32);
+    for (size_t i = 0; i < form.size(); ++i) {
+        const char c = form[i];
+        if (c == '%' && i + 1 < form.size()) {
+            const char next = form[i + 1];
+            if (next == '%') {
+                out += '%';
+                ++i;
+                continue;
+            }
+            if (next >= '1' && next <= '9' && size_t(next - '1') < args.size()) {
+                out += args[size_t(next - '1')];
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+std::string searchSummaryLine(const std::string &searchText, int64_t found, bool stopped,
+                              const SummaryTexts &texts)
+{
+    const std::string count = std::to_string(found);
+    if (stopped)
+        return fillForm(texts.stopped, {searchText, count});
     if (found > 0)
-        return "搜尋完成，共找到 \"" + searchText + "\"  " + std::to_string(found) + "  次。";
-    return "搜尋完成，沒找到符合的 \"" + searchText + "\"。";
+        return fillForm(texts.found, {searchText, count});
+    return fillForm(texts.notFound, {searchText});
 }
 
-std::string notReadLine(int64_t count)
+std::string notReadLine(int64_t count, const SummaryTexts &texts)
 {
-    return "有 " + std::to_string(count) + " 個檔案或資料夾無法讀取：";
+    return fillForm(texts.notRead, {std::to_string(count)});
 }
 
-std::string searchTimeLine(int64_t milliseconds)
+std::string searchTimeLine(int64_t milliseconds, const SummaryTexts &texts)
 {
-    return "本次搜尋花費 " + formatSeconds(milliseconds) + " 秒。";
+    return fillForm(texts.time, {formatSeconds(milliseconds)});
 }
 
 std::string formatSeconds(int64_t milliseconds)

@@ -1,6 +1,8 @@
 #include "dialogs/filefilterdialog.h"
 
 #include "common/bytes.h"
+#include "common/languagekeys.h"
+#include "common/languagetexts.h"
 #include "dialogs/sizespinedit.h"
 
 #include <QComboBox>
@@ -28,11 +30,12 @@ void cutToTwoDecimals(SizeSpinEdit *field)
         field->setText(text.left(point + 3));
 }
 
-QComboBox *modeList(const char *name, const QStringList &entries, QWidget *parent)
+QComboBox *modeList(const char *name, int entries, QWidget *parent)
 {
     auto *box = new QComboBox(parent);
     box->setObjectName(QLatin1String(name));
-    box->addItems(entries);
+    for (int i = 0; i < entries; ++i)
+        box->addItem(QString());
     return box;
 }
 
@@ -42,25 +45,16 @@ TFileFilterDlg::TFileFilterDlg(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("FileFilterDlg"));
-    setWindowTitle(QStringLiteral("File Filter"));
     setupControls();
+    LoadTexts(std::string());
     applyEnabling();
 }
 
 void TFileFilterDlg::setupControls()
 {
-    const QString off = QStringLiteral("不使用 !!");
-    m_FilterCBx1 = modeList("FilterCBx1", {off, QStringLiteral("檔案名稱  不包含")}, this);
-    m_FilterCBx2
-        = modeList("FilterCBx2",
-                   {off, QStringLiteral("修改日期  大於"), QStringLiteral("修改日期  等於"),
-                    QStringLiteral("修改日期  小於"), QStringLiteral("修改日期  介於")},
-                   this);
-    m_FilterCBx3
-        = modeList("FilterCBx3",
-                   {off, QStringLiteral("檔案大小  大於"), QStringLiteral("檔案大小  等於"),
-                    QStringLiteral("檔案大小  小於"), QStringLiteral("檔案大小  介於")},
-                   this);
+    m_FilterCBx1 = modeList("FilterCBx1", 2, this);
+    m_FilterCBx2 = modeList("FilterCBx2", 5, this);
+    m_FilterCBx3 = modeList("FilterCBx3", 5, this);
 
     m_FilterEdit1 = new QLineEdit(this);
     m_FilterEdit1->setObjectName(QStringLiteral("FilterEdit1"));
@@ -79,21 +73,20 @@ void TFileFilterDlg::setupControls()
     m_FilterEdit3 = new SizeSpinEdit(this);
     m_FilterEdit3->setObjectName(QStringLiteral("FilterEdit3"));
 
-    auto group
-        = [this](const char *name, const QString &title, QComboBox *mode, QList<QWidget *> fields) {
-              auto *box = new QGroupBox(title, this);
-              box->setObjectName(QLatin1String(name));
-              auto *row = new QHBoxLayout(box);
-              row->addWidget(mode, 1);
-              for (QWidget *field : fields)
-                  row->addWidget(field, 1);
-              return box;
-          };
+    auto group = [this](const char *name, QComboBox *mode, QList<QWidget *> fields) {
+        auto *box = new QGroupBox(this);
+        box->setObjectName(QLatin1String(name));
+        auto *row = new QHBoxLayout(box);
+        row->addWidget(mode, 1);
+        for (QWidget *field : fields)
+            row->addWidget(field, 1);
+        return box;
+    };
 
-    m_FilterButton1 = new QPushButton(QStringLiteral("確定"), this);
+    m_FilterButton1 = new QPushButton(this);
     m_FilterButton1->setObjectName(QStringLiteral("FilterButton1"));
     m_FilterButton1->setDefault(true);
-    m_FilterButton2 = new QPushButton(QStringLiteral("取消"), this);
+    m_FilterButton2 = new QPushButton(this);
     m_FilterButton2->setObjectName(QStringLiteral("FilterButton2"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -101,12 +94,11 @@ void TFileFilterDlg::setupControls()
     buttons->addWidget(m_FilterButton2);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(group("FlatGroupBox1", QStringLiteral("檔案名稱( * ? ; are allowable )"),
-                            m_FilterCBx1, {m_FilterEdit1}));
-    layout->addWidget(group("FlatGroupBox2", QStringLiteral("修改日期 ( YYYY/MM/DD )"),
-                            m_FilterCBx2, {m_FilterFileDate1, m_FilterFileDate2}));
-    layout->addWidget(group("FlatGroupBox3", QStringLiteral("檔案大小( K.Bytes )"), m_FilterCBx3,
-                            {m_FilterEdit2, m_FilterEdit3}));
+    m_FlatGroupBox1 = group("FlatGroupBox1", m_FilterCBx1, {m_FilterEdit1});
+    m_FlatGroupBox2 = group("FlatGroupBox2", m_FilterCBx2, {m_FilterFileDate1, m_FilterFileDate2});
+    m_FlatGroupBox3 = group("FlatGroupBox3", m_FilterCBx3, {m_FilterEdit2, m_FilterEdit3});
+    for (QGroupBox *box : {m_FlatGroupBox1, m_FlatGroupBox2, m_FlatGroupBox3})
+        layout->addWidget(box);
     layout->addLayout(buttons);
 
     for (QComboBox *list : {m_FilterCBx1, m_FilterCBx2, m_FilterCBx3})
@@ -117,6 +109,30 @@ void TFileFilterDlg::setupControls()
         w->installEventFilter(this);
     connect(m_FilterButton1, &QPushButton::clicked, this, &TFileFilterDlg::FilterButton1Click);
     connect(m_FilterButton2, &QPushButton::clicked, this, &TFileFilterDlg::reject);
+}
+
+void TFileFilterDlg::LoadTexts(const std::string &languageFile)
+{
+    const LanguageTexts texts = languageFile.empty()
+                                    ? LanguageTexts(vx::filterDialogKeys())
+                                    : LanguageTexts::load(languageFile, vx::filterDialogKeys());
+    const auto text = [&texts](const std::string &key) {
+        return QString::fromStdString(texts[key]);
+    };
+    setWindowTitle(text("Fcap00"));
+    m_emptyNameText = text("Fmsg00");
+    m_FlatGroupBox1->setTitle(text("Fgbox00"));
+    m_FlatGroupBox2->setTitle(text("Fgbox01"));
+    m_FlatGroupBox3->setTitle(text("Fgbox02"));
+    // Each list starts with "not used"; the modes follow in the order of the Fcbx keys.
+    int mode = 1;
+    for (QComboBox *list : {m_FilterCBx1, m_FilterCBx2, m_FilterCBx3}) {
+        list->setItemText(0, text("Fcbx00"));
+        for (int i = 1; i < list->count(); ++i)
+            list->setItemText(i, text("Fcbx0" + std::to_string(mode++)));
+    }
+    m_FilterButton1->setText(text("btn0"));
+    m_FilterButton2->setText(text("btn0-1"));
 }
 
 void TFileFilterDlg::SetFilterOption(const TOption3 &option)
@@ -162,7 +178,7 @@ void TFileFilterDlg::FilterButton1Click()
 {
     if (m_FilterCBx1->currentIndex() != 0
         && vx::trimControl(m_FilterEdit1->text().toStdString()).empty()) {
-        setWindowTitle(QStringLiteral("FilterEdit1.Text 為空白"));
+        setWindowTitle(m_emptyNameText);
         return;
     }
     if (m_FilterCBx3->currentIndex() != 0) {

@@ -4,7 +4,10 @@
 
 #include <QDialog>
 
+#include <string>
+
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class SizeSpinEdit;
@@ -19,6 +22,8 @@ class TFileFilterDlg final : public QDialog
 public:
     explicit TFileFilterDlg(QWidget *parent = nullptr);
 
+    // The captions from a language file; built-in texts for an empty name.
+    void LoadTexts(const std::string &languageFile);
     void SetFilterOption(const TOption3 &option);
     // The values of the controls, disabled ones included; meaningful after result code 1.
     TOption3 FilterOption() const;
@@ -44,5 +49,9 @@ private:
     SizeSpinEdit *m_FilterEdit3;
     QPushButton *m_FilterButton1;
     QPushButton *m_FilterButton2;
+    QGroupBox *m_FlatGroupBox1;
+    QGroupBox *m_FlatGroupBox2;
+    QGroupBox *m_FlatGroupBox3;
+    QString m_emptyNameText;
     int m_resultCode = 0;
 };

@@ -13,6 +13,7 @@
 namespace {
 
 int s_tickInterval = 1000;
+QString s_countdownForm = QStringLiteral("%1 秒後, 自動關閉此對話框.");
 constexpr int CountdownTicks = 6;
 
 QString withNewLines(QString text)
@@ -91,6 +92,11 @@ void TMyMsgDlg::setTickInterval(int milliseconds)
     s_tickInterval = milliseconds;
 }
 
+void TMyMsgDlg::setCountdownForm(const QString &form)
+{
+    s_countdownForm = form;
+}
+
 int TMyMsgDlg::tickInterval()
 {
     return s_tickInterval;
@@ -114,8 +120,7 @@ void TMyMsgDlg::Timer1Timer()
         done(0);
         return;
     }
-    setWindowTitle(QString::number(CountdownTicks - m_count)
-                   + QStringLiteral(" 秒後, 自動關閉此對話框."));
+    setWindowTitle(s_countdownForm.arg(CountdownTicks - m_count));
 }
 
 void TMyMsgDlg::keyPressEvent(QKeyEvent *event)

@@ -21,6 +21,9 @@ public:
     // Milliseconds per countdown tick, for every box made afterwards (tests shorten it).
     static void setTickInterval(int milliseconds);
     static int tickInterval();
+    // The caption of a notice while it counts down, "%1" the seconds left; for every box made
+    // afterwards.
+    static void setCountdownForm(const QString &form);
     // The 64 x 64 folder picture of the box, shared with the information dialogs.
     static QPixmap folderPicture();
 

@@ -105,8 +105,7 @@ QWidget *TSearchDlg::setupRows()
     m_cbxEXT = recentBox("cbxEXT", rows);
     m_cbxDisplayLevel = new QComboBox(rows);
     m_cbxDisplayLevel->setObjectName(QStringLiteral("cbxDisplayLevel"));
-    m_cbxDisplayLevel->addItems({QStringLiteral("0.隱藏全部訊息"), QStringLiteral("1.顯示檔案數目"),
-                                 QStringLiteral("2.顯示全部訊息")});
+    m_cbxDisplayLevel->addItems({QString(), QString(), QString()}); // texts by LoadTexts
     m_FlatButton3 = new QPushButton(rows);
     m_FlatButton3->setObjectName(QStringLiteral("FlatButton3"));
 
@@ -275,6 +274,9 @@ void TSearchDlg::LoadTexts(const std::string &fileName)
     m_msg26 = text("lngMsg26");
     m_msg27 = text("lngMsg27");
     m_msg28 = text("lngMsg28");
+    for (int level = 0; level < m_cbxDisplayLevel->count(); ++level)
+        m_cbxDisplayLevel->setItemText(level, text(("Slevel0" + std::to_string(level)).c_str()));
+    m_languageFile = fileName;
 }
 
 void TSearchDlg::SetSearchList(std::span<const std::string> list)
@@ -449,6 +451,7 @@ void TSearchDlg::FlatButton3Click()
 void TSearchDlg::FlatButton4Click()
 {
     TFileFilterDlg filter(this);
+    filter.LoadTexts(m_languageFile);
     filter.SetFilterOption(m_filter);
     if (filter.exec() == 1) {
         m_filter = filter.FilterOption();

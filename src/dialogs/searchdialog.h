@@ -87,5 +87,6 @@ private:
     SearchFlags m_flags;
     TOption3 m_filter;
     QString m_msg07, m_msg26, m_msg27, m_msg28;
+    std::string m_languageFile; // the filter dialog reads its texts from it too
     int m_resultCode = 0;
 };

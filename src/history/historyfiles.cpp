@@ -2,6 +2,7 @@
 
 #include "common/filewrite.h"
 #include "common/programdir.h"
+#include "common/searchtexts.h"
 #include "history/resultfile.h"
 #include "history/resultfilename.h"
 
@@ -120,9 +121,9 @@ std::vector<std::string> welcomePageLines()
     return lines;
 }
 
-std::string historyCountText(int count)
+std::string historyCountText(int count, std::string_view form)
 {
-    return "目前已有 " + std::to_string(count) + " 個歷史檔";
+    return fillForm(form, {std::to_string(count)});
 }
 
 } // namespace vx

@@ -37,7 +37,7 @@ void DeleteHistoryFiles(const ProgramDir &dir);
 
 // The lines of the welcome page.
 std::vector<std::string> welcomePageLines();
-// The status text after the welcome page: "目前已有 " + count + " 個歷史檔".
-std::string historyCountText(int count);
+// The status text after the welcome page: `form` with "%1" the count.
+std::string historyCountText(int count, std::string_view form = "目前已有 %1 個歷史檔");
 
 } // namespace vx

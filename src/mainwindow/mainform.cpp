@@ -108,11 +108,9 @@ void TVXMainForm::setupToolBar()
     m_flatButton2 = makeToolButton(QStringLiteral("FlatButton2"), m_toolBar1);
     m_flatButton2->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_flatButton2->setFixedSize(120, 26);
-    m_flatButton2->setToolTip(QStringLiteral("多重檔案搜尋(Ctrl+S, F3)"));
     m_flatButton3 = makeToolButton(QStringLiteral("FlatButton3"), m_toolBar1);
     m_flatButton3->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_flatButton3->setFixedSize(60, 26);
-    m_flatButton3->setToolTip(QStringLiteral("暫停(Ctrl+P)"));
     m_flatButton3->setEnabled(false);
     m_flatButton3->hide();
     connect(m_flatButton3, &QToolButton::clicked, this, &TVXMainForm::FlatButton3Click);
@@ -313,27 +311,28 @@ void TVXMainForm::setupPopupMenu()
 {
     m_popupMenu1 = new QMenu(this);
     m_popupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    const auto item = [this](const char *name, const QString &caption, auto handler) {
+    // An item's caption is the language text "mnu" + its name (set by LoadMainTexts).
+    const auto item = [this](const char *name, bool separator, auto handler) {
         QAction *action
-            = caption.isEmpty() ? m_popupMenu1->addSeparator() : m_popupMenu1->addAction(caption);
+            = separator ? m_popupMenu1->addSeparator() : m_popupMenu1->addAction(QString());
         action->setObjectName(QString::fromLatin1(name));
         if constexpr (!std::is_same_v<decltype(handler), std::nullptr_t>)
             connect(action, &QAction::triggered, this, handler);
         m_popupItems.push_back(action);
         return action;
     };
-    QAction *open = item("N2", QStringLiteral("開啟此檔案"), &TVXMainForm::FlatButton9Click);
+    QAction *open = item("N2", false, &TVXMainForm::FlatButton9Click);
     QFont bold = open->font();
     bold.setBold(true); // the default item
     open->setFont(bold);
-    item("N9", QStringLiteral("開啟此目錄"), &TVXMainForm::FlatButton8Click);
-    item("N5", QString(), nullptr);
-    item("N4", QStringLiteral("複製到剪貼簿"), &TVXMainForm::ShortCutX11Click);
-    item("N1", QStringLiteral("複製檔案到目錄"), &TVXMainForm::FlatButton10Click);
-    item("N3", QString(), nullptr);
-    item("N6", QStringLiteral("關閉檔案"), &TVXMainForm::FlatButton12Click);
-    item("N7", QStringLiteral("關閉全部檔案"), &TVXMainForm::FlatButton13Click);
-    item("N8", QString(), nullptr);
+    item("N9", false, &TVXMainForm::FlatButton8Click);
+    item("N5", true, nullptr);
+    item("N4", false, &TVXMainForm::ShortCutX11Click);
+    item("N1", false, &TVXMainForm::FlatButton10Click);
+    item("N3", true, nullptr);
+    item("N6", false, &TVXMainForm::FlatButton12Click);
+    item("N7", false, &TVXMainForm::FlatButton13Click);
+    item("N8", true, nullptr);
     for (QWidget *owner :
          {static_cast<QWidget *>(m_pageControl1), static_cast<QWidget *>(m_pageControl2)})
         connect(owner, &QWidget::customContextMenuRequested, this,

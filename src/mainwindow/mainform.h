@@ -183,6 +183,7 @@ private:
     void releaseCurrentPage();
     void SelFlatListBox1Click();
     void SelFlatListBox1DblClick();
+    void markHitInFileView(int line, int ordinal);
     void SelFlatListBox1KeyDown(int key);
     void SelFlatListBox1TopLineChange(int topLine);
     void SelFlatScrollbar1Scroll(int position);

@@ -56,7 +56,8 @@ void TVXMainForm::BuildWelcomePage()
     setPageAreaEnabled(true);
     welcome->resultList()->setTopIndex(0);
     UpdateListScrollbar();
-    setStatusPanelText(0, QString::fromStdString(vx::historyCountText(m_history.size())));
+    setStatusPanelText(0, QString::fromStdString(vx::historyCountText(
+                              m_history.size(), Text("lngSts01").toStdString())));
     if (m_settings.OpenHistory)
         ReopenHistoryFiles();
     focusCurrentList();
@@ -270,11 +271,14 @@ void TVXMainForm::OpenHistoryFile(const std::string &fileName, const QString &ca
         return;
     }
     shown->appendResultLines(*lines);
+    // A result file does not keep the search's options: its words are marked in any case.
+    if (!lines->empty())
+        shown->setSearchWords(searchTextOfDescription(lines->front()), false, false);
     shown->resultList()->setTopIndex(0);
     UpdateListScrollbar();
     shown->listScrollbar()->setValue(0);
     setPageAreaEnabled(true);
-    setStatusPanelText(0, QStringLiteral(" 歷史檔讀取完畢 !!"));
+    setStatusPanelText(0, QLatin1Char(' ') + Text("lngSts00"));
     m_historyKeyboard = false;
     shown->setHistoryName(name);
     if (shown->resultList()->isVisible()) {

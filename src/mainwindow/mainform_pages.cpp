@@ -4,6 +4,9 @@
 #include "common/filewrite.h"
 #include "common/resultlines.h"
 #include "dialogs/mymsgbox.h"
+#include "engine/hitmarker.h"
+#include "mainwindow/filetextview.h"
+#include "mainwindow/painttext.h"
 #include "mainwindow/resultlistmodel.h"
 #include "mainwindow/resultlistview.h"
 #include "mainwindow/resultpage.h"
@@ -18,6 +21,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QToolButton>
 
 #include <algorithm>
@@ -34,7 +38,7 @@ QString fileTextForView(std::string_view bytes)
     text.replace('\r', '\n');
     if (text.endsWith('\n'))
         text.chop(1);
-    return QString::fromUtf8(text);
+    return withPlaceholders(QString::fromUtf8(text));
 }
 
 } // namespace
@@ -291,10 +295,40 @@ void TVXMainForm::SelFlatListBox1Click()
         return;
     QPlainTextEdit *view = m_current->fileView();
     view->verticalScrollBar()->setValue(std::max(0, line - 1));
+    const TResultListModel *model = m_current->resultModel();
+    markHitInFileView(line,
+                      vx::hitOrdinal([model](int row) { return model->line(row); }, selected));
     m_current->fileViewScrollbar()->setValue(line);
     m_current->fileViewScrollbar()->update();
     m_lastFileViewPosition = line;
     focusCurrentList();
+}
+
+// Marks the hit's line and the search text on it in the file view, and scrolls to occurrence
+// `ordinal` of the line.
+void TVXMainForm::markHitInFileView(int line, int ordinal)
+{
+    FileTextView *view = m_current->fileTextView();
+    const QTextBlock block = view->document()->findBlockByNumber(line - 1);
+    std::vector<FileTextView::Columns> occurrences;
+    if (const HitMarker *marker = m_current->hitMarker(); marker && block.isValid()) {
+        const QByteArray bytes = block.text().toUtf8();
+        // Byte offsets to text columns, counted on from the previous occurrence.
+        size_t byte = 0;
+        int column = 0;
+        const auto columnAt = [&](size_t offset) {
+            column
+                += int(decodeLineForPaint(std::string_view(bytes.constData() + byte, offset - byte))
+                           .size());
+            byte = offset;
+            return column;
+        };
+        for (const HitMarker::Range &r : marker->marks({bytes.constData(), size_t(bytes.size())})) {
+            const int begin = columnAt(r.begin);
+            occurrences.emplace_back(begin, columnAt(r.end));
+        }
+    }
+    view->showHit(line, occurrences, ordinal);
 }
 
 void TVXMainForm::SelFlatListBox1DblClick()

@@ -92,7 +92,12 @@ void TVXMainForm::FlatButton3Click()
 
 int TVXMainForm::openResultPage(const QString &title)
 {
-    return BuildNewResultPage(title)->number();
+    TResultPage *p = BuildNewResultPage(title);
+    const SearchRequest &request = m_search->request();
+    if (request.kind == SearchKind::Contents)
+        p->setSearchWords(request.option.SearchText, request.flags.CaseSenstive != 0,
+                          request.flags.Word != 0);
+    return p->number();
 }
 
 bool TVXMainForm::hasPage(int number) const

@@ -1,7 +1,9 @@
 #include "mainwindow/mainform.h"
 
+#include "dialogs/mymsgbox.h"
 #include "mainwindow/resulttabbar.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QToolButton>
 
@@ -22,14 +24,18 @@ void TVXMainForm::LoadMainTexts()
     m_texts = LanguageTexts::load(m_dir, m_settings.Language, vx::mainFormKeys());
     m_flatButton2->setText(Text("btn2"));
     m_flatButton3->setText(Text("btn3"));
-    setHint(m_flatButton2, QStringLiteral("多重檔案搜尋(Ctrl+S, F3)"));
-    setHint(m_flatButton3, QStringLiteral("暫停(Ctrl+P)"));
+    setHint(m_flatButton2, Text("hint02"));
+    setHint(m_flatButton3, Text("hint03"));
     setHint(m_cbxHistory, Text("btn1"));
     static const char *const keys[] = {"btn4",  "btn5",  "btn6",  "btn7",  "btn8", "btn9",
                                        "btn10", "btn11", "btn12", "btn13", "btn14"};
     for (size_t i = 0; i < m_toolButtons.size(); ++i)
         setHint(m_toolButtons[i], Text(keys[i]));
     setHint(m_flatButton15, Text("btn15"));
+    TMyMsgDlg::setCountdownForm(Text("Mcap00"));
+    for (QAction *item : m_popupItems)
+        if (!item->isSeparator())
+            item->setText(Text(("mnu" + item->objectName()).toLatin1().constData()));
 }
 
 void TVXMainForm::ApplyToolTips(bool on)

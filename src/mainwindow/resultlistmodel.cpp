@@ -1,5 +1,7 @@
 #include "mainwindow/resultlistmodel.h"
 
+#include "mainwindow/painttext.h"
+
 #include <algorithm>
 #include <malloc.h>
 #include <new>
@@ -71,7 +73,7 @@ QVariant TResultListModel::data(const QModelIndex &index, int role) const
         return {};
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         const std::string_view bytes = line(index.row());
-        return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        return decodeLineForPaint(bytes);
     }
     return {};
 }

@@ -1,5 +1,7 @@
 #include "mainwindow/resultlistview.h"
 
+#include "engine/hitmarker.h"
+#include "mainwindow/painttext.h"
 #include "mainwindow/resultlistmodel.h"
 
 #include <QKeyEvent>
@@ -14,6 +16,10 @@ namespace {
 // The most of a line that is decoded and painted: far wider than any screen. A line of many
 // megabytes (a minified file's only line) would otherwise be shaped whole on every repaint.
 constexpr size_t kPaintedBytes = 8192;
+
+// The search text in a hit line: dark text on yellow, readable on a selected row as well.
+const QColor kHitBackground(255, 221, 51);
+const QColor kHitText(0, 0, 0);
 
 // The start of a line up to kPaintedBytes, cut before a UTF-8 continuation byte.
 std::string_view paintedPart(std::string_view line)
@@ -47,6 +53,12 @@ void TResultListView::setResultModel(TResultListModel *model)
     m_widestLine = 0;
     noteWidestLine(0, lineCount() - 1);
     updateGeometries();
+}
+
+void TResultListView::setHitMarker(std::shared_ptr<const HitMarker> marker)
+{
+    m_marker = std::move(marker);
+    viewport()->update();
 }
 
 void TResultListView::setItemHeight(int height)
@@ -217,16 +229,42 @@ void TResultListView::paintEvent(QPaintEvent *event)
     const int selected = selectedIndex();
     const QFontMetrics metrics(font());
     const int baseline = (m_rowHeight - metrics.height()) / 2 + metrics.ascent();
+    const int right = viewport()->width();
+    const QColor dim = pal.color(QPalette::Disabled, QPalette::Text);
     for (int row = top; row <= last; ++row) {
         const QRect rect = visualRect(m_model->index(row, 0));
         const bool isSelected = row == selected;
         if (isSelected)
             painter.fillRect(rect, pal.brush(hasFocus() ? QPalette::Active : QPalette::Inactive,
                                              QPalette::Highlight));
-        painter.setPen(pal.color(isSelected ? QPalette::HighlightedText : QPalette::Text));
+        const QColor text = pal.color(isSelected ? QPalette::HighlightedText : QPalette::Text);
         const std::string_view bytes = paintedPart(m_model->line(row));
-        painter.drawText(rect.left() + 2, rect.top() + baseline,
-                         QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+        const PaintedLine line = paintedLine(bytes, m_marker ? m_marker->hitLineMarks(bytes)
+                                                             : std::vector<HitMarker::Range>());
+        // Run by run, up to the right edge: only what shows is shaped.
+        int x = rect.left() + 2;
+        for (size_t i = 0; i < line.runs.size() && x < right; ++i) {
+            const PaintRun &run = line.runs[i];
+            const QString piece = line.text.mid(run.begin, run.length);
+            const bool lastRun = i + 1 == line.runs.size();
+            const int width
+                = lastRun && run.kind != PaintRun::Hit ? 0 : metrics.horizontalAdvance(piece);
+            switch (run.kind) {
+            case PaintRun::Hit:
+                painter.fillRect(QRect(x, rect.top() + 1, width, m_rowHeight - 2), kHitBackground);
+                painter.setPen(kHitText);
+                break;
+            case PaintRun::Placeholder:
+                painter.setPen(isSelected ? text : dim);
+                break;
+            case PaintRun::Plain:
+                painter.setPen(text);
+                break;
+            }
+            if (lastRun || x + width >= 0)
+                painter.drawText(x, rect.top() + baseline, piece);
+            x += width;
+        }
     }
 }
 

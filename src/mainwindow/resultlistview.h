@@ -2,6 +2,9 @@
 
 #include <QAbstractItemView>
 
+#include <memory>
+
+class HitMarker;
 class TResultListModel;
 
 // The result list of a page. All rows have one height, so painting, hit tests and the scroll
@@ -17,6 +20,8 @@ public:
     explicit TResultListView(QWidget *parent = nullptr);
 
     void setResultModel(TResultListModel *model);
+    // Marks the search text in the hit lines; none marks nothing.
+    void setHitMarker(std::shared_ptr<const HitMarker> marker);
     TResultListModel *resultModel() const { return m_model; }
 
     int itemHeight() const { return m_rowHeight; }
@@ -60,6 +65,7 @@ private:
     void noteWidestLine(int first, int last);
 
     TResultListModel *m_model = nullptr;
+    std::shared_ptr<const HitMarker> m_marker;
     int m_rowHeight = 20;
     int m_widestLine = 0; // in bytes; sets the horizontal scroll range
 };

@@ -1,5 +1,8 @@
 #include "mainwindow/resultpage.h"
 
+#include "engine/hitmarker.h"
+#include "mainwindow/filetextview.h"
+#include "mainwindow/painttext.h"
 #include "mainwindow/resultlistmodel.h"
 #include "mainwindow/resultlistview.h"
 #include "mainwindow/windowfonts.h"
@@ -75,7 +78,7 @@ TResultPage::TResultPage(int number, const QString &title)
     m_label->setTextFormat(Qt::PlainText);
     m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_scrollbar2 = makePageScrollbar(QStringLiteral("FlatScrollbarX2") + n, m_tab2);
-    m_memo = new QPlainTextEdit(m_tab2);
+    m_memo = new FileTextView(m_tab2);
     m_memo->setObjectName(QStringLiteral("FlatMemoX") + n);
     m_memo->setFont(pageFont);
     m_memo->setReadOnly(true);
@@ -107,6 +110,19 @@ QString TResultPage::caption() const
     return QString::number(m_number) + QLatin1Char('.') + m_title;
 }
 
+QPlainTextEdit *TResultPage::fileView() const
+{
+    return m_memo;
+}
+
+void TResultPage::setSearchWords(const std::string &words, bool caseSensitive, bool wholeWord)
+{
+    m_marker = std::make_shared<const HitMarker>(words, caseSensitive, wholeWord);
+    if (m_marker->empty())
+        m_marker.reset();
+    m_list->setHitMarker(m_marker);
+}
+
 void TResultPage::setFileLabelHint(const std::string &hint)
 {
     m_labelHint = hint;
@@ -126,7 +142,7 @@ void TResultPage::appendFileViewLines(const std::vector<std::string> &lines)
     for (const std::string &line : lines) {
         if (!text.isEmpty())
             text += QLatin1Char('\n');
-        text += QString::fromUtf8(line.data(), qsizetype(line.size()));
+        text += withPlaceholders(decodeLineForPaint(line));
     }
     m_memo->appendPlainText(text);
 }

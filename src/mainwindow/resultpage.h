@@ -3,9 +3,12 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+class FileTextView;
+class HitMarker;
 class QLabel;
 class QPlainTextEdit;
 class QScrollBar;
@@ -40,7 +43,8 @@ public:
     TResultListModel *resultModel() const { return m_model; }
     QScrollBar *listScrollbar() const { return m_scrollbar1; }
     QLabel *fileLabel() const { return m_label; }
-    QPlainTextEdit *fileView() const { return m_memo; }
+    QPlainTextEdit *fileView() const;
+    FileTextView *fileTextView() const { return m_memo; }
     QScrollBar *fileViewScrollbar() const { return m_scrollbar2; }
 
     // The label's caption: the file shown in the file view ("None" at first), as bytes.
@@ -54,6 +58,11 @@ public:
     void appendFileViewLines(const std::vector<std::string> &lines);
     void setFileLabel(const std::string &text);
     void setFileLabel(const QString &text);
+
+    // The search text the page marks in its hit lines and file view (case and whole word as
+    // searched); empty words mark nothing.
+    void setSearchWords(const std::string &words, bool caseSensitive, bool wholeWord);
+    const HitMarker *hitMarker() const { return m_marker.get(); }
 
     // Enables or disables the list, the file view and both scroll bars together.
     void setWidgetsEnabled(bool enabled);
@@ -70,6 +79,7 @@ private:
     TResultListModel *m_model;
     QScrollBar *m_scrollbar1;
     QLabel *m_label;
-    QPlainTextEdit *m_memo;
+    FileTextView *m_memo;
+    std::shared_ptr<const HitMarker> m_marker;
     QScrollBar *m_scrollbar2;
 };

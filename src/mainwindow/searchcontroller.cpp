@@ -19,8 +19,6 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kPauseCaption = QStringLiteral("暫停");
-const QString kResumeCaption = QStringLiteral("繼續");
 
 int64_t nowMs()
 {
@@ -152,11 +150,20 @@ WindowSearchHost::Target SearchController::searchTarget()
     return target;
 }
 
-// Shown, enabled and reading "暫停" while a search runs; hidden and not paused otherwise.
+// Shown, enabled and reading "Pause" while a search runs; hidden and not paused otherwise.
 void SearchController::showPauseButton(bool searching)
 {
     m_paused = false;
-    m_window.setPauseButton(searching, kPauseCaption);
+    m_window.setPauseButton(searching, m_window.Text("btn3"));
+}
+
+SummaryTexts SearchController::summaryTexts() const
+{
+    const auto text = [this](const char *key) {
+        return m_window.Text(key).toStdString();
+    };
+    return {text("lngSum00"), text("lngSum01"), text("lngSum02"), text("lngSum03"),
+            text("lngSum04")};
 }
 
 void SearchController::StopSearch()
@@ -192,8 +199,10 @@ void SearchController::EndSearch()
         m_window.setRunState(RunState::vxSearchComplete);
     const int64_t elapsed = nowMs() - m_startTick;
     const std::string &words = m_request.option.SearchText;
-    const std::string summary = searchSummaryLine(words, m_foundCount);
-    const std::string timeLine = searchTimeLine(elapsed);
+    const SummaryTexts texts = summaryTexts();
+    const bool stopped = m_searchRun && m_searchRun->stoppedEarly();
+    const std::string summary = searchSummaryLine(words, m_foundCount, stopped, texts);
+    const std::string timeLine = searchTimeLine(elapsed, texts);
     const bool shown = m_window.hasPage(m_searchPage);
     if (shown)
         m_window.appendResultLines(m_searchPage, {summary});
@@ -201,7 +210,7 @@ void SearchController::EndSearch()
     std::vector<std::string> notRead
         = m_searchRun ? m_searchRun->takeNotRead() : std::vector<std::string>();
     const std::string notReadHead
-        = notRead.empty() ? std::string() : notReadLine(int64_t(notRead.size()));
+        = notRead.empty() ? std::string() : notReadLine(int64_t(notRead.size()), texts);
     m_window.setStatusPanelText(0, qs(summary + timeLine + notReadHead));
     if (shown) {
         m_window.appendResultLines(m_searchPage, {timeLine});
@@ -259,13 +268,13 @@ void SearchController::pauseOrResume()
         m_searchRun->pause();
         m_window.setBusyCursor(false);
         m_paused = true;
-        m_window.setPauseButton(true, kResumeCaption);
+        m_window.setPauseButton(true, m_window.Text("btn3-1"));
     } else {
         if (!isStartQuitState(m_window.runState()))
             m_window.setRunState(RunState::vxSearchResume);
         m_searchRun->resume();
         m_paused = false;
-        m_window.setPauseButton(true, kPauseCaption);
+        m_window.setPauseButton(true, m_window.Text("btn3"));
         // The time line of a resumed search counts from the last resume.
         m_startTick = nowMs();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/searchparam.h"
+#include "common/searchtexts.h"
 #include "history/writethread.h"
 #include "mainwindow/windowsearchhost.h"
 
@@ -58,6 +59,8 @@ private:
     QString startRefusal() const;
     WindowSearchHost::Target searchTarget();
     void showPauseButton(bool searching);
+    // The summary, time and not-read lines in the window's language.
+    SummaryTexts summaryTexts() const;
     void releaseEndedRun();
     // Starts saving the search's page as a result file; returns its name (no folder).
     std::string WriteHistoryFile(const std::string &searchText);

@@ -39,6 +39,8 @@ void SearchRun::resume()
 
 void SearchRun::stop()
 {
+    if (!m_host.engineEnded())
+        m_stoppedEarly = true;
     if (m_scanner->isPaused())
         m_scanner->ResumeScan();
     m_scanner->StopScan();

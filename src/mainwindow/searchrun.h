@@ -31,6 +31,8 @@ public:
     void resume();
     // Asks the scanner and its worker to stop (a paused one is resumed first).
     void stop();
+    // A stop came before the engine had ended: the result holds only what was found so far.
+    bool stoppedEarly() const { return m_stoppedEarly; }
     // Serves the posted calls (no user input) until the end step has run, then joins the
     // scanner.
     void waitForEnd();
@@ -40,4 +42,5 @@ public:
 private:
     WindowSearchHost m_host;
     std::unique_ptr<TScanThread> m_scanner;
+    bool m_stoppedEarly = false;
 };

@@ -77,6 +77,8 @@ public:
     std::vector<std::string> takeNotRead();
     // True once the end step has been handed on.
     bool endDelivered() const { return m_endDelivered; }
+    // True once the engine made its last call.
+    bool engineEnded() const { return m_engineEnded; }
     // Runs the calls posted to this thread, without user input, until the end step has run.
     void waitForEnd();
     // From now on nothing reaches the target and the engine's calls return at once; runs

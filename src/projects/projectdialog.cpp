@@ -157,6 +157,7 @@ void TProjectDlg::LoadTexts(const std::string &languageFile)
     m_texts = languageFile.empty() ? LanguageTexts(vx::projectViewerKeys())
                                    : LanguageTexts::load(languageFile, vx::projectViewerKeys());
     m_PFlatGroupBox1->setText(text(m_cbxProjectBox1->count() > 0 ? "Pbtn01" : "Pbtn00"));
+    setWindowTitle(text("Pcap00"));
     m_PFlatBtn1->setText(text("Pbtn02"));
     m_PFlatBtn2->setText(text("Pbtn03"));
     m_PFlatBtn3->setText(text("Pbtn04"));
@@ -283,6 +284,7 @@ void TProjectDlg::prepareGenerator(TGenProjectDlg &dialog) const
     texts.lngMsg39 = text("lngMsg39");
     dialog.SetTexts(texts);
     // A project made again shows the same captions as a new one.
+    dialog.setWindowTitle(text("Pcap01"));
     dialog.SetCaptions(text("Glabel00"), text("Glabel01"), text("Slabel02"), text("Schk04"),
                        text("Gchk01"), text("lngMsg39"), text("Pbtn02"));
 }

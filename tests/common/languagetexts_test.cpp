@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const std::span<const LanguageKey> kTables[]
-    = {vx::mainFormKeys(), vx::searchDialogKeys(), vx::setupDialogKeys(), vx::projectViewerKeys()};
+    = {vx::mainFormKeys(), vx::searchDialogKeys(), vx::filterDialogKeys(), vx::setupDialogKeys(),
+       vx::projectViewerKeys()};
 
 } // namespace
 
@@ -82,4 +85,28 @@ TEST(LanguageTexts, EnglishFileGivesRealMessages)
     const LanguageTexts zh = LanguageTexts::load(
         std::string(VX_LANGUAGE_SOURCE_DIR) + "TraditionalChinese.lng", vx::mainFormKeys());
     EXPECT_EQ(zh["btn2"], "\xE9\x96\x8B\xE5\xA7\x8B\xE6\x90\x9C\xE5\xB0\x8B"); // 開始搜尋
+}
+
+// The texts that were built in before they had keys: their defaults are those texts, the
+// Chinese file gives them unchanged, and the English file leaves none of them in Chinese.
+TEST(LanguageTexts, FormerBuiltInTextsInBothFiles)
+{
+    const std::string dir(VX_LANGUAGE_SOURCE_DIR);
+    const IniFile zh = IniFile::load(dir + "TraditionalChinese.lng");
+    const IniFile en = IniFile::load(dir + "English.lng");
+    const auto isAscii = [](const std::string &text) {
+        return std::all_of(text.begin(), text.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    for (const auto &table : kTables)
+        for (const LanguageKey &k : table) {
+            const std::string english = en.readString("MainForm", k.key, "");
+            EXPECT_TRUE(isAscii(english)) << k.key << ": " << english;
+            if (isAscii(k.defaultText))
+                continue;
+            EXPECT_EQ(zh.readString("MainForm", k.key, ""), k.defaultText) << k.key;
+        }
+    const LanguageTexts filter = LanguageTexts::load(dir + "English.lng", vx::filterDialogKeys());
+    EXPECT_EQ(filter["Fcbx00"], "Not Used");
+    EXPECT_EQ(filter["btn0"], "OK");
 }

@@ -121,6 +121,30 @@ TEST(LocateHit, FindsANameHoldingALineBreak)
     EXPECT_EQ(locateHit(lineAt, 2), (HitPlace{tree.path("a\\n\nb.c"), 3}));
 }
 
+// A file line with several hits has one hit line each: the ordinal tells which one was chosen.
+TEST(HitOrdinal, CountsTheHitLinesAboveOfTheSameLine)
+{
+    const std::vector<std::string> page = {
+        "needle in /src/*.c", // 0
+        "/src/a.c",           // 1
+        "   (3): needle",     // 2
+        "   (3): needle",     // 3
+        "   (3): needle",     // 4
+        "   (4): needle",     // 5
+        "Found \"needle \"  4  times.",
+        kSep,
+        "/src/b.c",       // 8
+        "   (4): needle", // 9
+    };
+    const auto lineAt = [&](int row) {
+        return std::string_view(page[size_t(row)]);
+    };
+    const std::vector<std::pair<int, int>> rowAndOrdinal
+        = {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 2}, {5, 0}, {6, 0}, {9, 0}};
+    for (const auto &[row, ordinal] : rowAndOrdinal)
+        EXPECT_EQ(hitOrdinal(lineAt, row), ordinal) << "row " << row;
+}
+
 TEST(ReadFile, LimitOffsetAndErrors)
 {
     TempTree tree({{"f", "0123456789"}, {"empty", ""}, {"dir/", ""}});

@@ -2,6 +2,7 @@
 // the scroll bars.
 #include "windowtest.h"
 
+#include "mainwindow/filetextview.h"
 #include "mainwindow/mainform.h"
 #include "mainwindow/resultlistmodel.h"
 #include "mainwindow/resultlistview.h"
@@ -52,8 +53,11 @@ private slots:
     void showFileText_data();
     void showFileText();
     void clickingLinesShowsTheHit();
+    void hitIsMarkedInTheListAndTheView();
     void fileNameThatIsNoUtf8IsShown();
     void popupMenuFollowsTheSelection();
+    void popupMenuSpeaksTheLanguage_data();
+    void popupMenuSpeaksTheLanguage();
     void hiddenMenuShortcuts_data();
     void hiddenMenuShortcuts();
     void shortcutKeysReachTheCommands();
@@ -318,6 +322,87 @@ void MainFormPagesTest::clickingLinesShowsTheHit()
     QVERIFY(view->toPlainText().endsWith("not reloaded"));
 }
 
+// Whether any pixel of the rectangle has exactly that colour.
+bool holdsColour(const QImage &image, const QRect &rect, const QColor &colour)
+{
+    for (int y = std::max(0, rect.top()); y <= std::min(image.height() - 1, rect.bottom()); ++y)
+        for (int x = std::max(0, rect.left()); x <= std::min(image.width() - 1, rect.right()); ++x)
+            if (image.pixelColor(x, y) == colour)
+                return true;
+    return false;
+}
+
+// The search text is marked in the hit lines of the list; a chosen hit is marked in the file
+// view and scrolled into sight, also far along a long line.
+void MainFormPagesTest::hitIsMarkedInTheListAndTheView()
+{
+    TestHome home;
+    QTemporaryDir tree;
+    std::string longLine(100000, 'x');
+    longLine.replace(50000, 6, "Needle");
+    {
+        std::ofstream out(tree.filePath("long.txt").toStdString(), std::ios::binary);
+        out << "first\n" << longLine << "\nneedle and NEEDLE\n";
+    }
+    const auto window = startWindow();
+    window->resize(900, 700);
+    TResultPage *p = window->BuildNewResultPage("needle");
+    p->setSearchWords("needle", false, false);
+    const std::string path = tree.filePath("long.txt").toStdString();
+    p->appendResultLines({"needle in " + tree.path().toStdString() + "/*.txt", path,
+                          "   (2): " + longLine.substr(49900, 106), "   (3): needle and NEEDLE",
+                          "   (3): needle and NEEDLE", "Found \"needle \"  3  times."});
+    TResultListView *list = p->resultList();
+    const auto rowRect = [&](int row) {
+        return list->visualRect(p->resultModel()->index(row, 0));
+    };
+
+    const QColor marked(255, 221, 51);
+    const QImage painted = list->viewport()->grab().toImage();
+    QVERIFY(!holdsColour(painted, rowRect(0), marked)); // the description line holds the words
+    QVERIFY(holdsColour(painted, rowRect(3), marked));
+    QVERIFY(!holdsColour(painted, rowRect(5), marked));
+
+    auto *view = qobject_cast<FileTextView *>(p->fileView());
+    QVERIFY(view);
+    const auto click = [&](int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowRect(row).center());
+    };
+    const auto inSight = [&](int line, int column) {
+        QTextCursor cursor(view->document()->findBlockByNumber(line - 1));
+        cursor.setPosition(cursor.position() + column);
+        const QRect r = view->cursorRect(cursor);
+        return r.left() >= 0 && r.right() <= view->viewport()->width() && r.top() >= 0
+               && r.bottom() <= view->viewport()->height();
+    };
+
+    click(2);
+    QCOMPARE(view->markedLine(), 2);
+    QCOMPARE(view->extraSelections().size(), 2); // the line and its one hit
+    QCOMPARE(view->extraSelections().at(1).cursor.selectionStart()
+                 - view->document()->findBlockByNumber(1).position(),
+             50000);
+    QVERIFY(inSight(2, 50000));
+    QVERIFY(inSight(2, 50006));
+
+    click(4); // the second hit of line 3: back to the line's start, both hits marked
+    QCOMPARE(view->markedLine(), 3);
+    QCOMPARE(view->horizontalScrollBar()->value(), 0);
+    const QList<QTextEdit::ExtraSelection> marks = view->extraSelections();
+    QCOMPARE(marks.size(), 3);
+    QCOMPARE(marks.at(2).cursor.selectedText(), QStringLiteral("NEEDLE"));
+    QVERIFY(marks.at(2).format.background() != marks.at(1).format.background());
+
+    // The gutter is as wide as the longest line number needs.
+    const int narrow = view->lineNumberAreaWidth();
+    QVERIFY(view->lineNumberArea()->isVisible());
+    QCOMPARE(view->lineNumberArea()->width(), narrow);
+    view->setPlainText(QString::fromStdString(numberedLines(100000)));
+    QVERIFY(view->lineNumberAreaWidth() > narrow);
+    QCOMPARE(view->markedLine(), 0);
+    QVERIFY(view->extraSelections().isEmpty());
+}
+
 void MainFormPagesTest::fileNameThatIsNoUtf8IsShown()
 {
     TestHome home;
@@ -363,6 +448,42 @@ void MainFormPagesTest::popupMenuFollowsTheSelection()
     QCOMPARE(enabledItems(0), (QStringList{"N6", "N7"}));
     QCOMPARE(enabledItems(2), (QStringList{"N2", "N9", "N4", "N1", "N6", "N7"}));
     QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("開啟此檔案"));
+}
+
+// The popup menu and the button hints come from the language file, in both shipped languages.
+void MainFormPagesTest::popupMenuSpeaksTheLanguage_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QString>("searchHint");
+    QTest::newRow("English") << "English.lng"
+                             << QStringList{"Open This File",    "Open This Folder",    "",
+                                            "Copy to Clipboard", "Copy File to Folder", "",
+                                            "Close File",        "Close All Files",     ""}
+                             << "Search in Many Files (Ctrl+S, F3)";
+    QTest::newRow("Chinese") << "TraditionalChinese.lng"
+                             << QStringList{"開啟此檔案",   "開啟此目錄",     "",
+                                            "複製到剪貼簿", "複製檔案到目錄", "",
+                                            "關閉檔案",     "關閉全部檔案",   ""}
+                             << "多重檔案搜尋(Ctrl+S, F3)";
+}
+
+void MainFormPagesTest::popupMenuSpeaksTheLanguage()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, captions);
+    QFETCH(QString, searchHint);
+    TestHome home;
+    QFile shipped(QStringLiteral(VX_LANGUAGE_SOURCE_DIR) + file);
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    home.write("language/" + file, shipped.readAll());
+    home.write("Vexseek.ini", "[Setup]\r\nToolTip=1\r\nLanguage=" + file.toUtf8() + "\r\n");
+    const auto window = startWindow();
+    QStringList shown;
+    for (const QAction *action : window->findChild<QMenu *>("PopupMenu1")->actions())
+        shown << action->text();
+    QCOMPARE(shown, captions);
+    QCOMPARE(window->findChild<QWidget *>("FlatButton2")->toolTip(), searchHint);
 }
 
 void MainFormPagesTest::hiddenMenuShortcuts_data()

@@ -1,6 +1,7 @@
 // The search run without the window: a recording window turns every call the controller makes
 // into a line of text, so a start refusal or a whole search is checked with one comparison.
 #include "common/filewrite.h"
+#include "common/languagetexts.h"
 #include "common/resultlines.h"
 #include "history/resultfile.h"
 #include "mainwindow/searchcontroller.h"
@@ -37,7 +38,13 @@ public:
         m_state = state;
         record("state " + std::to_string(int(state)));
     }
-    QString Text(const char *key) const override { return QString::fromLatin1(key); }
+    // The key itself, but the summary forms as built in, so the closing lines read as usual.
+    QString Text(const char *key) const override
+    {
+        if (std::string_view(key).starts_with("lngSum"))
+            return QString::fromStdString(LanguageTexts(vx::mainFormKeys())[key]);
+        return QString::fromLatin1(key);
+    }
 
     int openResultPage(const QString &title) override
     {
@@ -263,7 +270,7 @@ void SearchControllerTest::searchAndEndStep()
         "page area 0",
         "state 12",
         "search button btn2-1",
-        "pause button 1 暫停",
+        "pause button 1 btn3",
         "state 9",
         "page 0 enabled 1",
         "history " + name.substr(0, 8) + " " + description,
@@ -271,7 +278,7 @@ void SearchControllerTest::searchAndEndStep()
         "search button btn2",
         "commands 1",
         "search end 0",
-        "pause button 0 暫停",
+        "pause button 0 btn3",
         "beep",
     };
     QCOMPARE(joined(window.calls), joined(expected));
@@ -301,7 +308,7 @@ void SearchControllerTest::earlierResultInsteadOfSearching()
                                        "search button btn2",
                                        "commands 1",
                                        "search end 0",
-                                       "pause button 0 暫停",
+                                       "pause button 0 btn3",
                                    }));
     QVERIFY(window.m_pages.empty());
 }

@@ -129,6 +129,7 @@ private slots:
     void savedSettingsWithoutSearching();
     void nothingFoundIsSavedToo();
     void stopKeepsBlocksAndSaves();
+    void summaryInTheUsersLanguage();
     void pauseAndResume();
     void closingThePageStopsTheSearch();
     void windowGoingAwayStopsTheSearch();
@@ -360,10 +361,47 @@ void SearchRunTest::stopKeepsBlocksAndSaves()
         if (line.starts_with("Found \""))
             hits += std::stoll(line.substr(line.find("  ") + 2));
     }
-    QCOMPARE(shown.back(), "搜尋完成，共找到 \"needle\"  " + std::to_string(hits) + "  次。");
+    // It says that the search was stopped, not that it was complete.
+    const std::string stopped
+        = "搜尋已停止，停止前共找到 \"needle\"  " + std::to_string(hits) + "  次。";
+    QCOMPARE(shown.back(), stopped);
+    QVERIFY(window->statusPanelText(0).startsWith(QString::fromStdString(stopped)));
     QVERIFY(window->statusPanelText(3).startsWith(QLatin1String("Buffers: ")));
     QVERIFY(runUntil([&] { return !window->historyWriting(); }));
     QCOMPARE(historyFiles(home).size(), 1);
+    // The result file keeps the line as the page showed it.
+    const auto saved
+        = vx::readResultFile(home.path("history/" + historyFiles(home).constFirst()).toStdString());
+    QVERIFY(saved);
+    QCOMPARE(withoutTime(*saved), shown);
+}
+
+// The summary and time lines in the language of the window, on the page and in the result file.
+void SearchRunTest::summaryInTheUsersLanguage()
+{
+    TestHome home;
+    QFile shipped(QStringLiteral(VX_LANGUAGE_SOURCE_DIR "English.lng"));
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    home.write(QStringLiteral("language/English.lng"), shipped.readAll());
+    home.write(QStringLiteral("Vexseek.ini"),
+               "[Setup]\r\nBeepAfterEnd=0\r\nSaveHistory=1\r\nLanguage=English.lng\r\n");
+    TempTree tree(manyFiles(10));
+    const auto window = startWindow();
+    for (const auto &[words, summary] : std::vector<std::pair<std::string, std::string>>{
+             {"needle", "Search complete: \"needle\" found  12  times."},
+             {"absent %2", "Search complete: \"absent %2\" was not found."}}) {
+        window->setSearchRequest(request(tree.root(), words));
+        window->StartSearch();
+        QVERIFY(waitForEnd(*window));
+        const Lines shown = pageLines(*window);
+        QCOMPARE(shown.at(shown.size() - 2), summary);
+        QVERIFY(QRegularExpression(QStringLiteral("^This search took [0-9.]+ seconds\\.$"))
+                    .match(QString::fromStdString(shown.back()))
+                    .hasMatch());
+        QVERIFY(runUntil([&] { return !window->historyWriting(); }));
+        const std::string name = window->currentPage()->historyName().toStdString();
+        QCOMPARE(vx::readResultFile(home.path("history/").toStdString() + name).value(), shown);
+    }
 }
 
 void SearchRunTest::pauseAndResume()
@@ -377,17 +415,17 @@ void SearchRunTest::pauseAndResume()
     QVERIFY(pause->isHidden());
     window->StartSearch();
     QVERIFY(pause->isVisible() && pause->isEnabled());
-    QCOMPARE(pause->text(), QStringLiteral("暫停"));
+    QCOMPARE(pause->text(), QStringLiteral("Pause"));
     QVERIFY(!window->currentPage()->resultList()->isEnabled());
 
     QTest::mouseClick(pause, Qt::LeftButton);
     QCOMPARE(window->runState(), RunState::vxSearchPause);
-    QCOMPARE(pause->text(), QStringLiteral("繼續"));
+    QCOMPARE(pause->text(), QStringLiteral("Resume"));
     QVERIFY(window->currentPage()->resultList()->isEnabled());
     QVERIFY(window->isSearching());
     QTest::mouseClick(pause, Qt::LeftButton);
     QCOMPARE(window->runState(), RunState::vxSearchResume);
-    QCOMPARE(pause->text(), QStringLiteral("暫停"));
+    QCOMPARE(pause->text(), QStringLiteral("Pause"));
     QVERIFY(!window->currentPage()->resultList()->isEnabled());
 
     // A stop while paused ends the search as well.
@@ -395,7 +433,7 @@ void SearchRunTest::pauseAndResume()
     QTest::mouseClick(button(*window, "FlatButton2"), Qt::LeftButton);
     QVERIFY(!window->isSearching());
     QVERIFY(pause->isHidden() && !pause->isEnabled());
-    QCOMPARE(pause->text(), QStringLiteral("暫停"));
+    QCOMPARE(pause->text(), QStringLiteral("Pause"));
     QCOMPARE(window->runState(), RunState::vxSearchComplete);
 }
 
