@@ -110,6 +110,11 @@ void WindowSearchHost::fileNotRead(const std::string &path, const std::string &r
     m_notRead.push_back(path + ": " + reason);
 }
 
+void WindowSearchHost::notice(const std::string &text)
+{
+    appendFileViewLines({text});
+}
+
 std::vector<std::string> WindowSearchHost::takeNotRead()
 {
     std::lock_guard lock(m_mutex);

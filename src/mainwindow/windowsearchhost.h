@@ -57,6 +57,8 @@ public:
     void appendResultLines(std::vector<std::string> lines) override;
     void setFoundCount(int64_t count) override;
     void fileNotRead(const std::string &path, const std::string &reason) override;
+    // Shown in the file view with the progress lines, where the user watches the run.
+    void notice(const std::string &text) override;
     void searchEnded() override;
 
     // --- user-interface thread

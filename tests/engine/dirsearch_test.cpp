@@ -1,6 +1,7 @@
 #include "engine/dirsearch.h"
 #include "recordinghost.h"
 #include "temptree.h"
+#include "testrequest.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,7 @@ using Lines = std::vector<std::string>;
 SearchRequest contentRequest(const std::string &dir, const std::string &text,
                              const std::string &masks, bool subDirs = true)
 {
-    SearchRequest r;
-    r.option.SearchText = text;
-    r.option.SearchPath = dir;
-    r.option.SearchExt = masks;
-    r.option.DisplayInfoLevel = 0;
+    SearchRequest r = testRequest(dir, text, masks);
     r.flags.CaseSenstive = 1;
     r.flags.SubDir = subDirs;
     return r;
