@@ -2,6 +2,7 @@
 
 #include "engine/fileview.h"
 #include "engine/hitfinder.h"
+#include "engine/textmatcher.h"
 #include "engine/searchhost.h"
 
 #include <atomic>
