@@ -2,8 +2,8 @@
 
 #include "engine/fileview.h"
 #include "engine/hitfinder.h"
-#include "engine/textmatcher.h"
 #include "engine/searchhost.h"
+#include "engine/textmatcher.h"
 
 #include <atomic>
 #include <condition_variable>
