@@ -227,7 +227,8 @@ void JsonHost::appendResultLines(std::vector<std::string> lines)
     // Blocks of a path line, hit lines, a count line and the separator.
     std::vector<std::string> records;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string &path = lines[i];
+        // The path line escapes line breaks in a name; the records give the name itself.
+        const std::string path = vx::unescapeLineBreaks(lines[i]).value_or(lines[i]);
         while (i + 1 < lines.size() && lines[i + 1] != vx::kSeparatorLine)
             ++i;
         ++i;
