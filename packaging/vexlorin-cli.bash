@@ -20,8 +20,8 @@ _vexlorin_cli_project_dir()
 _vexlorin_cli()
 {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local options='-i -w -r --names --level --exclude --newer --on --older --between
-        --larger --size --smaller --size-between -p --project --make-project --index --update-project --save --help -h --'
+    local options='-i -w -E --regex -r --names --level --exclude --newer --on --older --between
+        --larger --size --smaller --size-between -p --project --make-project --index --update-project --save --json --help -h --'
     COMPREPLY=()
 
     case $prev in

@@ -17,6 +17,7 @@ with hits, the summary line and the time line.
 Options:
   -i                 ignore the case of ASCII letters (default: case-sensitive)
   -w                 whole words only
+  -E, --regex        TEXT is a regular expression (UTF-8; matched line by line)
   -r                 include sub-directories
   --names            search file names: TEXT is then the name masks
   --level N          display level 0, 1 or 2: progress texts on standard error (default 0)
@@ -39,6 +40,9 @@ Options:
   --update-project NAME
                      index again the files of project NAME whose size or time changed
   --save             also save the result lines as a result file in the history directory
+  --json             write one JSON object per line instead of the result lines: "begin",
+                     "match" (a line with hits: its text, number and each hit's byte
+                     offsets) and "end" per file with hits, then "summary"
   --help             show this text
   --                 end of options (for a TEXT that starts with "-")
 
@@ -120,6 +124,10 @@ CliOptions parseCliArguments(const std::vector<std::string> &args)
             r.flags.CaseSenstive = 0;
         } else if (a == "-w") {
             r.flags.Word = 1;
+        } else if (a == "-E" || a == "--regex") {
+            r.flags.Regex = 1;
+        } else if (a == "--json") {
+            o.json = true;
         } else if (a == "-r") {
             r.flags.SubDir = 1;
         } else if (a == "--names") {
@@ -187,6 +195,12 @@ CliOptions parseCliArguments(const std::vector<std::string> &args)
     }
     if (!o.error.empty() || o.help)
         return o;
+    if (o.json && (o.save || r.kind == SearchKind::FileNames)) {
+        fail(o.save ? "option --json does not go with --save"
+                    : "option --json goes with a "
+                      "content search, not --names");
+        return o;
+    }
     if (o.index && !o.makeProject) {
         fail("option --index goes with --make-project");
         return o;

@@ -13,6 +13,7 @@ struct CliOptions
     SearchRequest request;
     bool help = false;
     bool save = false;                       // --save: also write a result file
+    bool json = false;                       // --json: JSON records instead of result lines
     std::optional<ProjectSetup> makeProject; // --make-project NAME DIR MASKS
     bool index = false;                      // --index: the made project gets a content index
     std::string updateProject;               // --update-project NAME: its list file name

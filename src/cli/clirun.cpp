@@ -3,10 +3,12 @@
 #include "cli/clioptions.h"
 #include "cli/cliproject.h"
 #include "cli/consolehost.h"
+#include "cli/jsonhost.h"
 #include "cli/keepinghost.h"
 #include "common/bytes.h"
 #include "common/filewrite.h"
 #include "common/programdir.h"
+#include "common/regexsyntax.h"
 #include "common/requestcheck.h"
 #include "common/searchtexts.h"
 #include "engine/scannerfactory.h"
@@ -41,6 +43,9 @@ std::string requestProblemText(const SearchRequest &request, const std::string &
         return "the search text is empty";
     case RequestProblem::TextNotOneLine:
         return "the search text must be one line";
+    case RequestProblem::PatternInvalid:
+        return "bad regular expression: "
+               + regexFault(vx::trimControl(o.SearchText)).value_or(RegexFault{}).text();
     case RequestProblem::DirectoryEmpty:
         return "the directory is empty";
     case RequestProblem::DirectoryMissing:
@@ -54,16 +59,23 @@ std::string requestProblemText(const SearchRequest &request, const std::string &
 }
 
 int runDirectorySearch(const SearchRequest &request, std::FILE *out, std::FILE *err,
-                       const std::string &projectDir, std::vector<std::string> *kept)
+                       const std::string &projectDir, std::vector<std::string> *kept, bool json)
 {
     ConsoleHost console(out, err, request.option.DisplayInfoLevel);
     KeepingHost keeping(console);
-    SearchHost &host = kept ? static_cast<SearchHost &>(keeping) : console;
+    JsonHost jsonHost(console, request);
+    if (json)
+        kept = nullptr;
+    SearchHost &host = json   ? static_cast<SearchHost &>(jsonHost)
+                       : kept ? static_cast<SearchHost &>(keeping)
+                              : console;
     const auto writeLine = [&](const std::string &line) {
+        if (json)
+            return;
         console.writeLine(line);
         keeping.keep(line);
     };
-    writeLine(descriptionLine(request.option, request.kind));
+    writeLine(descriptionLine(request.option, request.kind, request.flags.Regex != 0));
     const int64_t start = nowMs();
     if (!console.writeFailed()) {
         const std::unique_ptr<TScanThread> scanner = makeScanner(host, request, projectDir);
@@ -75,6 +87,9 @@ int runDirectorySearch(const SearchRequest &request, std::FILE *out, std::FILE *
     const int64_t found = console.foundCount();
     writeLine(searchSummaryLine(request.option.SearchText, found));
     writeLine(searchTimeLine(nowMs() - start));
+    if (json && !console.writeFailed())
+        console.writeLine(
+            jsonSummaryRecord(jsonHost.totals(), jsonHost.filesWithMatch(), nowMs() - start));
     if (kept && !console.writeFailed())
         *kept = keeping.lines();
     if (console.writeFailed()) {
@@ -112,7 +127,7 @@ int runCli(const std::vector<std::string> &args, std::FILE *out, std::FILE *err)
     }
     std::vector<std::string> lines;
     const int status = runDirectorySearch(options.request, out, err, dir.projectDir(),
-                                          options.save ? &lines : nullptr);
+                                          options.save ? &lines : nullptr, options.json);
     // Files that could not be read do not keep the rest of the result from being saved.
     if (options.save && !lines.empty()) {
         const std::string saved

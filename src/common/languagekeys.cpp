@@ -78,6 +78,7 @@ constexpr LanguageKey kMainForm[] = {
     {"mnuN1", "複製檔案到目錄"},
     {"mnuN6", "關閉檔案"},
     {"mnuN7", "關閉全部檔案"},
+    {"lngMsg50", "The regular expression cannot be used:"},
 };
 
 constexpr LanguageKey kSearchDialog[] = {
@@ -108,6 +109,8 @@ constexpr LanguageKey kSearchDialog[] = {
     {"Slevel00", "0.隱藏全部訊息"},
     {"Slevel01", "1.顯示檔案數目"},
     {"Slevel02", "2.顯示全部訊息"},
+    {"Schk06", "Regular Expression"},
+    {"lngMsg50", "The regular expression cannot be used:"},
 };
 
 constexpr LanguageKey kFilterDialog[] = {

@@ -1,6 +1,8 @@
 #include "common/requestcheck.h"
 
+#include "common/bytes.h"
 #include "common/filewrite.h"
+#include "common/regexsyntax.h"
 
 RequestProblem checkSearchRequest(const SearchRequest &request, const std::string &projectDir)
 {
@@ -15,6 +17,8 @@ RequestProblem checkSearchRequest(const SearchRequest &request, const std::strin
         return RequestProblem::MasksEmpty;
     if (o.SearchText.find_first_of("\r\n") != std::string::npos)
         return RequestProblem::TextNotOneLine;
+    if (request.flags.Regex && regexFault(vx::trimControl(o.SearchText)))
+        return RequestProblem::PatternInvalid;
     if (!o.ProjectName.empty()
         && (!vx::isPlainFileName(o.ProjectName) || !vx::fileExists(projectDir + o.ProjectName)))
         return RequestProblem::ProjectMissing;

@@ -13,6 +13,7 @@ enum class RequestProblem {
     DirectoryMissing, // not an existing directory
     MasksEmpty,
     TextNotOneLine, // a line break in the search text: no result line could hold it
+    PatternInvalid, // a regular expression the engine refuses; regexFault() says why
     ProjectMissing, // ProjectName names no file in the project directory
 };
 

@@ -2,12 +2,14 @@
 
 #include "common/bytes.h"
 
-std::string descriptionLine(const TSearchOption &option, SearchKind kind)
+std::string descriptionLine(const TSearchOption &option, SearchKind kind, bool regex)
 {
     std::string line = option.SearchText + " in " + option.SearchPath;
     if (!vx::endsWith(option.SearchPath, "/"))
         line += '/';
     line += kind == SearchKind::Contents ? option.SearchExt : option.SearchText;
+    if (regex)
+        line += kRegexMark;
     return line;
 }
 

@@ -30,6 +30,9 @@ struct SearchFlags
     uint8_t Word = 0;
     uint8_t SubDir = 0;
     uint8_t UseFilter = 0;
+    // The search text is a regular expression. Not part of the four-byte word: stored under
+    // its own key, and results name it in their description line.
+    uint8_t Regex = 0;
 
     uint32_t toWord() const
     {
@@ -68,8 +71,11 @@ struct SearchRequest
     SearchKind kind = SearchKind::Contents;
 };
 
-// "abc in /src/*.c;*.h": the first line of every result page and result file.
-std::string descriptionLine(const TSearchOption &option, SearchKind kind);
+// "abc in /src/*.c;*.h": the first line of every result page and result file. A regular
+// expression's line ends in kRegexMark, so it is never taken for a literal search of the same
+// text.
+std::string descriptionLine(const TSearchOption &option, SearchKind kind, bool regex = false);
+inline constexpr const char *kRegexMark = "  [regex]";
 // The search text at the head of a description line: what comes before its first " in /"
 // (the start directory is absolute); empty when there is none.
 std::string searchTextOfDescription(std::string_view line);

@@ -110,6 +110,7 @@ Settings Settings::fromIni(const IniFile &ini, const ProgramDir &dir)
     s.flags.SubDir = readOn(ini, kOption1, "SubDir", false);
     s.flags.UseFilter = readOn(ini, kOption1, "UseFilter", false);
     s.flags.CaseSenstive = readOn(ini, kOption1, "CaseSenstive", false);
+    s.flags.Regex = readOn(ini, kOption1, "Regex", false);
     s.WinStatus = readOn(ini, kSetup, "WinStatus", false);
     s.Editor = ini.readString(kSetup, "Editor", s.Editor);
     // A name with a "/" would reach outside the language folder.
@@ -160,6 +161,8 @@ void Settings::writeTo(IniFile &ini, bool keepWinStatus) const
     ini.writeString(kOption1, "CaseSenstive", onOff(flags.CaseSenstive));
     ini.writeString(kOption1, "DisplayInfoLevel", std::to_string(DisplayInfoLevel));
     ini.writeString(kOption1, "ProjectName", ProjectName);
+    // Ours: after the keys the file has always held, so their order stays.
+    ini.writeString(kOption1, "Regex", onOff(flags.Regex));
 
     ini.writeString(kSetup, "ToolTip", onOff(ToolTip));
     ini.writeString(kSetup, "RefreshHistoryOnBegin", onOff(RefreshHistoryOnBegin));

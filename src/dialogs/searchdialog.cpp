@@ -4,6 +4,7 @@
 #include "common/filewrite.h"
 #include "common/languagekeys.h"
 #include "common/languagetexts.h"
+#include "common/regexsyntax.h"
 #include "common/requestcheck.h"
 #include "dialogs/filefilterdialog.h"
 #include "dialogs/folderpicker.h"
@@ -161,9 +162,11 @@ QWidget *TSearchDlg::setupOptions()
     m_FlatCheckBox4 = check("FlatCheckBox4", m_FlatGroupBox2);
     m_FlatCheckBox5 = check("FlatCheckBox5", m_FlatGroupBox2);
     m_FlatCheckBox6 = check("FlatCheckBox6", m_FlatGroupBox2);
+    m_FlatCheckBox7 = check("FlatCheckBox7", m_FlatGroupBox2);
     auto *flags = new QGridLayout(m_FlatGroupBox2);
     flags->addWidget(m_FlatCheckBox3, 0, 0);
     flags->addWidget(m_FlatCheckBox4, 0, 1);
+    flags->addWidget(m_FlatCheckBox7, 0, 2);
     flags->addWidget(m_FlatCheckBox5, 1, 0);
     flags->addWidget(m_FlatCheckBox6, 1, 1);
 
@@ -208,7 +211,7 @@ void TSearchDlg::connectHandlers()
     connect(m_cbxDisplayLevel, &QComboBox::currentIndexChanged, this, &TSearchDlg::cbxSearchChange);
     connect(m_FlatCheckBox1, &QCheckBox::clicked, this, &TSearchDlg::FlatCheckBox1MouseUp);
     connect(m_FlatCheckBox2, &QCheckBox::clicked, this, &TSearchDlg::FlatCheckBox2MouseUp);
-    for (QCheckBox *box : {m_FlatCheckBox3, m_FlatCheckBox4, m_FlatCheckBox5})
+    for (QCheckBox *box : {m_FlatCheckBox3, m_FlatCheckBox4, m_FlatCheckBox5, m_FlatCheckBox7})
         connect(box, &QCheckBox::clicked, this, &TSearchDlg::FlatCheckBox3MouseUp);
     connect(m_FlatCheckBox6, &QCheckBox::clicked, this, &TSearchDlg::FlatCheckBox6MouseUp);
     connect(m_FlatButton1, &QPushButton::clicked, this, &TSearchDlg::FlatButton1Click);
@@ -264,6 +267,7 @@ void TSearchDlg::LoadTexts(const std::string &fileName)
     m_FlatCheckBox4->setText(text("Schk03"));
     m_FlatCheckBox5->setText(text("Schk04"));
     m_FlatCheckBox6->setText(text("Schk05"));
+    m_FlatCheckBox7->setText(text("Schk06"));
     m_FlatButton1->setText(text("Sbtn00"));
     m_FlatButton2->setText(text("btn0-1"));
     m_FlatButton3->setText(text("Abtn00"));
@@ -272,6 +276,7 @@ void TSearchDlg::LoadTexts(const std::string &fileName)
     m_FlatButton6->setText(text("Sbtn03"));
     m_msg07 = text("lngMsg07");
     m_msg26 = text("lngMsg26");
+    m_msg50 = text("lngMsg50");
     m_msg27 = text("lngMsg27");
     m_msg28 = text("lngMsg28");
     for (int level = 0; level < m_cbxDisplayLevel->count(); ++level)
@@ -328,6 +333,12 @@ void TSearchDlg::SetSearchFlags(uint32_t flags)
     m_FlatCheckBox5->setChecked(m_flags.SubDir != 0);
     m_FlatCheckBox6->setChecked(m_flags.UseFilter != 0);
     m_FlatButton4->setEnabled(m_FlatCheckBox6->isChecked());
+}
+
+void TSearchDlg::SetRegex(bool regex)
+{
+    m_flags.Regex = regex;
+    m_FlatCheckBox7->setChecked(regex);
 }
 
 void TSearchDlg::SetFilterOption(const TOption3 &option)
@@ -401,6 +412,11 @@ void TSearchDlg::FlatButton1Click()
     default:
         break;
     }
+    // A pattern the engine refuses is named here, with its fault, and corrected in place.
+    if (m_FlatCheckBox7->isChecked()) {
+        if (const auto fault = regexFault(vx::trimControl(typed.option.SearchText)))
+            return refuse(m_msg50 + kCrLf + qs(fault->text()), m_cbxSearch);
+    }
     takeValues(true);
     m_resultCode = 2;
     done(m_resultCode);
@@ -426,6 +442,7 @@ void TSearchDlg::takeValues(bool withProject)
     m_flags.Word = m_FlatCheckBox4->isChecked();
     m_flags.SubDir = m_FlatCheckBox5->isChecked();
     m_flags.UseFilter = m_FlatCheckBox6->isChecked();
+    m_flags.Regex = m_FlatCheckBox7->isChecked();
 }
 
 void TSearchDlg::FlatButton3Click()

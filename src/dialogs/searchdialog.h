@@ -37,6 +37,8 @@ public:
     void SetSearchOption(const TSearchOption &option);
     void SetSearchKind(uint8_t kind);
     void SetSearchFlags(uint32_t flags);
+    // The regular-expression box, which the four-byte flags word does not hold.
+    void SetRegex(bool regex);
     void SetFilterOption(const TOption3 &option);
 
     // The values handed back; meaningful with a result code above 0.
@@ -78,7 +80,7 @@ private:
     QWidget *m_ToolBar17;
     QGroupBox *m_FlatGroupBox1, *m_FlatGroupBox2;
     QCheckBox *m_FlatCheckBox1, *m_FlatCheckBox2, *m_FlatCheckBox3, *m_FlatCheckBox4,
-        *m_FlatCheckBox5, *m_FlatCheckBox6;
+        *m_FlatCheckBox5, *m_FlatCheckBox6, *m_FlatCheckBox7;
     QPushButton *m_FlatButton1, *m_FlatButton2, *m_FlatButton3, *m_FlatButton4, *m_FlatButton5,
         *m_FlatButton6;
 
@@ -86,7 +88,7 @@ private:
     SearchKind m_kind = SearchKind::Contents;
     SearchFlags m_flags;
     TOption3 m_filter;
-    QString m_msg07, m_msg26, m_msg27, m_msg28;
+    QString m_msg07, m_msg26, m_msg27, m_msg28, m_msg50;
     std::string m_languageFile; // the filter dialog reads its texts from it too
     int m_resultCode = 0;
 };

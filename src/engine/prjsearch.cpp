@@ -2,6 +2,7 @@
 
 #include "common/bytes.h"
 #include "common/filewrite.h"
+#include "engine/regexmatcher.h"
 #include "projects/projectfiles.h"
 #include "projects/projectindex.h"
 
@@ -55,7 +56,15 @@ void TPrjThread::scan()
 
 void TPrjThread::OpenContentIndex()
 {
-    const std::string_view text = vx::trimControl(m_request.option.SearchText);
+    std::string_view text = vx::trimControl(m_request.option.SearchText);
+    // A regular expression is looked up by the bytes every match holds; without three of them
+    // the index cannot rule a file out, and every file is searched.
+    std::string required;
+    if (m_request.flags.Regex && contentSearch()) {
+        required = RegexMatcher(std::string(text), m_request.flags.CaseSenstive != 0, false)
+                       .requiredLiteral();
+        text = required;
+    }
     const std::string indexFile = vx::indexFileOf(m_listPath);
     if (!contentSearch() || text.size() < 3 || !vx::fileExists(indexFile))
         return;

@@ -22,13 +22,17 @@ TScanThread::TScanThread(SearchHost &host, SearchRequest request)
     if (m_nameSearch) {
         // The words are the masks; words with a blank are one mask, never a list.
         m_maskList = vx::toAsciiUpper(words) + ";";
+        if (m_request.flags.Regex)
+            m_nameRegex = std::make_unique<RegexMatcher>(words, m_request.flags.CaseSenstive != 0,
+                                                         m_request.flags.Word != 0);
     } else {
         const auto single = SingleMask(m_request.option.SearchExt);
         m_maskList = vx::toAsciiUpper(single.single ? single.mask : m_request.option.SearchExt);
         if (single.single || !vx::endsWith(m_maskList, ";"))
             m_maskList += ';';
         m_worker = std::make_unique<TWalkThread>(m_host, m_request.flags.CaseSenstive != 0, words,
-                                                 m_displayLevel, m_request.flags.Word != 0);
+                                                 m_displayLevel, m_request.flags.Word != 0,
+                                                 m_request.flags.Regex != 0);
     }
 }
 
@@ -84,6 +88,8 @@ void TScanThread::WaitFor()
 
 bool TScanThread::nameAccepted(std::string_view name) const
 {
+    if (m_nameRegex)
+        return m_nameRegex->matchesName(name);
     return MatchMaskList(vx::toAsciiUpper(name), m_maskList);
 }
 

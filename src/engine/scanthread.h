@@ -2,6 +2,7 @@
 
 #include "common/searchparam.h"
 #include "engine/filefilter.h"
+#include "engine/regexmatcher.h"
 #include "engine/searchhost.h"
 
 #include <atomic>
@@ -46,7 +47,8 @@ protected:
     // Lists and accepts the files; runs on the scanner's thread between the two phase texts.
     virtual void scan() = 0;
 
-    // The mask test of one bare file name (single mask, list, or the words of a name search).
+    // The mask test of one bare file name (single mask, list, or the words of a name search);
+    // a regular expression's name search asks for a match in the name instead.
     bool nameAccepted(std::string_view name) const;
     // Hands one accepted file on: to the worker in a content search, into the result page in
     // a file-name search; counts it and posts the status texts of the display level. A file
@@ -69,8 +71,9 @@ private:
     void run();
     void flushListedNames();
 
-    std::string m_maskList;                // upper-cased, ends in ";"
-    std::unique_ptr<TWalkThread> m_worker; // content search only
+    std::string m_maskList;                    // upper-cased, ends in ";"
+    std::unique_ptr<RegexMatcher> m_nameRegex; // a name search for a regular expression
+    std::unique_ptr<TWalkThread> m_worker;     // content search only
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_paused{false};

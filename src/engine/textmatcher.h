@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/hitfinder.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -17,20 +19,17 @@
 // the bytes around it are not word bytes (ASCII letters, digits, "_", bytes >= 0x80).
 // Candidates are found with SIMD compares on two bytes of the pattern and line breaks are
 // counted in bulk between hits; the results are those of comparing at every offset.
-class TextMatcher
+class TextMatcher final : public HitFinder
 {
 public:
     TextMatcher(std::string pattern, bool caseSensitive, bool wholeWord);
 
     const std::string &pattern() const { return m_pattern; }
 
-    // Called between slices of a long buffer; returns false to end the search early (a stop).
-    using Checkpoint = std::function<bool()>;
-
     // Appends a hit line per hit to `lines`; returns the number of hits. An empty pattern
     // finds nothing.
     size_t search(std::string_view buffer, std::vector<std::string> &lines,
-                  const Checkpoint &checkpoint = {}) const;
+                  const Checkpoint &checkpoint = {}) const override;
 
     // Finds the first match at or after `from`, or npos.
     size_t find(std::string_view buffer, size_t from) const;

@@ -2,6 +2,8 @@
 
 #include "common/bytes.h"
 #include "common/resultlines.h"
+#include "engine/regexmatcher.h"
+#include "engine/textmatcher.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,12 +37,18 @@ struct Block
 
 struct TWalkThread::Shared
 {
-    Shared(SearchHost &host, bool caseSensitive, std::string text, int level, bool wholeWord)
+    Shared(SearchHost &host, bool caseSensitive, std::string text, int level, bool wholeWord,
+           bool regex)
         : host(host)
         , searchText(std::move(text))
-        , matcher(searchText.substr(0, searchText.size() - 1), caseSensitive, wholeWord)
         , displayLevel(level)
-    {}
+    {
+        std::string pattern = searchText.substr(0, searchText.size() - 1);
+        if (regex)
+            matcher = std::make_unique<RegexMatcher>(std::move(pattern), caseSensitive, wholeWord);
+        else
+            matcher = std::make_unique<TextMatcher>(std::move(pattern), caseSensitive, wholeWord);
+    }
 
     void workLoop();
     void waitForRoom(std::unique_lock<std::mutex> &lock);
@@ -49,8 +57,10 @@ struct TWalkThread::Shared
     void pausePoint();
 
     SearchHost &host;
-    const std::string searchText; // prepared text: trimmed, folded, one blank appended
-    const TextMatcher matcher;
+    // Prepared text: trimmed, folded (not a regular expression: "\W" is no "\w"), one blank
+    // appended.
+    const std::string searchText;
+    std::unique_ptr<const HitFinder> matcher; // set once, before any thread reads it
     const int displayLevel;
 
     std::mutex queueMutex;
@@ -81,14 +91,14 @@ struct TWalkThread::Shared
 };
 
 TWalkThread::TWalkThread(SearchHost &host, bool caseSensitive, std::string searchText,
-                         int displayLevel, bool wholeWord)
+                         int displayLevel, bool wholeWord, bool regex)
 {
     std::string text(vx::trimControl(searchText));
-    if (!caseSensitive)
+    if (!caseSensitive && !regex)
         text = vx::toAsciiLower(text);
     text += ' ';
     m_shared = std::make_unique<Shared>(host, caseSensitive, std::move(text),
-                                        std::max(displayLevel, 0), wholeWord);
+                                        std::max(displayLevel, 0), wholeWord, regex);
     m_thread = std::thread([this] { run(); });
 }
 
@@ -208,9 +218,9 @@ void TWalkThread::run()
 }
 
 std::vector<std::string> TWalkThread::searchFileBlock(const std::string &path, FileView &view,
-                                                      const TextMatcher &matcher,
+                                                      const HitFinder &matcher,
                                                       const std::string &searchText,
-                                                      const TextMatcher::Checkpoint &checkpoint,
+                                                      const HitFinder::Checkpoint &checkpoint,
                                                       size_t *hits, std::string *error)
 {
     std::vector<std::string> lines;
@@ -267,7 +277,7 @@ bool TWalkThread::Shared::checkpoint()
 void TWalkThread::Shared::workLoop()
 {
     FileView view;
-    const TextMatcher::Checkpoint check = [this] {
+    const HitFinder::Checkpoint check = [this] {
         return checkpoint();
     };
     for (;;) {
@@ -313,7 +323,7 @@ void TWalkThread::Shared::workLoop()
 
         Block block;
         if (read)
-            block.lines = TWalkThread::searchFileBlock(path, view, matcher, searchText, check,
+            block.lines = TWalkThread::searchFileBlock(path, view, *matcher, searchText, check,
                                                        &block.hits, &block.error);
         block.path = std::move(path);
         complete(index, std::move(block));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/fileview.h"
+#include "engine/hitfinder.h"
 #include "engine/searchhost.h"
 #include "engine/textmatcher.h"
 
@@ -26,8 +27,9 @@
 class TWalkThread
 {
 public:
+    // With `regex` the search text is a valid regular expression (see regexFault()).
     TWalkThread(SearchHost &host, bool caseSensitive, std::string searchText, int displayLevel,
-                bool wholeWord);
+                bool wholeWord, bool regex = false);
     ~TWalkThread(); // stops and waits
     TWalkThread(const TWalkThread &) = delete;
     TWalkThread &operator=(const TWalkThread &) = delete;
@@ -57,9 +59,9 @@ public:
     // be read, or shrinks while it is read, gives nothing and, when `error` is given, the
     // reason there.
     static std::vector<std::string> searchFileBlock(const std::string &path, FileView &view,
-                                                    const TextMatcher &matcher,
+                                                    const HitFinder &matcher,
                                                     const std::string &searchText,
-                                                    const TextMatcher::Checkpoint &checkpoint,
+                                                    const HitFinder::Checkpoint &checkpoint,
                                                     size_t *hits, std::string *error = nullptr);
 
 private:

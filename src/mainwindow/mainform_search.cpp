@@ -54,6 +54,7 @@ void TVXMainForm::ShowSearchDialog()
     dlg.SetSearchOption(request.option);
     dlg.SetSearchKind(uint8_t(request.kind));
     dlg.SetSearchFlags(request.flags.toWord());
+    dlg.SetRegex(request.flags.Regex != 0);
     dlg.SetFilterOption(request.filter);
     const int code = dlg.exec();
     if (code > 0) {

@@ -1,6 +1,8 @@
 #include "mainwindow/searchcontroller.h"
 
+#include "common/bytes.h"
 #include "common/filewrite.h"
+#include "common/regexsyntax.h"
 #include "common/requestcheck.h"
 #include "common/searchtexts.h"
 #include "engine/scannerfactory.h"
@@ -75,7 +77,8 @@ void SearchController::StartSearch()
         m_window.setStatusPanelText(3, QStringLiteral("Buffers: 0"));
     }
     m_window.SetCommandsEnabled(false);
-    const std::string description = descriptionLine(option, m_request.kind);
+    const std::string description
+        = descriptionLine(option, m_request.kind, m_request.flags.Regex != 0);
     m_window.setSearchCaption(QStringLiteral("VX: ") + qs(description));
 
     if (settings.SearchHistory) {
@@ -116,6 +119,11 @@ QString SearchController::startRefusal() const
         return m_window.Text("lngMsg07");
     case RequestProblem::MasksEmpty:
         return m_window.Text("lngMsg09");
+    case RequestProblem::PatternInvalid:
+        return m_window.Text("lngMsg50") + kCrLf
+               + qs(regexFault(vx::trimControl(m_request.option.SearchText))
+                        .value_or(RegexFault{})
+                        .text());
     // The window searches these as they are: a text with a line break finds nothing, a
     // missing project lists nothing.
     case RequestProblem::TextNotOneLine:

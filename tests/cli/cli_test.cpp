@@ -5,6 +5,7 @@
 #include "testrequest.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <csignal>
@@ -89,6 +90,8 @@ TEST(CliOptions, Errors)
         {{"--newer", "2024/13/01", "a", "b"},
          "option --newer: \"2024/13/01\" is not a date of the form YYYY/MM/DD"},
         {{"--larger", "ten", "a", "b"}, "option --larger: \"ten\" is not a size in kilobytes"},
+        {{"--json", "--names", "a", "b"}, "option --json goes with a content search, not --names"},
+        {{"--json", "--save", "a", "b"}, "option --json does not go with --save"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(parseCliArguments(c.args).error, c.error);
@@ -163,6 +166,148 @@ TEST(Cli, MaskListsPickTheFilesTheirEntriesName)
         << "st* lists st*r";
 }
 
+TEST(Cli, RegularExpressionsGiveTheResultLinesOfTheirMatches)
+{
+    TempTree tree({{"a.c", "int x;\n  return value;\nreturn 1;\n"},
+                   {"sub/b.h", "GIT_WORK_DIR\r\ngit_dir\r\n"},
+                   {"c.txt", "size_t n; ssize_t m;"}});
+    struct Case
+    {
+        Args args;
+        Lines expected; // the lines between the description and the summary
+    } const cases[] = {
+        {{"-E", "return [a-z]+;"},
+         {tree.path("a.c"), "   (2): return value;", "Found \"return [a-z]+; \"  1  times.",
+          std::string(40, '-')}},
+        {{"-E", "-i", "GIT_[A-Z]+_DIR"},
+         {tree.path("sub/b.h"), "   (1): GIT_WORK_DIR", "Found \"GIT_[A-Z]+_DIR \"  1  times.",
+          std::string(40, '-')}},
+        {{"--regex", "-w", "\\w+_t"},
+         {tree.path("c.txt"), "   (1): size_t n; ssize_t m;", "   (1): size_t n; ssize_t m;",
+          "Found \"\\w+_t \"  2  times.", std::string(40, '-')}},
+        // Without -E the same text is literal and finds nothing.
+        {{"return [a-z]+;"}, {}},
+    };
+    for (const auto &c : cases) {
+        Args args = c.args;
+        args.insert(args.end(), {"-r", tree.root()});
+        const CliRun run = runCliLines(args);
+        ASSERT_GE(run.out.size(), 3u);
+        EXPECT_EQ(Lines(run.out.begin() + 1, run.out.end() - 2), c.expected) << args[1];
+        EXPECT_EQ(run.status, c.expected.empty() ? 1 : 0);
+    }
+    const CliRun run = runCliLines({"-E", "-r", "return", tree.root()});
+    EXPECT_EQ(run.out[0], "return in " + tree.root() + "*.*  [regex]");
+    const CliRun names = runCliLines({"-E", "-r", "--names", "^[ab]\\.", tree.root()});
+    EXPECT_EQ(Lines(names.out.begin() + 1, names.out.end() - 2),
+              (Lines{tree.path("a.c"), tree.path("sub/b.h")}));
+}
+
+// Bytes of a {"text": ...} or {"bytes": base64} value.
+std::string jsonBytes(const nlohmann::json &value)
+{
+    if (value.contains("text"))
+        return value["text"].get<std::string>();
+    const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    uint32_t bits = 0;
+    int count = 0;
+    for (const char c : value["bytes"].get<std::string>()) {
+        if (c == '=')
+            break;
+        bits = bits << 6 | uint32_t(digits.find(c));
+        if ((count += 6) >= 8) {
+            count -= 8;
+            out += char(bits >> count & 0xFF);
+        }
+    }
+    return out;
+}
+
+struct JsonHit
+{
+    std::string path;
+    uint64_t line;
+    std::string lineText;
+    size_t start, end;
+    std::string match;
+    bool operator==(const JsonHit &) const = default;
+};
+
+void PrintTo(const JsonHit &h, std::ostream *os)
+{
+    *os << h.path << ":" << h.line << ":" << h.start << "-" << h.end << " " << h.match;
+}
+
+// The JSON records read back give the hits of the result page: the same files, lines and
+// number of hits, with offsets that point at the matched bytes.
+TEST(Cli, JsonRecordsHoldTheHitsOfTheResultLines)
+{
+    TempTree tree({{"a.c", "x\nreturn a; return bc;\r\nreturn 9;\n"},
+                   {"b.c", "bad \xff byte: return q;"},
+                   {"c.c", "nothing here\n"}});
+    for (const bool regex : {true, false}) {
+        SCOPED_TRACE(regex ? "regular expression" : "literal");
+        const std::string text = regex ? "return [a-z]+;" : "return";
+        Args args = {"--json", text, tree.root()};
+        if (regex)
+            args.insert(args.begin(), "-E");
+        const CliRun json = runCliLines(args);
+        EXPECT_EQ(json.status, 0);
+        EXPECT_EQ(json.err, "");
+        std::vector<JsonHit> hits;
+        std::vector<std::string> types;
+        int64_t total = -1;
+        for (const std::string &line : json.out) {
+            const auto record = nlohmann::json::parse(line);
+            types.push_back(record["type"]);
+            const auto &data = record["data"];
+            if (record["type"] == "summary")
+                total = data["stats"]["matches"];
+            if (record["type"] != "match")
+                continue;
+            for (const auto &sub : data["submatches"])
+                hits.push_back({jsonBytes(data["path"]), data["line_number"],
+                                jsonBytes(data["lines"]), sub["start"], sub["end"],
+                                jsonBytes(sub["match"])});
+        }
+        const std::string a = tree.path("a.c"), b = tree.path("b.c");
+        const std::string line2 = "return a; return bc;\r\n";
+        std::vector<JsonHit> expected = {{a, 2, line2, 0, 9, "return a;"},
+                                         {a, 2, line2, 10, 20, "return bc;"},
+                                         {b, 1, "bad \xff byte: return q;", 12, 21, "return q;"}};
+        if (!regex) {
+            expected = {{a, 2, line2, 0, 6, "return"},
+                        {a, 2, line2, 10, 16, "return"},
+                        {a, 3, "return 9;\n", 0, 6, "return"},
+                        {b, 1, "bad \xff byte: return q;", 12, 18, "return"}};
+        }
+        EXPECT_EQ(hits, expected);
+        for (const JsonHit &h : hits)
+            EXPECT_EQ(h.lineText.substr(h.start, h.end - h.start), h.match);
+        const std::vector<std::string> shape
+            = {"begin", "match", regex ? "end" : "match", regex ? "begin" : "end"};
+        EXPECT_EQ(Lines(types.begin(), types.begin() + 4), shape);
+        EXPECT_EQ(types.back(), "summary");
+        EXPECT_EQ(total, int64_t(expected.size()));
+
+        // The page: one hit line per hit, with the same line numbers, file by file.
+        args.erase(std::find(args.begin(), args.end(), "--json"));
+        const CliRun page = runCliLines(args);
+        std::vector<std::string> pageHits, jsonHits;
+        std::string path;
+        for (const std::string &line : page.out) {
+            if (line.rfind(tree.root(), 0) == 0)
+                path = line;
+            else if (line.rfind("   (", 0) == 0)
+                pageHits.push_back(path + line.substr(0, line.find(')') + 1));
+        }
+        for (const JsonHit &h : hits)
+            jsonHits.push_back(h.path + "   (" + std::to_string(h.line) + ")");
+        EXPECT_EQ(jsonHits, pageHits);
+    }
+}
+
 TEST(Cli, RefusesWhatTheWindowRefuses)
 {
     TempTree tree;
@@ -181,6 +326,10 @@ TEST(Cli, RefusesWhatTheWindowRefuses)
         {{"key", tree.root(), ""}, "vexlorin-cli: the file masks are empty\n"},
         {{"--frob", "key", tree.root()},
          "vexlorin-cli: unknown option --frob\nTry 'vexlorin-cli --help'.\n"},
+        {{"-E", "ret(urn", tree.root()},
+         "vexlorin-cli: bad regular expression: missing ): ret(urn (at character 1)\n"},
+        {{"--regex", "  [a-", tree.root()},
+         "vexlorin-cli: bad regular expression: missing ]: [a- (at character 1)\n"},
     };
     for (const auto &c : cases) {
         const CliRun run = runCliLines(c.args);

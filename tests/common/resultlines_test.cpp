@@ -185,6 +185,7 @@ TEST(CheckSearchRequest, FirstFailedCheckInStartOrder)
         const char *name;
         std::string text, dir, masks, project;
         RequestProblem problem;
+        bool regex = false;
     };
     const std::string src = tree.path("src");
     const std::vector<Case> cases = {
@@ -202,6 +203,12 @@ TEST(CheckSearchRequest, FirstFailedCheckInStartOrder)
         {"missing project", "w", src, "*.c", "other.vxi", RequestProblem::ProjectMissing},
         {"project outside the folder", "w", src, "*.c", "../project/demo.vxi",
          RequestProblem::ProjectMissing},
+        {"regular expression", "a(b|c)", src, "*.c", "", RequestProblem::None, true},
+        {"bad regular expression", "a(b", src, "*.c", "", RequestProblem::PatternInvalid, true},
+        {"the same text as literal text", "a(b", src, "*.c", "", RequestProblem::None},
+        {"bad regular expression, no masks", "a(b", src, "", "", RequestProblem::MasksEmpty, true},
+        {"bad regular expression before a missing project", "a(b", src, "*.c", "other.vxi",
+         RequestProblem::PatternInvalid, true},
     };
     for (const Case &c : cases) {
         SearchRequest r;
@@ -209,6 +216,7 @@ TEST(CheckSearchRequest, FirstFailedCheckInStartOrder)
         r.option.SearchPath = c.dir;
         r.option.SearchExt = c.masks;
         r.option.ProjectName = c.project;
+        r.flags.Regex = c.regex;
         EXPECT_EQ(int(checkSearchRequest(r, projects)), int(c.problem)) << c.name;
     }
 }

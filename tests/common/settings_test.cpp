@@ -22,6 +22,8 @@ std::string field(const Settings &s, const std::string &key)
         return b(s.flags.UseFilter);
     if (key == "CaseSenstive")
         return b(s.flags.CaseSenstive);
+    if (key == "Regex")
+        return b(s.flags.Regex);
     if (key == "DisplayInfoLevel")
         return std::to_string(s.DisplayInfoLevel);
     if (key == "ProjectName")
@@ -88,6 +90,9 @@ const RuleCase kRules[] = {
     {"subdir 2", "Option1", "SubDir", "2", "on"},
     {"usefilter 0", "Option1", "UseFilter", "0", "off"},
     {"case 1", "Option1", "CaseSenstive", "1", "on"},
+    {"regex missing", "Option1", "Regex", nullptr, "off"},
+    {"regex 1", "Option1", "Regex", "1", "on"},
+    {"regex 0", "Option1", "Regex", "0", "off"},
     {"level missing", "Option1", "DisplayInfoLevel", nullptr, "1"},
     {"level 0", "Option1", "DisplayInfoLevel", "0", "0"},
     {"level 1", "Option1", "DisplayInfoLevel", "1", "1"},
@@ -256,7 +261,7 @@ TEST_F(SettingsTest, FreshFileHasFixedOrder)
     const std::string path = m_tree.path("Vexseek.ini");
     ASSERT_TRUE(s.save(path).ok());
     std::string expected = "[Option1]\r\nWord=0\r\nSubDir=0\r\nUseFilter=0\r\nCaseSenstive=0\r\n"
-                           "DisplayInfoLevel=1\r\nProjectName=demo.vxi\r\n\r\n"
+                           "DisplayInfoLevel=1\r\nProjectName=demo.vxi\r\nRegex=0\r\n\r\n"
                            "[Setup]\r\nToolTip=1\r\nRefreshHistoryOnBegin=0\r\nWinStatus=0\r\n"
                            "MultiLine=0\r\nSaveHistory=1\r\nOpenHistory=0\r\nClearHistory=0\r\n"
                            "BeepAfterEnd=1\r\nFirstExecute=0\r\nSearchHistory=0\r\n"

@@ -98,6 +98,8 @@ private slots:
     void startChecks_data();
     void startChecks();
     void startTakesTheValues();
+    void regularExpressionBox_data();
+    void regularExpressionBox();
     void typedTextIsNeverCompleted_data();
     void typedTextIsNeverCompleted();
     void valuesOutsideTheirRange();
@@ -205,6 +207,54 @@ void SearchDialogTest::startTakesTheValues()
     QVERIFY((f.dlg.searchFlags() == SearchFlags{1, 0, 1, 0}));
 }
 
+void SearchDialogTest::regularExpressionBox_data()
+{
+    QTest::addColumn<bool>("regex");
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<QString>("notice");
+
+    QTest::newRow("a pattern is taken with the box") << true << "ret(urn|ry)"
+                                                     << "";
+    QTest::newRow("a bad pattern is refused with its fault")
+        << true << "ret(urn"
+        << "The regular expression cannot be used:\nmissing ): ret(urn (at character 1)";
+    QTest::newRow("blanks around a bad pattern do not move its fault")
+        << true << "  a**"
+        << "The regular expression cannot be used:\nbad repetition operator: ** (at character "
+           "2)";
+    QTest::newRow("the same text without the box is literal text") << false << "ret(urn"
+                                                                   << "";
+}
+
+void SearchDialogTest::regularExpressionBox()
+{
+    QFETCH(bool, regex);
+    QFETCH(QString, words);
+    QFETCH(QString, notice);
+    Fixture f;
+    QCOMPARE(f.check("FlatCheckBox7")->text(), QStringLiteral("Regular Expression"));
+    f.dlg.SetRegex(!regex);
+    clickBox(f.check("FlatCheckBox7"));
+    QCOMPARE(f.check("FlatCheckBox7")->isChecked(), regex);
+    setText(f.dlg, "cbxSearch", words);
+
+    const QString shown
+        = noticeOf([&] { QTest::mouseClick(f.button("FlatButton1"), Qt::LeftButton); });
+    QCOMPARE(shown, notice);
+    if (notice.isEmpty()) {
+        QCOMPARE(f.dlg.ResultCode(), 2);
+        QCOMPARE(f.dlg.searchFlags().Regex, uint8_t(regex));
+        QCOMPARE(f.dlg.searchOption().SearchText, words.trimmed().toStdString());
+    } else {
+        QCOMPARE(f.dlg.ResultCode(), 0);
+        QVERIFY(f.dlg.isVisible());
+        QWidget *focused = f.dlg.focusWidget();
+        QVERIFY(focused);
+        QVERIFY(focused->objectName() == QLatin1String("cbxSearch")
+                || focused->parent()->objectName() == QLatin1String("cbxSearch"));
+    }
+}
+
 void SearchDialogTest::typedTextIsNeverCompleted_data()
 {
     QTest::addColumn<QString>("box");
@@ -307,6 +357,8 @@ void SearchDialogTest::saveSettingEnabledByChanges_data()
         << Action([](Fixture &f) { clickBox(f.check("FlatCheckBox5")); }) << true;
     QTest::newRow("filter option")
         << Action([](Fixture &f) { clickBox(f.check("FlatCheckBox6")); }) << true;
+    QTest::newRow("regular expression option")
+        << Action([](Fixture &f) { clickBox(f.check("FlatCheckBox7")); }) << true;
 }
 
 void SearchDialogTest::saveSettingEnabledByChanges()

@@ -49,6 +49,7 @@ protected:
         bool word = false;
         std::string path = "src";
         bool subDirs = true;
+        bool regex = false;
     };
 
     // What a search leaves: result lines, file-view lines, the last text of every panel and
@@ -72,6 +73,7 @@ protected:
         r.flags.SubDir = s.subDirs;
         r.flags.CaseSenstive = s.caseSensitive;
         r.flags.Word = s.word;
+        r.flags.Regex = s.regex;
         RecordingHost host;
         TPrjThread scanner(host, r, m_tree.path("project/"));
         scanner.Start();
@@ -106,6 +108,8 @@ protected:
         {"src/lib/words.txt", "return returned returns; the word return\n"},
         {"src/lib/data.bin", dataBytes(11, 50000) + "return GIT_ROOT_DIR" + dataBytes(12, 9000)},
         {"src/lib/deep/x.h", "#define git_root_dir 1\n"},
+        {"src/lib/kelvin.txt", "\xe2\x84\xaa"
+                               "elvin\n"},
     }};
 };
 
@@ -133,6 +137,28 @@ TEST_F(IndexedSearchTest, SameResultsAsWithoutTheIndex)
         {"a sub-directory only", {"return", true, false, "src/lib"}},
         {"without sub-directories", {"return", false, false, "src", false}},
     });
+}
+
+// The index looks a regular expression up by the bytes every match holds, or not at all: it
+// must never leave out a file that matches.
+TEST_F(IndexedSearchTest, RegularExpressionsFindWhatTheyFindWithoutTheIndex)
+{
+    const auto regex = [](const char *pattern, bool caseSensitive = true, bool word = false) {
+        return Search{pattern, caseSensitive, word, "src", true, true};
+    };
+    expectSame({
+        {"rare literal", regex("GIT_[A-Z]+_DIR")},
+        {"rare literal ignoring case", regex("git_[a-z]+_dir", false)},
+        {"frequent literal", regex("return [A-Z_]+;")},
+        {"no literal", regex("\\w+_\\w+")},
+        {"alternation: no single literal", regex("NOIR|lait")},
+        {"non-ASCII folded", regex("caf\xc3\xa9", false)},
+        {"Kelvin sign", regex("kelvin", false)},
+        {"whole word", regex("returns?", true, true)},
+        {"in no file", regex("no file holds[0-9]+this")},
+    });
+    EXPECT_FALSE(run(regex("GIT_[A-Z]+_DIR"), "idx", 0).results.empty());
+    EXPECT_FALSE(run(regex("caf\xc3\xa9", false), "idx", 0).results.empty());
 }
 
 TEST_F(IndexedSearchTest, ChangedAndRemovedFilesAfterIndexing)

@@ -1,0 +1,285 @@
+#include "engine/regexmatcher.h"
+
+#include <re2/filtered_re2.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kSlice = size_t(1) << 20; // checkpoint interval of a long buffer
+// The ASCII bytes that are not word bytes; the rest of ASCII and every byte >= 0x80 are.
+constexpr const char *kNonWord = R"([\x00-\x2f\x3a-\x40\x5b-\x5e\x60\x7b-\x7f])";
+
+bool isBreak(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+// One step past `pos`, over a whole UTF-8 character, so an empty match never splits one.
+size_t nextCharacter(std::string_view text, size_t pos)
+{
+    ++pos;
+    while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80)
+        ++pos;
+    return pos;
+}
+
+RE2::Options engineOptions(bool caseSensitive)
+{
+    RE2::Options options;
+    options.set_log_errors(false);
+    options.set_case_sensitive(caseSensitive);
+    // A match never crosses a line, even through "\s" or "[^a]".
+    options.set_never_nl(true);
+    options.set_max_mem(int64_t(64) << 20);
+    return options;
+}
+
+// The longest run of bytes that every match holds, as ASCII lower case. The engine's prefilter
+// names the literals ("atoms") a match may need; an atom without which the pattern can never
+// pass is required. Pieces are cut at bytes the SIMD scan cannot fold safely: non-ASCII, line
+// breaks, and where case folding may apply "k" and "s" (Unicode folds the Kelvin sign and the
+// long s onto them).
+std::string findRequiredLiteral(const std::string &pattern, bool caseSensitive)
+{
+    re2::FilteredRE2 filter(2);
+    int id = 0;
+    if (filter.Add(pattern, engineOptions(caseSensitive), &id) != RE2::NoError)
+        return {};
+    std::vector<std::string> atoms;
+    filter.Compile(&atoms);
+    const bool mayFold = !caseSensitive || pattern.find("(?") != std::string::npos;
+    std::string best;
+    for (size_t i = 0; i < atoms.size(); ++i) {
+        std::vector<int> others;
+        for (size_t j = 0; j < atoms.size(); ++j)
+            if (j != i)
+                others.push_back(int(j));
+        std::vector<int> passing;
+        filter.AllPotentials(others, &passing);
+        if (!passing.empty())
+            continue;
+        std::string piece;
+        for (const char c : atoms[i] + '\x80') {
+            const auto b = static_cast<unsigned char>(c);
+            if (b >= 0x80 || isBreak(c) || (mayFold && (c == 'k' || c == 's'))) {
+                if (piece.size() > best.size())
+                    best = piece;
+                piece.clear();
+            } else {
+                piece += c;
+            }
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+// Walks the matches of one buffer: counts lines, calls the visitor, checks for a stop.
+class RegexMatcher::Cursor
+{
+public:
+    Cursor(std::string_view buffer, const Visitor &visit, const Checkpoint &checkpoint)
+        : m_buffer(buffer)
+        , m_visit(visit)
+        , m_checkpoint(checkpoint)
+    {}
+
+    // False ends the search: the visitor had enough, or a stop.
+    bool found(size_t lineStart, size_t lineEnd, size_t start, size_t end)
+    {
+        m_line += countLineBreaks(m_buffer, m_counted, start);
+        m_counted = start;
+        ++m_count;
+        return m_visit({m_line + 1, lineStart, lineEnd, start, end});
+    }
+    bool reached(size_t pos)
+    {
+        if (pos < m_nextCheck)
+            return true;
+        m_nextCheck = pos + kSlice;
+        return !m_checkpoint || m_checkpoint();
+    }
+    size_t count() const { return m_count; }
+
+private:
+    std::string_view m_buffer;
+    const Visitor &m_visit;
+    const Checkpoint &m_checkpoint;
+    uint64_t m_line = 0; // breaks before m_counted
+    size_t m_counted = 0;
+    size_t m_count = 0;
+    size_t m_nextCheck = kSlice;
+};
+
+RegexMatcher::RegexMatcher(std::string pattern, bool caseSensitive, bool wholeWord)
+    : m_pattern(std::move(pattern))
+    , m_wholeWord(wholeWord)
+{
+    // Line mode lets "^" and "$" hold at every LF of a whole buffer; a pattern that turns it
+    // off or asks for the text's ends ("\A", "\z") is run line by line.
+    m_wholeBufferAllowed = m_pattern.find("\\A") == std::string::npos
+                           && m_pattern.find("\\z") == std::string::npos
+                           && m_pattern.find("-m") == std::string::npos;
+    std::string wrapped = "(?m)";
+    if (m_wholeWord)
+        wrapped
+            += std::string("(?:^|") + kNonWord + ")((?:" + m_pattern + "))(?:" + kNonWord + "|$)";
+    else
+        wrapped += "(?:" + m_pattern + ")";
+    m_re = std::make_unique<re2::RE2>(wrapped, engineOptions(caseSensitive));
+    if (!m_re->ok())
+        return;
+    m_literal = findRequiredLiteral(m_pattern, caseSensitive);
+    if (!m_literal.empty())
+        m_prefilter.emplace(m_literal, false, false);
+}
+
+RegexMatcher::~RegexMatcher() = default;
+
+bool RegexMatcher::ok() const
+{
+    return m_re->ok();
+}
+
+// Every match within `text`, whose first byte is buffer offset `base`; lineStart and lineEnd
+// are given for a single line, else looked up per match (a whole buffer without CR).
+namespace {
+
+template<typename Found>
+bool eachMatch(const re2::RE2 &re, bool wholeWord, std::string_view text, Found &&found)
+{
+    const int group = wholeWord ? 1 : 0;
+    re2::StringPiece sub[2];
+    const re2::StringPiece piece(text.data(), text.size());
+    size_t pos = 0;
+    size_t lastEnd = std::string_view::npos;
+    while (pos <= text.size()) {
+        if (!re.Match(piece, pos, text.size(), RE2::UNANCHORED, sub, group + 1))
+            break;
+        const size_t start = size_t(sub[group].data() - text.data());
+        const size_t end = start + sub[group].size();
+        if (start == end && start == lastEnd) {
+            if (start >= text.size())
+                break;
+            pos = nextCharacter(text, start);
+            continue;
+        }
+        if (!found(start, end))
+            return false;
+        lastEnd = end;
+        pos = end > start ? end : nextCharacter(text, start);
+    }
+    return true;
+}
+
+} // namespace
+
+bool RegexMatcher::matchLine(std::string_view buffer, size_t lineStart, size_t lineEnd,
+                             Cursor &cursor) const
+{
+    const std::string_view line = buffer.substr(lineStart, lineEnd - lineStart);
+    return eachMatch(*m_re, m_wholeWord, line, [&](size_t start, size_t end) {
+        return cursor.found(lineStart, lineEnd, lineStart + start, lineStart + end);
+    });
+}
+
+bool RegexMatcher::matchWhole(std::string_view buffer, Cursor &cursor) const
+{
+    return eachMatch(*m_re, m_wholeWord, buffer, [&](size_t start, size_t end) {
+        if (start == buffer.size() && (start == 0 || buffer[start - 1] == '\n'))
+            return false; // past the last line's break, or an empty buffer: no line there
+        const size_t before = start == 0 ? std::string_view::npos : buffer.rfind('\n', start - 1);
+        const size_t lineStart = before == std::string_view::npos ? 0 : before + 1;
+        const size_t lineEnd = std::min(buffer.find('\n', start), buffer.size());
+        return cursor.found(lineStart, lineEnd, start, end) && cursor.reached(end);
+    });
+}
+
+size_t RegexMatcher::forEachMatch(std::string_view buffer, const Visitor &visit,
+                                  const Checkpoint &checkpoint) const
+{
+    Cursor cursor(buffer, visit, checkpoint);
+    if (!ok())
+        return 0;
+    const size_t size = buffer.size();
+    if (m_prefilter) {
+        // Only lines that hold the required bytes can match.
+        size_t pos = 0;
+        while (pos < size) {
+            const size_t hit = m_prefilter->find(buffer, pos);
+            if (hit == std::string_view::npos)
+                break;
+            size_t lineStart = hit;
+            while (lineStart > pos && !isBreak(buffer[lineStart - 1]))
+                --lineStart;
+            size_t lineEnd = hit;
+            while (lineEnd < size && !isBreak(buffer[lineEnd]))
+                ++lineEnd;
+            if (!matchLine(buffer, lineStart, lineEnd, cursor) || !cursor.reached(lineEnd))
+                break;
+            pos = lineEnd;
+        }
+        return cursor.count();
+    }
+    if (m_wholeBufferAllowed && std::memchr(buffer.data(), '\r', size) == nullptr)
+        matchWhole(buffer, cursor);
+    else
+        eachLine(buffer, cursor);
+    return cursor.count();
+}
+
+bool RegexMatcher::eachLine(std::string_view buffer, Cursor &cursor) const
+{
+    const size_t size = buffer.size();
+    // A break at the very end ends the last line; no empty line follows it, and an empty
+    // buffer has no line.
+    for (size_t lineStart = 0; lineStart < size;) {
+        size_t lineEnd = lineStart;
+        while (lineEnd < size && !isBreak(buffer[lineEnd]))
+            ++lineEnd;
+        if (!matchLine(buffer, lineStart, lineEnd, cursor) || !cursor.reached(lineEnd))
+            return false;
+        if (lineEnd == size)
+            break;
+        lineStart = lineEnd + 1;
+        if (buffer[lineEnd] == '\r' && lineStart < size && buffer[lineStart] == '\n')
+            ++lineStart;
+    }
+    return true;
+}
+
+size_t RegexMatcher::forEachMatchByLine(std::string_view buffer, const Visitor &visit) const
+{
+    const Checkpoint none;
+    Cursor cursor(buffer, visit, none);
+    if (ok())
+        eachLine(buffer, cursor);
+    return cursor.count();
+}
+
+size_t RegexMatcher::search(std::string_view buffer, std::vector<std::string> &lines,
+                            const Checkpoint &checkpoint) const
+{
+    return forEachMatch(
+        buffer,
+        [&](const RegexMatch &m) {
+            const std::string_view context = contextView(buffer, m.start);
+            char number[24];
+            const auto numberEnd = std::to_chars(number, number + sizeof number, m.line).ptr;
+            std::string &hitLine = lines.emplace_back();
+            hitLine.reserve(8 + size_t(numberEnd - number) + context.size());
+            hitLine.append("   (", 4).append(number, numberEnd).append("): ", 3).append(context);
+            return true;
+        },
+        checkpoint);
+}
+
+bool RegexMatcher::matchesName(std::string_view name) const
+{
+    return forEachMatchByLine(name, [](const RegexMatch &) { return false; }) > 0;
+}
