@@ -4,7 +4,8 @@
 set -euo pipefail
 
 # librsvg2-bin renders the icon's PNG sizes.
-build=(qt6-base-dev cmake g++ make ninja-build libgtest-dev libgmock-dev librsvg2-bin)
+# libicu-dev: encoding detection and conversion.
+build=(qt6-base-dev cmake g++ make ninja-build libgtest-dev libgmock-dev librsvg2-bin libicu-dev)
 # The window: Qt's runtime comes with qt6-base-dev; fonts metric-compatible with Courier New
 # and one that renders Traditional Chinese; Xvfb for screenshots without a display.
 run=(qt6-base-dev fonts-liberation fonts-wqy-microhei)

@@ -28,7 +28,8 @@ TScanThread::TScanThread(SearchHost &host, SearchRequest request)
         if (single.single || !vx::endsWith(m_maskList, ";"))
             m_maskList += ';';
         m_worker = std::make_unique<TWalkThread>(m_host, m_request.flags.CaseSenstive != 0, words,
-                                                 m_displayLevel, m_request.flags.Word != 0);
+                                                 m_displayLevel, m_request.flags.Word != 0,
+                                                 m_request.encoding);
     }
 }
 

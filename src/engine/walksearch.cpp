@@ -2,6 +2,7 @@
 
 #include "common/bytes.h"
 #include "common/resultlines.h"
+#include "engine/encodedsearch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,11 +36,13 @@ struct Block
 
 struct TWalkThread::Shared
 {
-    Shared(SearchHost &host, bool caseSensitive, std::string text, int level, bool wholeWord)
+    Shared(SearchHost &host, bool caseSensitive, std::string text, int level, bool wholeWord,
+           vx::EncodingMode encodingMode)
         : host(host)
         , searchText(std::move(text))
         , matcher(searchText.substr(0, searchText.size() - 1), caseSensitive, wholeWord)
         , displayLevel(level)
+        , encoding(std::move(encodingMode))
     {}
 
     void workLoop();
@@ -52,6 +55,7 @@ struct TWalkThread::Shared
     const std::string searchText; // prepared text: trimmed, folded, one blank appended
     const TextMatcher matcher;
     const int displayLevel;
+    const vx::EncodingMode encoding;
 
     std::mutex queueMutex;
     std::condition_variable wake; // guarded by queueMutex
@@ -81,14 +85,14 @@ struct TWalkThread::Shared
 };
 
 TWalkThread::TWalkThread(SearchHost &host, bool caseSensitive, std::string searchText,
-                         int displayLevel, bool wholeWord)
+                         int displayLevel, bool wholeWord, vx::EncodingMode encoding)
 {
     std::string text(vx::trimControl(searchText));
     if (!caseSensitive)
         text = vx::toAsciiLower(text);
     text += ' ';
     m_shared = std::make_unique<Shared>(host, caseSensitive, std::move(text),
-                                        std::max(displayLevel, 0), wholeWord);
+                                        std::max(displayLevel, 0), wholeWord, std::move(encoding));
     m_thread = std::thread([this] { run(); });
 }
 
@@ -211,7 +215,8 @@ std::vector<std::string> TWalkThread::searchFileBlock(const std::string &path, F
                                                       const TextMatcher &matcher,
                                                       const std::string &searchText,
                                                       const TextMatcher::Checkpoint &checkpoint,
-                                                      size_t *hits, std::string *error)
+                                                      size_t *hits, std::string *error,
+                                                      const vx::EncodingMode &encoding)
 {
     std::vector<std::string> lines;
     *hits = 0;
@@ -224,8 +229,8 @@ std::vector<std::string> TWalkThread::searchFileBlock(const std::string &path, F
     // Room for a hit line is made before each copy out of the file, so a read cut short by a
     // shrinking file leaves `lines` whole.
     size_t found = 0;
-    const bool whole
-        = view.guardedRead([&] { found = matcher.search(view.bytes(), lines, checkpoint); });
+    const bool whole = view.guardedRead(
+        [&] { found = searchEncodedFile(view.bytes(), matcher, encoding, lines, checkpoint); });
     view.UnmapFile();
     if (!whole) {
         if (error)
@@ -314,7 +319,7 @@ void TWalkThread::Shared::workLoop()
         Block block;
         if (read)
             block.lines = TWalkThread::searchFileBlock(path, view, matcher, searchText, check,
-                                                       &block.hits, &block.error);
+                                                       &block.hits, &block.error, encoding);
         block.path = std::move(path);
         complete(index, std::move(block));
     }

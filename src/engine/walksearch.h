@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/textencoding.h"
 #include "engine/fileview.h"
 #include "engine/searchhost.h"
 #include "engine/textmatcher.h"
@@ -27,7 +28,7 @@ class TWalkThread
 {
 public:
     TWalkThread(SearchHost &host, bool caseSensitive, std::string searchText, int displayLevel,
-                bool wholeWord);
+                bool wholeWord, vx::EncodingMode encoding = {});
     ~TWalkThread(); // stops and waits
     TWalkThread(const TWalkThread &) = delete;
     TWalkThread &operator=(const TWalkThread &) = delete;
@@ -55,12 +56,13 @@ public:
     // The block of one file: its path line, hit lines, count line and separator; nothing when
     // it has no hit. `stop` ends the scan early; the block is still closed. A file that cannot
     // be read, or shrinks while it is read, gives nothing and, when `error` is given, the
-    // reason there.
+    // reason there. `encoding` decides how the bytes are searched (see searchEncodedFile).
     static std::vector<std::string> searchFileBlock(const std::string &path, FileView &view,
                                                     const TextMatcher &matcher,
                                                     const std::string &searchText,
                                                     const TextMatcher::Checkpoint &checkpoint,
-                                                    size_t *hits, std::string *error = nullptr);
+                                                    size_t *hits, std::string *error = nullptr,
+                                                    const vx::EncodingMode &encoding = {});
 
 private:
     struct Shared;

@@ -1,5 +1,7 @@
 #include "mainwindow/resultlistmodel.h"
 
+#include "common/textencoding.h"
+
 #include <algorithm>
 #include <malloc.h>
 #include <new>
@@ -69,11 +71,17 @@ QVariant TResultListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= lineCount())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-        const std::string_view bytes = line(index.row());
-        return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-    }
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        return displayText(index.row());
     return {};
+}
+
+QString TResultListModel::displayText(int row) const
+{
+    const std::string_view bytes = line(row);
+    if (vx::isValidUtf8(bytes))
+        return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    return QString::fromStdString(vx::displayText(bytes, m_legacyEncoding));
 }
 
 void TResultListModel::appendLines(const std::vector<std::string> &lines)
