@@ -57,7 +57,10 @@ void TPrjThread::OpenContentIndex()
 {
     const std::string_view text = vx::trimControl(m_request.option.SearchText);
     const std::string indexFile = vx::indexFileOf(m_listPath);
-    if (!contentSearch() || text.size() < 3 || !vx::fileExists(indexFile))
+    // The index holds the files' bytes; a search that decodes files finds its text in bytes
+    // the index never saw, so it reads every listed file.
+    if (!contentSearch() || text.size() < 3 || m_request.encoding.setting != vx::kEncodingBytes
+        || !vx::fileExists(indexFile))
         return;
     std::string problem;
     m_contentIndex = vx::ProjectIndex::open(indexFile, problem);

@@ -78,7 +78,11 @@ QVariant TResultListModel::data(const QModelIndex &index, int role) const
 
 QString TResultListModel::displayText(int row) const
 {
-    const std::string_view bytes = line(row);
+    return displayText(line(row));
+}
+
+QString TResultListModel::displayText(std::string_view bytes) const
+{
     if (vx::isValidUtf8(bytes))
         return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
     return QString::fromStdString(vx::displayText(bytes, m_legacyEncoding));

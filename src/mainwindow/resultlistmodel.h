@@ -41,6 +41,7 @@ public:
     // A line as it is painted: valid UTF-8 as it is, any other line (a search that kept the
     // bytes of a legacy file) decoded with the legacy encoding.
     QString displayText(int row) const;
+    QString displayText(std::string_view bytes) const;
     void setLegacyEncoding(std::string encoding) { m_legacyEncoding = std::move(encoding); }
     std::string_view line(int row) const;
     QByteArray lineBytes(int row) const;

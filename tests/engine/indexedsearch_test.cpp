@@ -1,4 +1,5 @@
 #include "common/filewrite.h"
+#include "encodedtext.h"
 #include "engine/prjsearch.h"
 #include "projects/projectgenerator.h"
 #include "projects/projectindex.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -49,6 +51,7 @@ protected:
         bool word = false;
         std::string path = "src";
         bool subDirs = true;
+        std::string encoding = "bytes";
     };
 
     // What a search leaves: result lines, file-view lines, the last text of every panel and
@@ -72,6 +75,7 @@ protected:
         r.flags.SubDir = s.subDirs;
         r.flags.CaseSenstive = s.caseSensitive;
         r.flags.Word = s.word;
+        r.encoding.setting = s.encoding;
         RecordingHost host;
         TPrjThread scanner(host, r, m_tree.path("project/"));
         scanner.Start();
@@ -106,6 +110,8 @@ protected:
         {"src/lib/words.txt", "return returned returns; the word return\n"},
         {"src/lib/data.bin", dataBytes(11, 50000) + "return GIT_ROOT_DIR" + dataBytes(12, 9000)},
         {"src/lib/deep/x.h", "#define git_root_dir 1\n"},
+        {"src/lib/big5.txt", encodeText("這是中文的 return 檔案\n", "Big5")},
+        {"src/lib/utf16.txt", "\xFF\xFE" + encodeText("return 中文\n", "UTF-16LE")},
     }};
 };
 
@@ -133,6 +139,22 @@ TEST_F(IndexedSearchTest, SameResultsAsWithoutTheIndex)
         {"a sub-directory only", {"return", true, false, "src/lib"}},
         {"without sub-directories", {"return", false, false, "src", false}},
     });
+}
+
+// The index holds the files' bytes: it cannot rule out a file whose encoding turns the text
+// into other bytes, so a search that decodes files reads them all.
+TEST_F(IndexedSearchTest, DecodingSearchesAreNotNarrowedByTheIndex)
+{
+    Search chinese{"中文"}, ascii{"return"};
+    chinese.encoding = ascii.encoding = "auto";
+    for (const Search &search : {chinese, ascii}) {
+        const Outcome plain = run(search, "plain", 0);
+        for (const char *file : {"src/lib/big5.txt", "src/lib/utf16.txt"})
+            EXPECT_NE(std::find(plain.results.begin(), plain.results.end(), m_tree.path(file)),
+                      plain.results.end())
+                << search.text << " in " << file;
+    }
+    expectSame({{"Chinese text, auto", chinese}, {"ASCII text, auto", ascii}});
 }
 
 TEST_F(IndexedSearchTest, ChangedAndRemovedFilesAfterIndexing)
