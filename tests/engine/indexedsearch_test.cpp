@@ -110,7 +110,8 @@ protected:
         {"src/lib/words.txt", "return returned returns; the word return\n"},
         {"src/lib/data.bin", dataBytes(11, 50000) + "return GIT_ROOT_DIR" + dataBytes(12, 9000)},
         {"src/lib/deep/x.h", "#define git_root_dir 1\n"},
-        {"src/lib/big5.txt", encodeText("這是中文的 return 檔案\n", "Big5")},
+        {"src/lib/big5.txt",
+         encodeText("return 這是一個中文檔案\n包含中文字，繁體中文測試。\n", "Big5")},
         {"src/lib/utf16.txt", "\xFF\xFE" + encodeText("return 中文\n", "UTF-16LE")},
     }};
 };
