@@ -32,10 +32,15 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 VEXLORIN_BUILD_DIR=build-asan bash scripts/build.sh "${san[@]}" -DVEXLORIN_SANITIZE=address,undefined
 run_tests build-asan
-# ThreadSanitizer: the engine and the console with their tests, without Qt. (Qt itself is not
-# instrumented, so its blocking hand-over to the window draws false reports.)
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+# ThreadSanitizer: the engine and the console with their tests, without Qt.
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan-qt.supp
 VEXLORIN_BUILD_DIR=build-tsan bash scripts/build.sh "${san[@]}" -DVEXLORIN_SANITIZE=thread -DVEXLORIN_GUI=OFF
 # Reading a 2 GiB file under ThreadSanitizer takes longer than the test timeout; the other
 # builds search it, and its threads are those of every smaller search here.
 run_tests build-tsan -E '^DirSearch.FilesOfMoreThan2GiBAreSearchedAndSizedTruly$'
+# And the window's hand-over from the engine's threads. The rest of the window is left out:
+# Qt is not instrumented, and its own cross-thread posting (a result file's writer reporting
+# back) looks racy to ThreadSanitizer.
+VEXLORIN_BUILD_DIR=build-tsan-window VEXLORIN_BUILD_TARGET=mainwindow_searchhost_tests \
+    bash scripts/build.sh "${san[@]}" -DVEXLORIN_SANITIZE=thread
+run_tests build-tsan-window -R '^mainwindow_searchhost_tests$'

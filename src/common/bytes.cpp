@@ -40,16 +40,53 @@ bool startsWith(std::string_view s, std::string_view head)
 
 std::string escapeLineBreaks(std::string_view s)
 {
+    if (s.find_first_of("\r\n") == std::string_view::npos)
+        return std::string(s);
     std::string out;
-    out.reserve(s.size());
+    out.reserve(s.size() + 8);
     for (char c : s) {
         if (c == '\r')
             out += "\\r";
         else if (c == '\n')
             out += "\\n";
+        else if (c == '\\')
+            out += "\\\\";
         else
             out += c;
     }
+    return out;
+}
+
+std::optional<std::string> unescapeLineBreaks(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    bool lineBreak = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\') {
+            out += s[i];
+            continue;
+        }
+        if (++i == s.size())
+            return std::nullopt;
+        switch (s[i]) {
+        case 'r':
+            out += '\r';
+            lineBreak = true;
+            break;
+        case 'n':
+            out += '\n';
+            lineBreak = true;
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+    if (!lineBreak)
+        return std::nullopt;
     return out;
 }
 

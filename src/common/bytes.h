@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,8 +23,13 @@ std::string toAsciiUpper(std::string_view s);
 // Removes leading and trailing bytes of value 0x20 or less (blanks, TABs, CR, LF, NUL...).
 std::string_view trimControl(std::string_view s);
 
-// A name as one line of a result page or of console output: CR and LF become "\r" and "\n".
+// A name as one line of a result page or of console output: CR and LF become "\r" and "\n",
+// and in such a name a backslash becomes "\\", so that unescapeLineBreaks() gives the name
+// back. Names without CR or LF are left as they are.
 std::string escapeLineBreaks(std::string_view s);
+// The name that escapeLineBreaks() turned into s; nothing when s is not such a result (it has
+// no escaped line break, or a backslash that escaping would have doubled).
+std::optional<std::string> unescapeLineBreaks(std::string_view s);
 
 bool endsWith(std::string_view s, std::string_view tail);
 bool startsWith(std::string_view s, std::string_view head);

@@ -96,6 +96,7 @@ constexpr LanguageKey kProjectViewer[] = {
     {"Glabel01", "File Dir"},
     {"Slabel02", "File Type"},
     {"Schk04", "Include Sub-Dir"},
+    {"Gchk01", "Index the Contents (faster searches)"},
     {"Pbtn02", "Close"},
     {"Pbtn03", "New"},
     {"Pbtn04", "Modify"},

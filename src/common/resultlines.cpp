@@ -44,8 +44,16 @@ std::optional<HitPlace> locateHit(const std::function<std::string_view(int)> &li
         // Paths in result lines are absolute; testing only those keeps the walk up a block
         // of a million hit lines from asking the file system about every one of them.
         std::string file(trimControl(line));
-        if (file.starts_with('/') && exists(file))
+        if (!file.starts_with('/'))
+            continue;
+        if (exists(file))
             return HitPlace{std::move(file), number};
+        // A name holding a line break stands escaped on its line.
+        if (file.find('\\') != std::string::npos) {
+            std::optional<std::string> real = unescapeLineBreaks(file);
+            if (real && exists(*real))
+                return HitPlace{std::move(*real), number};
+        }
     }
     return std::nullopt;
 }

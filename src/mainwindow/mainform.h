@@ -205,8 +205,6 @@ private:
     void FlatButton10Click();
     void FlatButton11Click();
     void ShortCutX11Click();
-    // The file and line of the current page's last selected hit (its file label's hint).
-    bool selectedHit(std::string &path, int &line) const;
     // The Editor setting, or the first installed known editor when it is empty or the default.
     std::string editorTemplate() const;
     void copyToClipboard(bool fileViewFocused);

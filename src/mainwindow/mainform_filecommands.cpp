@@ -19,8 +19,6 @@
 #include <QProgressDialog>
 #include <QTextDocumentFragment>
 
-#include <cstdlib>
-
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
@@ -35,19 +33,6 @@ constexpr int ProgressDelay = 400; // ms before the copy's progress dialog shows
 
 } // namespace
 
-bool TVXMainForm::selectedHit(std::string &path, int &line) const
-{
-    if (!m_current)
-        return false;
-    const std::string &hint = m_current->fileLabelHint();
-    const size_t cut = hint.rfind(" /");
-    if (hint.empty() || cut == std::string::npos)
-        return false;
-    path = hint.substr(0, cut);
-    line = std::atoi(hint.c_str() + cut + 2);
-    return true;
-}
-
 std::string TVXMainForm::editorTemplate() const
 {
     const std::string &setting = m_settings.Editor;
@@ -59,12 +44,12 @@ std::string TVXMainForm::editorTemplate() const
 
 void TVXMainForm::FlatButton9Click()
 {
-    std::string path;
-    int line = 0;
-    if (!selectedHit(path, line))
+    const auto hit = selectedHit();
+    if (!hit)
         return;
     const std::string commandTemplate = editorTemplate();
-    const std::optional<vx::ProgramCall> call = vx::editorCall(commandTemplate, path, line);
+    const std::optional<vx::ProgramCall> call
+        = vx::editorCall(commandTemplate, hit->path, hit->line);
     if (!call) {
         MyMsgBox(Text("lngMsg40") + CrLf + qs(commandTemplate), true);
         return;
@@ -76,10 +61,10 @@ void TVXMainForm::FlatButton9Click()
 
 void TVXMainForm::FlatButton8Click()
 {
-    std::string path;
-    int line = 0;
-    if (!selectedHit(path, line))
+    const auto hit = selectedHit();
+    if (!hit)
         return;
+    const std::string &path = hit->path;
     if (!showInFileManager(qs(path)))
         MyMsgBox(Text("lngMsg41") + CrLf + qs(path.substr(0, path.rfind('/') + 1)), true);
 }

@@ -4,6 +4,11 @@
 #include <QEventLoop>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <thread>
 #include <utility>
@@ -43,9 +48,18 @@ WindowSearchHost::WindowSearchHost(Target target, QObject *parent)
     m_timer.setInterval(kPollMs);
     connect(&m_timer, &QTimer::timeout, this, &WindowSearchHost::flush);
     m_timer.start();
+    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wakeFd < 0)
+        qFatal("eventfd: %s", strerror(errno));
+    m_wakeNotifier = new QSocketNotifier(m_wakeFd, QSocketNotifier::Read, this);
+    connect(m_wakeNotifier, &QSocketNotifier::activated, this, &WindowSearchHost::servePosted);
 }
 
-WindowSearchHost::~WindowSearchHost() = default;
+WindowSearchHost::~WindowSearchHost()
+{
+    delete m_wakeNotifier;
+    ::close(m_wakeFd);
+}
 
 void WindowSearchHost::setStatusText(int panel, const std::string &text)
 {
@@ -110,6 +124,11 @@ void WindowSearchHost::fileNotRead(const std::string &path, const std::string &r
     m_notRead.push_back(path + ": " + reason);
 }
 
+void WindowSearchHost::notice(const std::string &text)
+{
+    appendFileViewLines({text});
+}
+
 std::vector<std::string> WindowSearchHost::takeNotRead()
 {
     std::lock_guard lock(m_mutex);
@@ -118,8 +137,14 @@ std::vector<std::string> WindowSearchHost::takeNotRead()
 
 void WindowSearchHost::searchEnded()
 {
+    // The engine's last call: the host may be gone once the lock is released.
+    std::lock_guard lock(m_mutex);
+    if (!m_detached) {
+        m_posted.push_back([this] { deliverEnd(); });
+        ++m_postedCount;
+        wake();
+    }
     m_engineEnded = true;
-    QMetaObject::invokeMethod(this, &WindowSearchHost::deliverEnd, Qt::QueuedConnection);
 }
 
 void WindowSearchHost::deliverEnd()
@@ -196,23 +221,69 @@ void WindowSearchHost::waitForEnd()
 
 void WindowSearchHost::detachAndDrain()
 {
-    m_detached = true;
+    {
+        // A call posted before the detach may be waiting: it is dropped and its thread let go.
+        std::lock_guard lock(m_mutex);
+        m_detached = true;
+        m_posted.clear();
+    }
+    m_served.notify_all();
     m_target = {};
     m_timer.stop();
-    // A call posted before the detach may still be waiting for this thread.
-    while (!m_engineEnded) {
-        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    for (;;) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_engineEnded)
+                break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     QCoreApplication::removePostedEvents(this);
 }
 
-void WindowSearchHost::postAndWait(const std::function<void()> &call)
+void WindowSearchHost::wake()
+{
+    const uint64_t one = 1;
+    while (::write(m_wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+}
+
+void WindowSearchHost::postAndWait(std::function<void()> call)
 {
     if (m_detached)
         return;
-    if (QThread::currentThread() == thread())
+    if (QThread::currentThread() == thread()) {
         call();
-    else
-        QMetaObject::invokeMethod(this, call, Qt::BlockingQueuedConnection);
+        return;
+    }
+    std::unique_lock lock(m_mutex);
+    if (m_detached)
+        return;
+    m_posted.push_back(std::move(call));
+    const uint64_t ticket = ++m_postedCount;
+    wake();
+    m_served.wait(lock, [&] { return m_servedCount >= ticket || m_detached; });
+}
+
+void WindowSearchHost::servePosted()
+{
+    uint64_t count = 0;
+    while (::read(m_wakeFd, &count, sizeof count) < 0 && errno == EINTR) {
+    }
+    for (;;) {
+        std::function<void()> call;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_posted.empty())
+                return;
+            call = std::move(m_posted.front());
+            m_posted.pop_front();
+        }
+        call();
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_servedCount;
+        }
+        m_served.notify_all();
+    }
 }

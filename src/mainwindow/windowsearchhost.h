@@ -3,12 +3,15 @@
 #include "engine/searchhost.h"
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -30,6 +33,11 @@
 // searchEnded() posts the end step without waiting, so the end step may wait for the scanner
 // and release it. While the user-interface thread waits for a scanner it runs waitForEnd(),
 // which keeps serving the posted calls but no user input.
+//
+// The engine's threads post calls into a queue of the host's own, under its mutex, and wake
+// the user-interface thread through an eventfd; a waiting thread sleeps on a condition
+// variable until its call has run. No Qt object crosses threads, so the hand-over is ordered
+// by our own locks, which ThreadSanitizer can check.
 class WindowSearchHost final : public QObject, public SearchHost
 {
     Q_OBJECT
@@ -57,6 +65,8 @@ public:
     void appendResultLines(std::vector<std::string> lines) override;
     void setFoundCount(int64_t count) override;
     void fileNotRead(const std::string &path, const std::string &reason) override;
+    // Shown in the file view with the progress lines, where the user watches the run.
+    void notice(const std::string &text) override;
     void searchEnded() override;
 
     // --- user-interface thread
@@ -74,7 +84,11 @@ public:
     void detachAndDrain();
 
 private:
-    void postAndWait(const std::function<void()> &call);
+    // --- any thread
+    void postAndWait(std::function<void()> call);
+    void wake(); // with m_mutex held
+    // --- user-interface thread
+    void servePosted();
     void deliverEnd();
 
     Target m_target;
@@ -83,8 +97,14 @@ private:
     bool m_flushPosted = false;  // user-interface thread only
     std::atomic<bool> m_detached{false};
     std::atomic<bool> m_engineEnded{false};
+    int m_wakeFd = -1; // eventfd: calls are waiting in m_posted
+    QSocketNotifier *m_wakeNotifier = nullptr;
 
     std::mutex m_mutex;
+    std::condition_variable m_served;                     // a posted call has run
+    std::deque<std::function<void()>> m_posted;           // guarded by m_mutex
+    uint64_t m_postedCount = 0;                           // guarded by m_mutex
+    uint64_t m_servedCount = 0;                           // guarded by m_mutex
     std::vector<std::string> m_results;                   // guarded by m_mutex
     std::vector<std::string> m_fileView;                  // guarded by m_mutex
     std::vector<std::string> m_notRead;                   // guarded by m_mutex

@@ -1,7 +1,9 @@
 #include "projects/genprojectdialog.h"
 
+#include "common/filewrite.h"
 #include "dialogs/folderpicker.h"
 #include "dialogs/mymsgbox.h"
+#include "projects/projectindex.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -56,6 +58,8 @@ TGenProjectDlg::TGenProjectDlg(std::string projectDir, QWidget *parent)
     m_GCheckBox1 = new QCheckBox(QStringLiteral("包含子目錄"), this);
     m_GCheckBox1->setObjectName(QStringLiteral("GCheckBox1"));
     m_GCheckBox1->setChecked(true);
+    m_GCheckBox2 = new QCheckBox(QStringLiteral("建立內容索引（加快搜尋）"), this);
+    m_GCheckBox2->setObjectName(QStringLiteral("GCheckBox2"));
     m_GFlatMemo1 = new QPlainTextEdit(this);
     m_GFlatMemo1->setObjectName(QStringLiteral("GFlatMemo1"));
     m_GFlatMemo1->setReadOnly(true);
@@ -76,6 +80,7 @@ TGenProjectDlg::TGenProjectDlg(std::string projectDir, QWidget *parent)
     fields->addWidget(m_Label3, 2, 0);
     fields->addWidget(m_GFlatEdit3, 2, 1, 1, 2);
     fields->addWidget(m_GCheckBox1, 3, 1, 1, 2);
+    fields->addWidget(m_GCheckBox2, 4, 1, 1, 2);
     fields->setColumnStretch(1, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -113,12 +118,14 @@ void TGenProjectDlg::FormCreate()
 
 void TGenProjectDlg::SetCaptions(const QString &nameLabel, const QString &dirLabel,
                                  const QString &masksLabel, const QString &subDirBox,
-                                 const QString &generate, const QString &close)
+                                 const QString &indexBox, const QString &generate,
+                                 const QString &close)
 {
     m_Label1->setText(nameLabel);
     m_Label2->setText(dirLabel);
     m_Label3->setText(masksLabel);
     m_GCheckBox1->setText(subDirBox);
+    m_GCheckBox2->setText(indexBox);
     m_GFlatBtn1->setText(generate);
     m_GFlatBtn2->setText(close);
 }
@@ -131,6 +138,8 @@ void TGenProjectDlg::SetProjectFields(const QString &name, const std::string &he
     m_GCheckBox1->setChecked(header.subDirs);
     m_GFlatEdit2->setText(qs(header.dir));
     m_GFlatEdit3->setText(qs(header.masks));
+    const auto paths = vx::projectPaths(m_projectDir, name.toStdString());
+    m_GCheckBox2->setChecked(paths && vx::fileExists(vx::indexFileOf(paths->listFile)));
 }
 
 void TGenProjectDlg::refuse(const QString &notice, QLineEdit *field)
@@ -153,6 +162,7 @@ void TGenProjectDlg::GenerateProject()
     setup.dir = m_GFlatEdit2->text().toStdString();
     setup.masks = m_GFlatEdit3->text().toStdString();
     setup.subDirs = m_GCheckBox1->isChecked();
+    setup.index = m_GCheckBox2->isChecked();
 
     m_generator = std::make_unique<ProjectGenerator>(m_projectDir);
     const ProjectGenerator::Check check = m_generator->check(setup, m_modify);
@@ -252,9 +262,9 @@ void TGenProjectDlg::finishRun(const ProjectGenerator::Outcome &outcome)
 
 void TGenProjectDlg::EnableInputs(bool on)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{m_Label1, m_Label2, m_Label3, m_GFlatEdit1,
-                                                       m_GFlatEdit2, m_GFlatEdit3, m_GCheckBox1,
-                                                       m_GFlatMemo1, m_GFlatBtn2, m_GFlatBtn3})
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             m_Label1, m_Label2, m_Label3, m_GFlatEdit1, m_GFlatEdit2, m_GFlatEdit3, m_GCheckBox1,
+             m_GCheckBox2, m_GFlatMemo1, m_GFlatBtn2, m_GFlatBtn3})
         w->setEnabled(on);
 }
 

@@ -42,8 +42,10 @@ public:
 
     void SetTexts(const Texts &texts) { m_texts = texts; }
     void SetCaptions(const QString &nameLabel, const QString &dirLabel, const QString &masksLabel,
-                     const QString &subDirBox, const QString &generate, const QString &close);
-    // Prepares the dialog to make an existing project again from its name and header line.
+                     const QString &subDirBox, const QString &indexBox, const QString &generate,
+                     const QString &close);
+    // Prepares the dialog to make an existing project again from its name and header line;
+    // the index box is checked when the project has a content index.
     void SetProjectFields(const QString &name, const std::string &headerLine);
 
     int ResultCode() const { return m_resultCode; }
@@ -84,6 +86,7 @@ private:
     QLabel *m_Label1, *m_Label2, *m_Label3;
     QLineEdit *m_GFlatEdit1, *m_GFlatEdit2, *m_GFlatEdit3;
     QCheckBox *m_GCheckBox1;
+    QCheckBox *m_GCheckBox2; // also write the content index
     QPlainTextEdit *m_GFlatMemo1;
     QPushButton *m_GFlatBtn1, *m_GFlatBtn2, *m_GFlatBtn3;
 };

@@ -5,6 +5,7 @@
 #include "projects/genprojectdialog.h"
 #include "projects/namesblock.h"
 #include "projects/projectfiles.h"
+#include "projects/projectindex.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -283,7 +284,7 @@ void TProjectDlg::prepareGenerator(TGenProjectDlg &dialog) const
     dialog.SetTexts(texts);
     // A project made again shows the same captions as a new one.
     dialog.SetCaptions(text("Glabel00"), text("Glabel01"), text("Slabel02"), text("Schk04"),
-                       text("lngMsg39"), text("Pbtn02"));
+                       text("Gchk01"), text("lngMsg39"), text("Pbtn02"));
 }
 
 void TProjectDlg::FlatButton1Click()
@@ -323,13 +324,20 @@ void TProjectDlg::PFlatBtn4Click()
         return;
     const std::string listFile = m_projectDir + name;
     const std::string namesFile = vx::namesFileOf(listFile);
-    const QString files = kCrLf + qs(listFile) + kCrLf + qs(namesFile);
+    // The content index goes with its project, or it would outlive it unseen.
+    const std::string indexFile = vx::indexFileOf(listFile);
+    const bool indexed = vx::fileExists(indexFile);
+    QString files = kCrLf + qs(listFile) + kCrLf + qs(namesFile);
+    if (indexed)
+        files += kCrLf + qs(indexFile);
     if (!MyMsgBox(text("Pmsg05") + files, false)) {
         MyMsgBox(text("lngMsg31"), true);
     } else {
         const bool listGone = removeFile(listFile);
         const bool namesGone = removeFile(namesFile);
-        MyMsgBox(text(listGone && namesGone ? "lngMsg29" : "lngMsg30") + QLatin1Char(' ') + files,
+        const bool indexGone = !indexed || removeFile(indexFile);
+        MyMsgBox(text(listGone && namesGone && indexGone ? "lngMsg29" : "lngMsg30")
+                     + QLatin1Char(' ') + files,
                  true);
     }
     emptyBoxes();

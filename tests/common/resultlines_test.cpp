@@ -1,3 +1,4 @@
+#include "common/bytes.h"
 #include "common/filewrite.h"
 #include "common/requestcheck.h"
 #include "common/resultlines.h"
@@ -81,6 +82,43 @@ TEST(LocateHit, AsksTheFileSystemByDefault)
     EXPECT_EQ(locateHit(lineAt, 2), (HitPlace{tree.path("a.c"), 3}));
     // A path line of a missing file is passed over up to the block of a file that exists.
     EXPECT_EQ(locateHit(lineAt, 4), (HitPlace{tree.path("a.c"), 4}));
+}
+
+// A name's line on the page gives the name back, whatever bytes it holds.
+TEST(EscapeLineBreaks, RoundTripsAndLeavesOtherNamesAlone)
+{
+    struct Case
+    {
+        std::string name, line;
+    };
+    const std::vector<Case> cases = {
+        {"/a/plain.c", "/a/plain.c"},
+        {"/a/back\\slash\\n.c", "/a/back\\slash\\n.c"}, // no line break: as it is
+        {"/a/b\nc", "/a/b\\nc"},
+        {"/a/b\r\nc", "/a/b\\r\\nc"},
+        {"/a/x\\n\ny", "/a/x\\\\n\\ny"}, // a literal backslash-n beside a real LF
+        {"/a/end\\\n", "/a/end\\\\\\n"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(vx::escapeLineBreaks(c.name), c.line) << c.line;
+        if (c.name == c.line)
+            EXPECT_EQ(vx::unescapeLineBreaks(c.line), std::nullopt) << c.line;
+        else
+            EXPECT_EQ(vx::unescapeLineBreaks(c.line), c.name) << c.line;
+    }
+    for (const char *notEscaped : {"/a/b\\", "/a/b\\x\\n", "/a/b\\\\"})
+        EXPECT_EQ(vx::unescapeLineBreaks(notEscaped), std::nullopt) << notEscaped;
+}
+
+TEST(LocateHit, FindsANameHoldingALineBreak)
+{
+    TempTree tree({{"a\\n\nb.c", "x\n"}});
+    const std::vector<std::string> page
+        = {"d", vx::escapeLineBreaks(tree.path("a\\n\nb.c")), "   (3): x"};
+    const auto lineAt = [&](int row) {
+        return std::string_view(page[size_t(row)]);
+    };
+    EXPECT_EQ(locateHit(lineAt, 2), (HitPlace{tree.path("a\\n\nb.c"), 3}));
 }
 
 TEST(ReadFile, LimitOffsetAndErrors)

@@ -1,6 +1,7 @@
 #include "engine/dirsearch.h"
 #include "recordinghost.h"
 #include "temptree.h"
+#include "testrequest.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,7 @@ using Lines = std::vector<std::string>;
 SearchRequest contentRequest(const std::string &dir, const std::string &text,
                              const std::string &masks, bool subDirs = true)
 {
-    SearchRequest r;
-    r.option.SearchText = text;
-    r.option.SearchPath = dir;
-    r.option.SearchExt = masks;
-    r.option.DisplayInfoLevel = 0;
+    SearchRequest r = testRequest(dir, text, masks);
     r.flags.CaseSenstive = 1;
     r.flags.SubDir = subDirs;
     return r;
@@ -341,12 +338,13 @@ TEST(DirSearch, FoldersThatCannotBeReadAreReported)
 // A line break in a name would split its result line in two.
 TEST(DirSearch, LineBreaksInNamesAreEscaped)
 {
-    TempTree tree({{"a\nb.c", "key"}, {"c\rd.c", "key"}});
+    // In such a name a backslash is doubled, so the line gives the name back.
+    TempTree tree({{"a\nb.c", "key"}, {"c\rd.c", "key"}, {"e\\n\nf.c", "key"}});
     SearchRequest byName = contentRequest(tree.root(), "*.c", "*.*");
     byName.kind = SearchKind::FileNames;
-    EXPECT_EQ(search(byName), (Lines{tree.path("a\\nb.c"), tree.path("c\\rd.c")}));
-    EXPECT_EQ(pathsOf(search(contentRequest(tree.root(), "key", "*.c"))),
-              (Lines{tree.path("a\\nb.c"), tree.path("c\\rd.c")}));
+    const Lines expected = {tree.path("a\\nb.c"), tree.path("c\\rd.c"), tree.path("e\\\\n\\nf.c")};
+    EXPECT_EQ(search(byName), expected);
+    EXPECT_EQ(pathsOf(search(contentRequest(tree.root(), "key", "*.c"))), expected);
 }
 
 TEST(DirSearch, MissingStartDirectoryEndsWithNothing)

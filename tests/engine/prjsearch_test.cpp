@@ -4,6 +4,7 @@
 #include "projects/projectgenerator.h"
 #include "recordinghost.h"
 #include "temptree.h"
+#include "testrequest.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +27,8 @@ protected:
     SearchRequest request(const std::string &path, bool subDirs,
                           const std::string &masks = "*.c;*.h")
     {
-        SearchRequest r;
-        r.option.SearchText = "key";
-        r.option.SearchPath = path;
-        r.option.SearchExt = masks;
+        SearchRequest r = testRequest(path, "key", masks);
         r.option.ProjectName = "demo.vxi";
-        r.option.DisplayInfoLevel = 0;
         r.flags.SubDir = subDirs;
         return r;
     }

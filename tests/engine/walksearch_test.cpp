@@ -1,6 +1,7 @@
 #include "engine/walksearch.h"
 #include "recordinghost.h"
 #include "temptree.h"
+#include "waituntil.h"
 
 #include <gtest/gtest.h>
 
@@ -203,8 +204,7 @@ TEST(WalkThread, PausedWorkerHandsNothingOverUntilResumed)
     worker.Pause();
     worker.AddFiles({tree.path("a.txt"), tree.path("b.txt")});
     worker.Wake();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(host.results().empty());
+    EXPECT_FALSE(waitUntil([&] { return !host.results().empty(); }, std::chrono::milliseconds(50)));
     worker.Resume();
     worker.Finish();
     worker.WaitFor();
@@ -263,8 +263,10 @@ TEST(WalkThread, LongQueueHoldsTheScannerBackAndStopReleasesIt)
             ++added;
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_LE(added.load(), 65536 + 8);
+    // The scanner fills the queue, then waits: it never gets far past the limit.
+    ASSERT_TRUE(waitUntil([&] { return added.load() >= 65536; }));
+    EXPECT_FALSE(
+        waitUntil([&] { return added.load() > 65536 + 8; }, std::chrono::milliseconds(100)));
     worker.Stop();
     scanner.join();
     worker.WaitFor();

@@ -6,6 +6,7 @@
 #include "mainwindow/searchcontroller.h"
 #include "mainwindow/searchwindow.h"
 #include "temptree.h"
+#include "testrequest.h"
 
 #include <QtTest>
 
@@ -158,11 +159,8 @@ QString joined(const Lines &lines)
 
 SearchRequest makeRequest(const std::string &dir, const std::string &words)
 {
-    SearchRequest r;
-    r.option.SearchText = words;
-    r.option.SearchPath = dir;
-    r.option.SearchExt = "*.txt";
-    r.option.DisplayInfoLevel = 0;
+    SearchRequest r = testRequest(dir, words);
+    r.flags.SubDir = 0;
     return r;
 }
 

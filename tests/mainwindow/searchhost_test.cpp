@@ -3,6 +3,7 @@
 #include "engine/dirsearch.h"
 #include "recordinghost.h"
 #include "temptree.h"
+#include "testrequest.h"
 
 #include <QTest>
 
@@ -39,12 +40,8 @@ TempTree::Entries manyHitLines()
 
 SearchRequest request(const std::string &dir, int level)
 {
-    SearchRequest r;
-    r.option.SearchText = "needle";
-    r.option.SearchPath = dir;
-    r.option.SearchExt = "*.txt";
+    SearchRequest r = testRequest(dir, "needle");
     r.option.DisplayInfoLevel = level;
-    r.flags.SubDir = 1;
     return r;
 }
 

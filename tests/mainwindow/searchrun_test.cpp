@@ -2,7 +2,7 @@
 // step with its result file and history entry, the start checks and the earlier-result offer.
 #include "windowtest.h"
 
-#include "cli/clirun.h"
+#include "clicapture.h"
 #include "engine/dirsearch.h"
 #include "filesizelimit.h"
 #include "history/resultfile.h"
@@ -11,24 +11,26 @@
 #include "mainwindow/resultlistview.h"
 #include "mainwindow/resultpage.h"
 #include "projects/projectgenerator.h"
+#include "projects/projectindex.h"
 #include "recordinghost.h"
 #include "temptree.h"
+#include "testrequest.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
-
-#include <cstdio>
 
 Q_DECLARE_METATYPE(SearchRequest)
 
@@ -52,28 +54,16 @@ TempTree::Entries manyFiles(int count)
 
 SearchRequest request(const std::string &dir, const std::string &words, int level = 1)
 {
-    SearchRequest r;
-    r.option.SearchText = words;
-    r.option.SearchPath = dir;
-    r.option.SearchExt = "*.txt";
+    SearchRequest r = testRequest(dir, words);
     r.option.DisplayInfoLevel = level;
-    r.flags.SubDir = 1;
     return r;
 }
 
 // What the console front end prints for the request, line by line.
 Lines cliLines(const SearchRequest &r)
 {
-    char *buffer = nullptr;
-    size_t size = 0;
-    std::FILE *out = open_memstream(&buffer, &size);
-    std::FILE *err = std::fopen("/dev/null", "w");
-    runDirectorySearch(r, out, err);
-    std::fclose(out);
-    std::fclose(err);
+    const std::string text = runDirectorySearchCaptured(r).out;
     Lines lines;
-    std::string text(buffer, size);
-    std::free(buffer);
     for (size_t start = 0; start < text.size();) {
         const size_t end = text.find('\n', start);
         lines.push_back(text.substr(start, end - start));
@@ -110,15 +100,9 @@ void writeSettings(const TestHome &home, const QByteArray &setup = {})
     home.write(QStringLiteral("language/Test.lng"), kTexts);
 }
 
-// Lets the window work until done() holds; the threads of a search need real time.
-bool waitUntil(const std::function<bool()> &done)
-{
-    return QTest::qWaitFor(done, 60000);
-}
-
 bool waitForEnd(TVXMainForm &window)
 {
-    return waitUntil([&] { return !window.isSearching(); });
+    return runUntil([&] { return !window.isSearching(); });
 }
 
 QStringList historyFiles(const TestHome &home)
@@ -225,7 +209,7 @@ void SearchRunTest::pageEqualsTheConsoleFrontEnd()
         QCOMPARE(window->currentPage()->fileLabel()->text(), QStringLiteral("Total Searched List"));
 
     // The result file holds the page, and the history list its entry.
-    QVERIFY(waitUntil([&] { return !window->historyWriting(); }));
+    QVERIFY(runUntil([&] { return !window->historyWriting(); }));
     const QString name = window->currentPage()->historyName();
     QCOMPARE(historyFiles(home), QStringList{name});
     QCOMPARE(vx::readResultFile(home.path("history/" + name).toStdString()).value(), shown);
@@ -283,8 +267,29 @@ void SearchRunTest::projectSearchGivesTheSameBlocks()
     window->setSearchRequest(r);
     window->StartSearch();
     QVERIFY(waitForEnd(*window));
+    const std::string project = r.option.ProjectName;
     r.option.ProjectName.clear();
     QCOMPARE(withoutTime(pageLines(*window)), withoutTime(cliLines(r)));
+
+    // With a damaged content index: the same blocks, and the file view says why it went unused.
+    ProjectSetup indexed = setup;
+    indexed.index = true;
+    QCOMPARE(int(generator.generate(indexed).status), int(ProjectGenerator::Status::Written));
+    const std::string indexFile = vx::indexFileOf(check.paths.listFile);
+    std::string bytes = readFileBytes(indexFile);
+    bytes[bytes.size() / 2] ^= 0x20;
+    QFile damaged(QString::fromStdString(indexFile));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write(bytes.data(), qint64(bytes.size()));
+    damaged.close();
+    r.option.ProjectName = project;
+    window->setSearchRequest(r);
+    window->StartSearch();
+    QVERIFY(waitForEnd(*window));
+    r.option.ProjectName.clear();
+    QCOMPARE(withoutTime(pageLines(*window)), withoutTime(cliLines(r)));
+    QVERIFY(window->currentPage()->fileView()->toPlainText().contains(
+        QString::fromStdString("the content index " + indexFile + " is damaged")));
 }
 
 void SearchRunTest::savedSettingsWithoutSearching()
@@ -322,7 +327,7 @@ void SearchRunTest::nothingFoundIsSavedToo()
     const Lines shown = pageLines(*window);
     QCOMPARE(shown.size(), size_t(3));
     QCOMPARE(shown[1], std::string("搜尋完成，沒找到符合的 \"absent words\"。"));
-    QVERIFY(waitUntil([&] { return !window->historyWriting(); }));
+    QVERIFY(runUntil([&] { return !window->historyWriting(); }));
     QCOMPARE(historyFiles(home).size(), 1);
     QVERIFY(historyFiles(home).constFirst().endsWith(QLatin1String("_absent_words00.vx")));
 }
@@ -338,7 +343,7 @@ void SearchRunTest::stopKeepsBlocksAndSaves()
     const auto window = startWindow();
     window->setSearchRequest(r);
     window->StartSearch();
-    QVERIFY(waitUntil([&] { return pageLines(*window).size() > 1 || !window->isSearching(); }));
+    QVERIFY(runUntil([&] { return pageLines(*window).size() > 1 || !window->isSearching(); }));
     QVERIFY2(window->isSearching(), "the search ended before it could be stopped");
     QTest::mouseClick(button(*window, "FlatButton2"), Qt::LeftButton);
     QVERIFY(!window->isSearching());
@@ -357,7 +362,7 @@ void SearchRunTest::stopKeepsBlocksAndSaves()
     }
     QCOMPARE(shown.back(), "搜尋完成，共找到 \"needle\"  " + std::to_string(hits) + "  次。");
     QVERIFY(window->statusPanelText(3).startsWith(QLatin1String("Buffers: ")));
-    QVERIFY(waitUntil([&] { return !window->historyWriting(); }));
+    QVERIFY(runUntil([&] { return !window->historyWriting(); }));
     QCOMPARE(historyFiles(home).size(), 1);
 }
 
@@ -406,7 +411,7 @@ void SearchRunTest::closingThePageStopsTheSearch()
     window->DeleteCurrentPage();
     QVERIFY(!window->isSearching());
     QCOMPARE(window->pageCount(), pages);
-    QVERIFY(waitUntil([&] { return !window->historyWriting(); }));
+    QVERIFY(runUntil([&] { return !window->historyWriting(); }));
     QCOMPARE(historyFiles(home).size(), 1);
 }
 
@@ -420,7 +425,7 @@ void SearchRunTest::windowGoingAwayStopsTheSearch()
     auto window = startWindow();
     window->setSearchRequest(request(tree.root(), "needle", 2));
     window->StartSearch();
-    QVERIFY(waitUntil([&] { return pageLines(*window).size() > 1 || !window->isSearching(); }));
+    QVERIFY(runUntil([&] { return pageLines(*window).size() > 1 || !window->isSearching(); }));
     window->setRunState(RunState::vxStartQuit);
     window->close();
     window.reset();
@@ -486,7 +491,7 @@ void SearchRunTest::earlierResultInsteadOfSearching()
     window->setSearchRequest(r);
     window->StartSearch(); // nothing earlier: searches
     QVERIFY(waitForEnd(*window));
-    QVERIFY(waitUntil([&] { return !window->historyWriting(); }));
+    QVERIFY(runUntil([&] { return !window->historyWriting(); }));
     const QString first = window->currentPage()->historyName();
     const Lines firstLines = pageLines(*window);
 
@@ -496,7 +501,7 @@ void SearchRunTest::earlierResultInsteadOfSearching()
         window->StartSearch();
         QCOMPARE(answers.texts(), QStringList{QStringLiteral("Earlier result?\n") + first});
         QVERIFY(waitForEnd(*window));
-        QVERIFY(waitUntil([&] { return !window->historyWriting(); }));
+        QVERIFY(runUntil([&] { return !window->historyWriting(); }));
         QVERIFY(button(*window, "FlatButton4")->isEnabled());
         if (yes) {
             // The page of the earlier result is shown again; nothing was searched.
@@ -522,7 +527,7 @@ void SearchRunTest::severalEarlierResultsInTheDirectoryDialog()
         window->StartSearch();
         QVERIFY(waitForEnd(*window));
     }
-    QVERIFY(waitUntil([&] { return !window->historyWriting(); }));
+    QVERIFY(runUntil([&] { return !window->historyWriting(); }));
     window->settings().SearchHistory = true;
     const int pages = window->pageCount();
     QStringList offered;
@@ -552,7 +557,7 @@ void SearchRunTest::startAndQuitMode()
     {
         const auto window = startWindow({QStringLiteral("Q"), QString::fromStdString(tree.root()),
                                          QStringLiteral("needle"), QStringLiteral("*.txt")});
-        QVERIFY(waitUntil([&] { return !window->isVisible(); }));
+        QVERIFY(runUntil([&] { return !window->isVisible(); }));
         shown = pageLines(*window);
         QCOMPARE(window->runState(), RunState::vxStartQuit);
     }
@@ -573,7 +578,7 @@ void SearchRunTest::startAndQuitWithoutWords()
     TempTree tree(manyFiles(3));
     BoxAnswerer answers;
     const auto window = startWindow({QStringLiteral("Q"), QString::fromStdString(tree.root())});
-    QVERIFY(waitUntil([&] { return !window->isVisible(); }));
+    QVERIFY(runUntil([&] { return !window->isVisible(); }));
     QCOMPARE(answers.texts().size(), 1);
     QVERIFY(answers.texts()[0].startsWith(QLatin1String("Nothing to search for.")));
     QVERIFY(historyFiles(home).isEmpty());
@@ -601,7 +606,7 @@ void SearchRunTest::unreadableFoldersEndThePage()
                          .arg(QRegularExpression::escape(QString::fromStdString(tree.root()))))),
              shown.back().c_str());
     QVERIFY(window->statusPanelText(0).endsWith(QStringLiteral("有 1 個檔案或資料夾無法讀取：")));
-    QVERIFY(waitUntil([&] { return !window->historyWriting(); }));
+    QVERIFY(runUntil([&] { return !window->historyWriting(); }));
     const QStringList files = historyFiles(home);
     QCOMPARE(files.size(), 1);
     const auto saved
@@ -622,7 +627,7 @@ void SearchRunTest::startAndQuitShowsAFailedSave()
         const FileSizeLimit limit(64);
         const auto window = startWindow({QStringLiteral("Q"), QString::fromStdString(tree.root()),
                                          QStringLiteral("needle"), QStringLiteral("*.txt")});
-        QVERIFY(waitUntil([&] { return !window->isVisible(); }));
+        QVERIFY(runUntil([&] { return !window->isVisible(); }));
         status = window->finish();
     }
     QCOMPARE(status, 1);

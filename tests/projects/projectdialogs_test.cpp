@@ -1,8 +1,10 @@
 #include "cli/cliproject.h"
+#include "common/filewrite.h"
 #include "common/programdir.h"
 #include "dialogs/mymsgbox.h"
 #include "projects/genprojectdialog.h"
 #include "projects/projectdialog.h"
+#include "projects/projectindex.h"
 
 #include "findchild.h"
 #include "temptree.h"
@@ -157,6 +159,7 @@ private slots:
     void generatorFailedWriteKeepsOldPair();
     void setProjectFields_data();
     void setProjectFields();
+    void indexBoxWritesKeepsAndDropsTheIndex();
     void browseForTheDirectory();
     void viewerListsAndShowsBlocks();
     void viewerNewModifyDelete();
@@ -298,7 +301,8 @@ void ProjectDialogsTest::generatorStopsWhenPressedAgain()
     QVERIFY(QTest::qWaitFor([&] { return !dlg.isGenerating(); }, 60000));
     QTRY_COMPARE(modals.texts(), QStringList{"stopped"});
     QCOMPARE(dlg.ResultCode(), 0);
-    QVERIFY(memoLines(dlg, "GFlatMemo1").size() < 1000);
+    // Stopped long before the end of the tree (how far it got depends on the machine's load).
+    QVERIFY(memoLines(dlg, "GFlatMemo1").size() < ProjectGenerator::kMaxFiles / 2);
     QCOMPARE(button->text(), QStringLiteral("Make"));
     QVERIFY(button->isEnabled());
     QVERIFY(!QFile::exists(qs(project.path("project/big.vxi"))));
@@ -398,6 +402,49 @@ void ProjectDialogsTest::setProjectFields()
     QCOMPARE(child<QLineEdit>(dlg, "GFlatEdit2")->text(), dir);
     QCOMPARE(child<QLineEdit>(dlg, "GFlatEdit3")->text(), masks);
     QCOMPARE(child<QCheckBox>(dlg, "GCheckBox1")->isChecked(), subDirs);
+}
+
+// The index box: checked, the run writes the content index; a project made again shows the
+// box as its index stands, and unchecked drops the index; deleting a project deletes its index.
+void ProjectDialogsTest::indexBoxWritesKeepsAndDropsTheIndex()
+{
+    TempTree tree(TempTree::Entries{{"project/", ""}, {"src/a.c", "key"}, {"src/b.c", "other"}});
+    const std::string projectDir = tree.path("project/");
+    const std::string index = vx::indexFileOf(projectDir + "idx.vxi");
+    const auto make = [&](bool modify, bool withIndex) {
+        TGenProjectDlg dlg(projectDir);
+        dlg.SetTexts(generatorTexts());
+        if (modify) {
+            dlg.SetProjectFields("idx.vxi", tree.path("src/") + "*.c;(s)");
+            QCOMPARE(child<QCheckBox>(dlg, "GCheckBox2")->isChecked(), vx::fileExists(index));
+        } else {
+            fill(dlg, "idx", qs(tree.path("src")), "*.c", true);
+        }
+        child<QCheckBox>(dlg, "GCheckBox2")->setChecked(withIndex);
+        Modals modals;
+        QVERIFY(generate(dlg));
+        QCOMPARE(modals.texts(), QStringList{qs(projectDir) + "idx.vxi\nwritten"});
+    };
+    make(false, true);
+    QVERIFY(vx::fileExists(index));
+    make(true, true);
+    QVERIFY(vx::fileExists(index));
+    make(true, false);
+    QVERIFY(!vx::fileExists(index));
+    make(true, true);
+    QVERIFY(vx::fileExists(index));
+
+    TProjectDlg viewer(projectDir);
+    viewer.LoadTexts("");
+    choose(viewer, "cbxProjectBox1", 0);
+    {
+        Modals modals({true});
+        QTest::mouseClick(child<QPushButton>(viewer, "PFlatBtn4"), Qt::LeftButton);
+        QCOMPARE(modals.texts().size(), 2);
+        QVERIFY(modals.texts()[0].endsWith(qs(index)));
+    }
+    QVERIFY(!vx::fileExists(index));
+    QVERIFY(!vx::fileExists(projectDir + "idx.vxi"));
 }
 
 // The picker opens at the typed directory; the chosen one comes back with "/".

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/searchparam.h"
+
 #include <string>
 #include <vector>
 
@@ -11,3 +13,6 @@ struct CliResult
 };
 
 CliResult runCliCaptured(const std::vector<std::string> &args);
+
+// The console's directory search of request, as it prints it.
+CliResult runDirectorySearchCaptured(const SearchRequest &request);

@@ -17,15 +17,27 @@ std::string drain(std::FILE *f)
     return text;
 }
 
-} // namespace
-
-CliResult runCliCaptured(const std::vector<std::string> &args)
+template<typename Run>
+CliResult capture(const Run &run)
 {
     std::FILE *out = std::tmpfile();
     std::FILE *err = std::tmpfile();
     CliResult r;
-    r.status = runCli(args, out, err);
+    r.status = run(out, err);
     r.out = drain(out);
     r.err = drain(err);
     return r;
+}
+
+} // namespace
+
+CliResult runCliCaptured(const std::vector<std::string> &args)
+{
+    return capture([&](std::FILE *out, std::FILE *err) { return runCli(args, out, err); });
+}
+
+CliResult runDirectorySearchCaptured(const SearchRequest &request)
+{
+    return capture(
+        [&](std::FILE *out, std::FILE *err) { return runDirectorySearch(request, out, err); });
 }
