@@ -57,10 +57,7 @@ void TPrjThread::OpenContentIndex()
 {
     const std::string_view text = vx::trimControl(m_request.option.SearchText);
     const std::string indexFile = vx::indexFileOf(m_listPath);
-    // The index holds the files' bytes; a search that decodes files finds its text in bytes
-    // the index never saw, so it reads every listed file.
-    if (!contentSearch() || text.size() < 3 || m_request.encoding.setting != vx::kEncodingBytes
-        || !vx::fileExists(indexFile))
+    if (!contentSearch() || text.size() < 3 || !vx::fileExists(indexFile))
         return;
     std::string problem;
     m_contentIndex = vx::ProjectIndex::open(indexFile, problem);
@@ -69,6 +66,10 @@ void TPrjThread::OpenContentIndex()
     if (!m_contentIndex)
         m_host.notice("the content index " + indexFile + " " + problem
                       + "; every listed file is searched");
+    // The index holds the files' bytes; a search that decodes files finds its text in bytes
+    // the index never saw, so it reads every listed file.
+    if (m_request.encoding.setting != vx::kEncodingBytes)
+        m_contentIndex.reset();
 }
 
 bool TPrjThread::NeedsReading(const std::string &path, const struct stat &st)
