@@ -20,13 +20,16 @@ _vexlorin_cli_project_dir()
 _vexlorin_cli()
 {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local options='-i -w -E --regex -r --names --level --exclude --newer --on --older --between
+    local options='-i -w -E --regex -r --names --encoding --level --exclude --newer --on --older --between
         --larger --size --smaller --size-between -p --project --make-project --index --update-project --save --json --help -h --'
     COMPREPLY=()
 
     case $prev in
         --level)
             COMPREPLY=($(compgen -W '0 1 2' -- "$cur"))
+            return ;;
+        --encoding)
+            COMPREPLY=($(compgen -W 'auto bytes UTF-8 UTF-16LE UTF-16BE Big5 GBK GB18030 Shift_JIS EUC-KR windows-1252' -- "$cur"))
             return ;;
         -p | --project | --update-project)
             local dir names=()

@@ -4,9 +4,10 @@
 set -euo pipefail
 
 # librsvg2-bin renders the icon's PNG sizes; RE2 matches regular expressions (found through
-# pkg-config); the console writes JSON records with nlohmann-json.
+# pkg-config); the console writes JSON records with nlohmann-json; ICU finds and converts
+# file encodings.
 build=(qt6-base-dev cmake g++ make ninja-build libgtest-dev libgmock-dev librsvg2-bin
-    libre2-dev pkg-config nlohmann-json3-dev)
+    libre2-dev pkg-config nlohmann-json3-dev libicu-dev)
 # The window: Qt's runtime comes with qt6-base-dev; fonts metric-compatible with Courier New
 # and one that renders Traditional Chinese; Xvfb for screenshots without a display.
 run=(qt6-base-dev fonts-liberation fonts-wqy-microhei)

@@ -1,5 +1,6 @@
 #include "cli/clioptions.h"
 
+#include "common/textencoding.h"
 #include "engine/filefilter.h"
 #include "projects/projectfiles.h"
 
@@ -20,6 +21,11 @@ Options:
   -E, --regex        TEXT is a regular expression (UTF-8; matched line by line)
   -r                 include sub-directories
   --names            search file names: TEXT is then the name masks
+  --encoding E       how file contents are read: "bytes" (default) searches and prints
+                     the bytes as they are; "auto" finds each file's encoding (byte-order
+                     mark, UTF-8, else a guess) so the UTF-8 TEXT also finds its words in
+                     UTF-16 and legacy files (Big5, GBK, Shift_JIS...), printed as UTF-8;
+                     an encoding name reads every file in that encoding
   --level N          display level 0, 1 or 2: progress texts on standard error (default 0)
   --exclude MASKS    leave out files whose names match MASKS
   --newer DATE       only files last written after DATE (YYYY/MM/DD)
@@ -165,6 +171,15 @@ CliOptions parseCliArguments(const std::vector<std::string> &args)
                     fail("option --level takes 0, 1 or 2");
                 else
                     r.option.DisplayInfoLevel = v[0][0] - '0';
+            }
+        } else if (a == "--encoding") {
+            const auto v = values(1);
+            if (!v.empty()) {
+                if (vx::usableEncodingSetting(v[0]))
+                    r.encoding.setting = v[0];
+                else
+                    fail("option --encoding: \"" + v[0]
+                         + "\" is not auto, bytes or a known encoding");
             }
         } else if (a == "--exclude") {
             const auto v = values(1);

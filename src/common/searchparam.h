@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/textencoding.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -69,6 +71,7 @@ struct SearchRequest
     TOption3 filter;
     SearchFlags flags;
     SearchKind kind = SearchKind::Contents;
+    vx::EncodingMode encoding; // how file contents are searched; "bytes" unless set
 };
 
 // "abc in /src/*.c;*.h": the first line of every result page and result file. A regular

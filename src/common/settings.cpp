@@ -113,6 +113,12 @@ Settings Settings::fromIni(const IniFile &ini, const ProgramDir &dir)
     s.flags.Regex = readOn(ini, kOption1, "Regex", false);
     s.WinStatus = readOn(ini, kSetup, "WinStatus", false);
     s.Editor = ini.readString(kSetup, "Editor", s.Editor);
+    if (const std::string encoding = ini.readString(kSetup, "Encoding", s.Encoding);
+        vx::usableEncodingSetting(encoding))
+        s.Encoding = encoding;
+    if (const std::string legacy = ini.readString(kSetup, "LegacyEncoding", "");
+        vx::knownEncoding(legacy))
+        s.LegacyEncoding = legacy;
     // A name with a "/" would reach outside the language folder.
     const std::string language = ini.readString(kSetup, "Language", s.Language);
     if (language.empty() || vx::isPlainFileName(language))
@@ -177,6 +183,8 @@ void Settings::writeTo(IniFile &ini, bool keepWinStatus) const
     ini.writeString(kSetup, "SearchHistory", onOff(SearchHistory));
     ini.writeString(kSetup, "Language", Language);
     ini.writeString(kSetup, "Editor", Editor);
+    ini.writeString(kSetup, "Encoding", Encoding);
+    ini.writeString(kSetup, "LegacyEncoding", LegacyEncoding);
 
     ini.writeString(kOption2, "OutFiles", std::to_string(filter.OutFiles));
     ini.writeString(kOption2, "FDate", std::to_string(filter.FDate));
@@ -198,6 +206,11 @@ IoResult Settings::save(const std::string &path, bool keepWinStatus) const
     IniFile ini = IniFile::load(path);
     writeTo(ini, keepWinStatus);
     return ini.save(path);
+}
+
+vx::EncodingMode Settings::encodingMode() const
+{
+    return {Encoding, vx::preferredLegacyEncoding(LegacyEncoding, Language)};
 }
 
 RecentList *Settings::recentList(std::string_view letter)

@@ -32,6 +32,11 @@ struct Settings
     bool SearchHistory = false;
     std::string Language = "English.lng";
     std::string Editor = "xdg-open %f";
+    // How file contents are searched and shown: "auto", "bytes" or an encoding name.
+    std::string Encoding = "auto";
+    // The tie-breaker of the detector and the decoding of lines that are not UTF-8; empty:
+    // chosen by the language file.
+    std::string LegacyEncoding;
     // Option2
     TOption3 filter{.OutFilesStr = "1"};
     // Recent lists, kept in the settings file under [Search], [Path], [Ext] and [CopyPath]
@@ -50,6 +55,9 @@ struct Settings
     // keepWinStatus leaves the stored WinStatus as it is (a run that never showed a window).
     IoResult save(const std::string &path, bool keepWinStatus = false) const;
     void writeTo(IniFile &ini, bool keepWinStatus = false) const;
+
+    // Encoding and the preferred legacy encoding as a search and the painting use them.
+    vx::EncodingMode encodingMode() const;
 
     // The list named by "S", "D", "E" or "C"; nullptr for any other letter.
     RecentList *recentList(std::string_view letter);

@@ -4,6 +4,7 @@
 #include "common/languagekeys.h"
 #include "common/languagetexts.h"
 #include "common/settings.h"
+#include "common/textencoding.h"
 #include "dialogs/folderpicker.h"
 #include "platform/knowneditors.h"
 
@@ -105,6 +106,7 @@ void TSetupDlg::setupControls()
     auto *right = new QVBoxLayout;
     right->addWidget(setupEditor());
     right->addWidget(setupLanguage());
+    right->addWidget(setupEncoding());
     right->addStretch(1);
     columns->addLayout(left);
     columns->addLayout(right, 1);
@@ -139,6 +141,10 @@ void TSetupDlg::setupControls()
            m_SLanguageBox1};
     for (QWidget *field : fields)
         field->installEventFilter(this);
+    for (QComboBox *box : {m_SEncodingBox1, m_SEncodingBox2}) {
+        box->installEventFilter(this);
+        box->lineEdit()->installEventFilter(this);
+    }
 }
 
 QGroupBox *TSetupDlg::setupGeneral()
@@ -212,6 +218,40 @@ QGroupBox *TSetupDlg::setupLanguage()
     return m_SGroupBox4;
 }
 
+// How file contents are searched and shown, and the legacy encoding preferred when a file's
+// encoding is unsure; both accept any encoding name the converter knows.
+QGroupBox *TSetupDlg::setupEncoding()
+{
+    m_SGroupBox5 = new QGroupBox(QStringLiteral("Encoding"), this);
+    m_SGroupBox5->setObjectName(QStringLiteral("SGroupBox5"));
+    auto combo = [this](const char *name, const QStringList &items) {
+        auto *box = new QComboBox(m_SGroupBox5);
+        box->setObjectName(QLatin1String(name));
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->setCompleter(nullptr);
+        box->addItems(items);
+        return box;
+    };
+    const QStringList legacy = {QStringLiteral("Big5"),        QStringLiteral("GBK"),
+                                QStringLiteral("GB18030"),     QStringLiteral("Shift_JIS"),
+                                QStringLiteral("EUC-KR"),      QStringLiteral("windows-1252"),
+                                QStringLiteral("ISO-8859-15"), QStringLiteral("windows-1251")};
+    m_SEncodingBox1
+        = combo("SEncodingBox1", QStringList{QStringLiteral("auto"), QStringLiteral("bytes"),
+                                             QStringLiteral("UTF-8"), QStringLiteral("UTF-16LE")}
+                                     + legacy);
+    m_SEncodingBox2 = combo("SEncodingBox2", QStringList{QString()} + legacy);
+    m_SEncodingBox1->setToolTip(
+        QStringLiteral("auto: each file's own encoding; bytes: the bytes as they are"));
+    m_SEncodingBox2->setToolTip(
+        QStringLiteral("Preferred legacy encoding; empty: by the language file"));
+    auto *layout = new QHBoxLayout(m_SGroupBox5);
+    layout->addWidget(m_SEncodingBox1, 1);
+    layout->addWidget(m_SEncodingBox2, 1);
+    return m_SGroupBox5;
+}
+
 void TSetupDlg::SetButtonCaptions(const QString &ok, const QString &cancel)
 {
     m_SFlatBtn1->setText(ok);
@@ -227,6 +267,8 @@ void TSetupDlg::SetSettings(const Settings &settings)
     m_SCheckBox5->setChecked(settings.ClearHistory);
     m_SCheckBox6->setChecked(settings.BeepAfterEnd);
     m_SCheckBox7->setChecked(settings.ToolTip);
+    m_SEncodingBox1->setEditText(qs(settings.Encoding));
+    m_SEncodingBox2->setEditText(qs(settings.LegacyEncoding));
 }
 
 void TSetupDlg::LoadTexts(const std::string &fileName)
@@ -292,6 +334,12 @@ void TSetupDlg::TakeSettings(Settings &settings) const
     settings.BeepAfterEnd = m_SCheckBox6->isChecked();
     settings.ToolTip = m_SCheckBox7->isChecked();
     settings.Language = Language();
+    if (const std::string encoding = m_SEncodingBox1->currentText().trimmed().toStdString();
+        vx::usableEncodingSetting(encoding))
+        settings.Encoding = encoding;
+    if (const std::string legacy = m_SEncodingBox2->currentText().trimmed().toStdString();
+        legacy.empty() || vx::knownEncoding(legacy))
+        settings.LegacyEncoding = legacy;
 }
 
 void TSetupDlg::SFlatBtn1Click()

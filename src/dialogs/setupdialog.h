@@ -31,7 +31,8 @@ public:
     void FillLanguageList(const std::vector<std::string> &names, const std::string &current);
     // The editor command, and the commands of the installed editors the drop-down offers.
     void SetEditor(const std::string &editor, const std::vector<std::string> &choices = {});
-    // The dialog's values into settings: Editor, Language and the seven on/off settings.
+    // The dialog's values into settings: Editor, Language, the encodings (an unknown name
+    // leaves its setting as it was) and the seven on/off settings.
     void TakeSettings(Settings &settings) const;
     std::string Editor() const;
     std::string Language() const;
@@ -56,6 +57,7 @@ private:
     QGroupBox *setupHistory();
     QGroupBox *setupEditor();
     QGroupBox *setupLanguage();
+    QGroupBox *setupEncoding();
     void SFlatBtn1Click();
     void SFlatBtn2Click();
     void SFlatBtn3Click();
@@ -67,6 +69,9 @@ private:
     QComboBox *m_SFlatEdit1;
     QPushButton *m_SFlatBtn3;
     QComboBox *m_SLanguageBox1;
+    QGroupBox *m_SGroupBox5;
+    QComboBox *m_SEncodingBox1; // Encoding
+    QComboBox *m_SEncodingBox2; // LegacyEncoding
     QPushButton *m_SFlatBtn1, *m_SFlatBtn2;
     int m_resultCode = 0;
 };

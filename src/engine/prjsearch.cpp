@@ -75,6 +75,10 @@ void TPrjThread::OpenContentIndex()
     if (!m_contentIndex)
         m_host.notice("the content index " + indexFile + " " + problem
                       + "; every listed file is searched");
+    // The index holds the files' bytes; a search that decodes files finds its text in bytes
+    // the index never saw, so it reads every listed file.
+    if (m_request.encoding.setting != vx::kEncodingBytes)
+        m_contentIndex.reset();
 }
 
 bool TPrjThread::NeedsReading(const std::string &path, const struct stat &st)

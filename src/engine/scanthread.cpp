@@ -32,7 +32,7 @@ TScanThread::TScanThread(SearchHost &host, SearchRequest request)
             m_maskList += ';';
         m_worker = std::make_unique<TWalkThread>(m_host, m_request.flags.CaseSenstive != 0, words,
                                                  m_displayLevel, m_request.flags.Word != 0,
-                                                 m_request.flags.Regex != 0);
+                                                 m_request.flags.Regex != 0, m_request.encoding);
     }
 }
 

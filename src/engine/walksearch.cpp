@@ -2,6 +2,7 @@
 
 #include "common/bytes.h"
 #include "common/resultlines.h"
+#include "engine/encodedsearch.h"
 #include "engine/regexmatcher.h"
 #include "engine/textmatcher.h"
 
@@ -38,10 +39,11 @@ struct Block
 struct TWalkThread::Shared
 {
     Shared(SearchHost &host, bool caseSensitive, std::string text, int level, bool wholeWord,
-           bool regex)
+           bool regex, vx::EncodingMode encodingMode)
         : host(host)
         , searchText(std::move(text))
         , displayLevel(level)
+        , encoding(std::move(encodingMode))
     {
         std::string pattern = searchText.substr(0, searchText.size() - 1);
         if (regex)
@@ -62,6 +64,7 @@ struct TWalkThread::Shared
     const std::string searchText;
     std::unique_ptr<const HitFinder> matcher; // set once, before any thread reads it
     const int displayLevel;
+    const vx::EncodingMode encoding;
 
     std::mutex queueMutex;
     std::condition_variable wake; // guarded by queueMutex
@@ -91,14 +94,15 @@ struct TWalkThread::Shared
 };
 
 TWalkThread::TWalkThread(SearchHost &host, bool caseSensitive, std::string searchText,
-                         int displayLevel, bool wholeWord, bool regex)
+                         int displayLevel, bool wholeWord, bool regex, vx::EncodingMode encoding)
 {
     std::string text(vx::trimControl(searchText));
     if (!caseSensitive && !regex)
         text = vx::toAsciiLower(text);
     text += ' ';
     m_shared = std::make_unique<Shared>(host, caseSensitive, std::move(text),
-                                        std::max(displayLevel, 0), wholeWord, regex);
+                                        std::max(displayLevel, 0), wholeWord, regex,
+                                        std::move(encoding));
     m_thread = std::thread([this] { run(); });
 }
 
@@ -221,7 +225,8 @@ std::vector<std::string> TWalkThread::searchFileBlock(const std::string &path, F
                                                       const HitFinder &matcher,
                                                       const std::string &searchText,
                                                       const HitFinder::Checkpoint &checkpoint,
-                                                      size_t *hits, std::string *error)
+                                                      size_t *hits, std::string *error,
+                                                      const vx::EncodingMode &encoding)
 {
     std::vector<std::string> lines;
     *hits = 0;
@@ -234,8 +239,13 @@ std::vector<std::string> TWalkThread::searchFileBlock(const std::string &path, F
     // Room for a hit line is made before each copy out of the file, so a read cut short by a
     // shrinking file leaves `lines` whole.
     size_t found = 0;
-    const bool whole
-        = view.guardedRead([&] { found = matcher.search(view.bytes(), lines, checkpoint); });
+    // Files in other encodings are decoded for literal text only; a regular expression
+    // matches the file's bytes.
+    const auto *literal = dynamic_cast<const TextMatcher *>(&matcher);
+    const bool whole = view.guardedRead([&] {
+        found = literal ? searchEncodedFile(view.bytes(), *literal, encoding, lines, checkpoint)
+                        : matcher.search(view.bytes(), lines, checkpoint);
+    });
     view.UnmapFile();
     if (!whole) {
         if (error)
@@ -324,7 +334,7 @@ void TWalkThread::Shared::workLoop()
         Block block;
         if (read)
             block.lines = TWalkThread::searchFileBlock(path, view, *matcher, searchText, check,
-                                                       &block.hits, &block.error);
+                                                       &block.hits, &block.error, encoding);
         block.path = std::move(path);
         complete(index, std::move(block));
     }

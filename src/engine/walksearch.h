@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/textencoding.h"
 #include "engine/fileview.h"
 #include "engine/hitfinder.h"
 #include "engine/searchhost.h"
@@ -29,7 +30,7 @@ class TWalkThread
 public:
     // With `regex` the search text is a valid regular expression (see regexFault()).
     TWalkThread(SearchHost &host, bool caseSensitive, std::string searchText, int displayLevel,
-                bool wholeWord, bool regex = false);
+                 bool wholeWord, bool regex = false, vx::EncodingMode encoding = {});
     ~TWalkThread(); // stops and waits
     TWalkThread(const TWalkThread &) = delete;
     TWalkThread &operator=(const TWalkThread &) = delete;
@@ -57,12 +58,13 @@ public:
     // The block of one file: its path line, hit lines, count line and separator; nothing when
     // it has no hit. `stop` ends the scan early; the block is still closed. A file that cannot
     // be read, or shrinks while it is read, gives nothing and, when `error` is given, the
-    // reason there.
+    // reason there. `encoding` decides how the bytes are searched (see searchEncodedFile).
     static std::vector<std::string> searchFileBlock(const std::string &path, FileView &view,
                                                     const HitFinder &matcher,
                                                     const std::string &searchText,
                                                     const HitFinder::Checkpoint &checkpoint,
-                                                    size_t *hits, std::string *error = nullptr);
+                                                    size_t *hits, std::string *error = nullptr,
+                                                    const vx::EncodingMode &encoding = {});
 
 private:
     struct Shared;

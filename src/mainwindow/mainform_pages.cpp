@@ -3,6 +3,7 @@
 #include "common/bytes.h"
 #include "common/filewrite.h"
 #include "common/resultlines.h"
+#include "common/textencoding.h"
 #include "dialogs/mymsgbox.h"
 #include "engine/hitmarker.h"
 #include "mainwindow/filetextview.h"
@@ -29,11 +30,12 @@
 
 namespace {
 
-// The file's text as view lines: CR LF, LF and a lone CR end a line; a last line break adds
-// no empty line.
-QString fileTextForView(std::string_view bytes)
+// The file's text as view lines, decoded as the search reads it: CR LF, LF and a lone CR end
+// a line; a last line break adds no empty line.
+QString fileTextForView(std::string_view bytes, const vx::EncodingMode &mode)
 {
-    QByteArray text(bytes.data(), qsizetype(bytes.size()));
+    const std::string decoded = vx::decodeFileText(bytes, mode);
+    QByteArray text(decoded.data(), qsizetype(decoded.size()));
     text.replace("\r\n", "\n");
     text.replace('\r', '\n');
     if (text.endsWith('\n'))
@@ -60,6 +62,7 @@ TResultPage *TVXMainForm::BuildNewResultPage(const QString &title)
 {
     const int n = m_pageCounter;
     m_pages.push_back(std::make_unique<TResultPage>(n, title));
+    m_pages.back()->resultModel()->setLegacyEncoding(m_settings.encodingMode().preferred);
     TResultPage *p = m_pages.back().get();
     {
         const QSignalBlocker block1(m_pageControl1);
@@ -365,7 +368,7 @@ void TVXMainForm::ShowFileText(const std::string &fileName)
     }
     TResultPage *shown = m_current;
     setPageAreaEnabled(false, false);
-    view->setPlainText(fileTextForView(whole.bytes));
+    view->setPlainText(fileTextForView(whole.bytes, m_settings.encodingMode()));
     UpdateFileViewScrollbar();
     shown->fileViewScrollbar()->setMinimum(0);
     shown->fileViewScrollbar()->setValue(0);

@@ -1,5 +1,6 @@
 #include "mainwindow/resultlistmodel.h"
 
+#include "common/textencoding.h"
 #include "mainwindow/painttext.h"
 
 #include <algorithm>
@@ -71,11 +72,22 @@ QVariant TResultListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= lineCount())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-        const std::string_view bytes = line(index.row());
-        return decodeLineForPaint(bytes);
-    }
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        return displayText(index.row());
     return {};
+}
+
+QString TResultListModel::displayText(int row) const
+{
+    return displayText(line(row));
+}
+
+QString TResultListModel::displayText(std::string_view bytes) const
+{
+    // A line that is not UTF-8 (a file searched as bytes) is read in the legacy encoding.
+    if (vx::isValidUtf8(bytes))
+        return decodeLineForPaint(bytes);
+    return decodeLineForPaint(vx::displayText(bytes, m_legacyEncoding));
 }
 
 void TResultListModel::appendLines(const std::vector<std::string> &lines)

@@ -38,6 +38,11 @@ public:
     void clear();
 
     int lineCount() const { return int(m_lines.size()); }
+    // A line as it is painted: valid UTF-8 as it is, any other line (a search that kept the
+    // bytes of a legacy file) decoded with the legacy encoding.
+    QString displayText(int row) const;
+    QString displayText(std::string_view bytes) const;
+    void setLegacyEncoding(std::string encoding) { m_legacyEncoding = std::move(encoding); }
     std::string_view line(int row) const;
     QByteArray lineBytes(int row) const;
     // A copy of every line, in order: what a result file stores.
@@ -58,4 +63,5 @@ private:
 
     std::vector<std::shared_ptr<Chunk>> m_chunks; // lines back to back, each with CR LF
     std::deque<LineRef> m_lines;
+    std::string m_legacyEncoding = "windows-1252";
 };

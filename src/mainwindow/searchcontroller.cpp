@@ -97,7 +97,8 @@ void SearchController::StartSearch()
     if (!isCommandLineState(m_window.runState()))
         m_window.setRunState(RunState::vxSearchDir);
 
-    const SearchRequest request = m_request;
+    SearchRequest request = m_request;
+    request.encoding = m_window.settings().encodingMode();
     const std::string projectDir = m_window.programDir().projectDir();
     m_startTick = nowMs();
     m_searchRun.reset(new SearchRun(

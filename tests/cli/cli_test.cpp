@@ -1,6 +1,7 @@
 #include "cli/clioptions.h"
 #include "cli/clirun.h"
 #include "clicapture.h"
+#include "encodedtext.h"
 #include "temptree.h"
 #include "testrequest.h"
 
@@ -25,6 +26,14 @@ struct CliRun
     Lines out;
     std::string err;
 };
+
+std::string sample(const std::string &name)
+{
+    for (const auto &s : encodedSamples())
+        if (s.name == name)
+            return s.bytes;
+    return {};
+}
 
 // The run with its standard output split into lines.
 CliRun runCliLines(const Args &args)
@@ -71,6 +80,9 @@ TEST(CliOptions, Defaults)
     EXPECT_EQ(o.request.kind, SearchKind::Contents);
     EXPECT_EQ(parseCliArguments({"--names", "*.txt", "d"}).request.kind, SearchKind::FileNames);
     EXPECT_EQ(parseCliArguments({"--", "-text", "d"}).request.option.SearchText, "-text");
+    EXPECT_EQ(o.request.encoding.setting, "bytes");
+    EXPECT_EQ(parseCliArguments({"--encoding", "auto", "t", "d"}).request.encoding.setting, "auto");
+    EXPECT_EQ(parseCliArguments({"--encoding", "GBK", "t", "d"}).request.encoding.setting, "GBK");
 }
 
 TEST(CliOptions, Errors)
@@ -92,6 +104,8 @@ TEST(CliOptions, Errors)
         {{"--larger", "ten", "a", "b"}, "option --larger: \"ten\" is not a size in kilobytes"},
         {{"--json", "--names", "a", "b"}, "option --json goes with a content search, not --names"},
         {{"--json", "--save", "a", "b"}, "option --json does not go with --save"},
+        {{"--encoding", "martian", "a", "b"},
+         "option --encoding: \"martian\" is not auto, bytes or a known encoding"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(parseCliArguments(c.args).error, c.error);
@@ -112,6 +126,70 @@ TEST(Cli, PrintsTheResultLinesAndExitsWithWhatItFound)
     EXPECT_TRUE(std::regex_match(run.out.back(), std::regex("本次搜尋花費 [0-9.]+ 秒。")))
         << run.out.back();
     EXPECT_EQ(run.err, "");
+}
+
+// The sample tree of every encoding: "auto" finds the UTF-8 text in the UTF-16 and legacy
+// files and prints their lines as UTF-8; "bytes", the default, finds it in UTF-8 files only.
+TEST(Cli, EncodingAutoFindsTheWordInEveryEncoding)
+{
+    TempTree tree;
+    for (const auto &sample : encodedSamples())
+        tree.write(sample.name, sample.bytes);
+    const CliRun run = runCliLines({"--encoding", "auto", "-r", "中文", tree.root()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const Lines expected = {
+        "中文 in " + tree.root() + "*.*",
+        tree.path("big5.txt"),
+        "   (1): needle 這是一個中文檔案",
+        "   (2): 包含中文字，繁體中文測試。",
+        "   (2): 包含中文字，繁體中文測試。",
+        "Found \"中文 \"  3  times.",
+        std::string(40, '-'),
+        tree.path("data.bin"),
+        "   (1): " + sample("data.bin"),
+        "Found \"中文 \"  1  times.",
+        std::string(40, '-'),
+        tree.path("euckr.txt"),
+        "   (2): 中文 한자가 포함된 문서입니다.",
+        "Found \"中文 \"  1  times.",
+        std::string(40, '-'),
+        tree.path("gb18030.txt"),
+        "   (1): needle 这是一个中文文件 😀",
+        "   (2): 包含中文字，简体中文测试。",
+        "   (2): 包含中文字，简体中文测试。",
+        "Found \"中文 \"  3  times.",
+        std::string(40, '-'),
+        tree.path("gbk.txt"),
+        "   (1): needle 这是一个中文文件",
+        "   (2): 包含中文字，简体中文测试。",
+        "   (2): 包含中文字，简体中文测试。",
+        "Found \"中文 \"  3  times.",
+        std::string(40, '-'),
+        tree.path("sjis.txt"),
+        "   (2): これは中文ではありません。日本語です。",
+        "Found \"中文 \"  1  times.",
+        std::string(40, '-'),
+    };
+    ASSERT_GE(run.out.size(), expected.size());
+    EXPECT_EQ(Lines(run.out.begin(), run.out.begin() + long(expected.size())), expected);
+    // The Unicode files follow in the listing's order, then the summary and time lines.
+    const Lines rest(run.out.begin() + long(expected.size()), run.out.end() - 2);
+    const Lines unicodeBlock
+        = {"   (2): 中文 two", "Found \"中文 \"  1  times.", std::string(40, '-')};
+    Lines expectedRest;
+    for (const char *name : {"utf16be.txt", "utf16le.txt", "utf8.txt", "utf8bom.txt"}) {
+        expectedRest.push_back(tree.path(name));
+        expectedRest.insert(expectedRest.end(), unicodeBlock.begin(), unicodeBlock.end());
+    }
+    EXPECT_EQ(rest, expectedRest);
+
+    const CliRun bytes = runCliLines({"-r", "中文", tree.root()});
+    Lines files;
+    for (const auto &line : bytes.out)
+        if (line.starts_with(tree.root()))
+            files.push_back(line.substr(tree.root().size()));
+    EXPECT_EQ(files, (Lines{"data.bin", "utf8.txt", "utf8bom.txt"}));
 }
 
 TEST(Cli, NothingFoundExitsOne)

@@ -52,6 +52,10 @@ std::string field(const Settings &s, const std::string &key)
         return s.Language;
     if (key == "Editor")
         return s.Editor;
+    if (key == "Encoding")
+        return s.Encoding;
+    if (key == "LegacyEncoding")
+        return s.LegacyEncoding;
     if (key == "OutFiles")
         return std::to_string(s.filter.OutFiles);
     if (key == "FDate")
@@ -128,6 +132,13 @@ const RuleCase kRules[] = {
     {"language outside", "Setup", "Language", "../../etc/passwd", "English.lng"},
     {"editor missing", "Setup", "Editor", nullptr, "xdg-open %f"},
     {"editor set", "Setup", "Editor", "kate --line %l %f", "kate --line %l %f"},
+    {"encoding missing", "Setup", "Encoding", nullptr, "auto"},
+    {"encoding bytes", "Setup", "Encoding", "bytes", "bytes"},
+    {"encoding named", "Setup", "Encoding", "Shift_JIS", "Shift_JIS"},
+    {"encoding unknown", "Setup", "Encoding", "klingon-8", "auto"},
+    {"legacy missing", "Setup", "LegacyEncoding", nullptr, ""},
+    {"legacy named", "Setup", "LegacyEncoding", "GBK", "GBK"},
+    {"legacy unknown", "Setup", "LegacyEncoding", "klingon-8", ""},
     {"outfiles 2", "Option2", "OutFiles", "2", "2"},
     {"outfiles 3", "Option2", "OutFiles", "3", "0"},
     {"outfiles text", "Option2", "OutFiles", "x", "0"},
@@ -265,7 +276,8 @@ TEST_F(SettingsTest, FreshFileHasFixedOrder)
                            "[Setup]\r\nToolTip=1\r\nRefreshHistoryOnBegin=0\r\nWinStatus=0\r\n"
                            "MultiLine=0\r\nSaveHistory=1\r\nOpenHistory=0\r\nClearHistory=0\r\n"
                            "BeepAfterEnd=1\r\nFirstExecute=0\r\nSearchHistory=0\r\n"
-                           "Language=English.lng\r\nEditor=xdg-open %f\r\n\r\n"
+                           "Language=English.lng\r\nEditor=xdg-open %f\r\n"
+                           "Encoding=auto\r\nLegacyEncoding=\r\n\r\n"
                            "[Option2]\r\nOutFiles=0\r\nFDate=0\r\nFSize=0\r\nOutFilesStr=1\r\n"
                            "FDateStr1=0000/00/00\r\nFDateStr2=0000/00/00\r\n"
                            "FSizeStr1=0.100000001490116\r\nFSizeStr2=2\r\n";

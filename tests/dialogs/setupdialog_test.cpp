@@ -80,6 +80,8 @@ private slots:
     void checkBoxRoundTrip();
     void editorRoundTrip_data();
     void editorRoundTrip();
+    void encodingRoundTrip_data();
+    void encodingRoundTrip();
     void languageList_data();
     void languageList();
     void textsAndCaptions();
@@ -171,6 +173,56 @@ void SetupDialogTest::editorRoundTrip()
     Settings back = s;
     dlg->TakeSettings(back);
     QCOMPARE(QString::fromStdString(back.Editor), taken);
+}
+
+void SetupDialogTest::encodingRoundTrip_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QString>("legacy");
+
+    QTest::newRow("bytes") << "SEncodingBox1"
+                           << "bytes"
+                           << "bytes"
+                           << "";
+    QTest::newRow("fixed name") << "SEncodingBox1"
+                                << " Shift_JIS "
+                                << "Shift_JIS"
+                                << "";
+    QTest::newRow("unknown name keeps the setting") << "SEncodingBox1"
+                                                    << "no-such-code"
+                                                    << "auto"
+                                                    << "";
+    QTest::newRow("preferred legacy") << "SEncodingBox2"
+                                      << "GBK"
+                                      << "auto"
+                                      << "GBK";
+    QTest::newRow("unknown legacy keeps the setting") << "SEncodingBox2"
+                                                      << "nope"
+                                                      << "auto"
+                                                      << "";
+}
+
+// The encoding boxes show the settings and take back a usable name typed into them.
+void SetupDialogTest::encodingRoundTrip()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, encoding);
+    QFETCH(QString, legacy);
+    const Settings s = Settings::defaults();
+    auto dlg = filled(s, {});
+    QCOMPARE(child<QComboBox>(*dlg, "SEncodingBox1")->currentText(), QStringLiteral("auto"));
+    QCOMPARE(child<QComboBox>(*dlg, "SEncodingBox2")->currentText(), QString());
+    auto *edit = child<QComboBox>(*dlg, box.toLatin1().constData());
+    edit->lineEdit()->selectAll();
+    QTest::keyClick(edit->lineEdit(), Qt::Key_Delete);
+    QTest::keyClicks(edit->lineEdit(), typed);
+    Settings back = s;
+    dlg->TakeSettings(back);
+    QCOMPARE(QString::fromStdString(back.Encoding), encoding);
+    QCOMPARE(QString::fromStdString(back.LegacyEncoding), legacy);
 }
 
 void SetupDialogTest::languageList_data()

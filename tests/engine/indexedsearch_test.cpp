@@ -1,4 +1,5 @@
 #include "common/filewrite.h"
+#include "encodedtext.h"
 #include "engine/prjsearch.h"
 #include "projects/projectgenerator.h"
 #include "projects/projectindex.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -50,6 +52,7 @@ protected:
         std::string path = "src";
         bool subDirs = true;
         bool regex = false;
+        std::string encoding = "bytes";
     };
 
     // What a search leaves: result lines, file-view lines, the last text of every panel and
@@ -74,6 +77,7 @@ protected:
         r.flags.CaseSenstive = s.caseSensitive;
         r.flags.Word = s.word;
         r.flags.Regex = s.regex;
+        r.encoding.setting = s.encoding;
         RecordingHost host;
         TPrjThread scanner(host, r, m_tree.path("project/"));
         scanner.Start();
@@ -110,6 +114,9 @@ protected:
         {"src/lib/deep/x.h", "#define git_root_dir 1\n"},
         {"src/lib/kelvin.txt", "\xe2\x84\xaa"
                                "elvin\n"},
+        {"src/lib/big5.txt",
+         encodeText("return 這是一個中文檔案\n包含中文字，繁體中文測試。\n", "Big5")},
+        {"src/lib/utf16.txt", "\xFF\xFE" + encodeText("return 中文\n", "UTF-16LE")},
     }};
 };
 
@@ -159,6 +166,22 @@ TEST_F(IndexedSearchTest, RegularExpressionsFindWhatTheyFindWithoutTheIndex)
     });
     EXPECT_FALSE(run(regex("GIT_[A-Z]+_DIR"), "idx", 0).results.empty());
     EXPECT_FALSE(run(regex("caf\xc3\xa9", false), "idx", 0).results.empty());
+}
+
+// The index holds the files' bytes: it cannot rule out a file whose encoding turns the text
+// into other bytes, so a search that decodes files reads them all.
+TEST_F(IndexedSearchTest, DecodingSearchesAreNotNarrowedByTheIndex)
+{
+    Search chinese{"中文"}, ascii{"return"};
+    chinese.encoding = ascii.encoding = "auto";
+    for (const Search &search : {chinese, ascii}) {
+        const Outcome plain = run(search, "plain", 0);
+        for (const char *file : {"src/lib/big5.txt", "src/lib/utf16.txt"})
+            EXPECT_NE(std::find(plain.results.begin(), plain.results.end(), m_tree.path(file)),
+                      plain.results.end())
+                << search.text << " in " << file;
+    }
+    expectSame({{"Chinese text, auto", chinese}, {"ASCII text, auto", ascii}});
 }
 
 TEST_F(IndexedSearchTest, ChangedAndRemovedFilesAfterIndexing)

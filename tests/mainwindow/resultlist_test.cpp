@@ -13,6 +13,8 @@ class ResultListTest final : public QObject
 
 private slots:
     void keepsBytesExactly();
+    void decodesLinesForShowing_data();
+    void decodesLinesForShowing();
     void obeysModelRules();
     void viewFollowsAppends();
     void hugeLinePaintsOnlyItsStart();
@@ -41,6 +43,34 @@ void ResultListTest::keepsBytesExactly()
     QVERIFY(!model.data(model.index(2, 0)).toString().isEmpty());
     model.clear();
     QCOMPARE(model.lineCount(), 0);
+}
+
+void ResultListTest::decodesLinesForShowing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("legacy");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("UTF-8 as it is")
+        << QByteArray("   (1): 中文 ok") << "Big5" << QStringLiteral("   (1): 中文 ok");
+    QTest::newRow("Big5 line") << QByteArray("   (2): \xa4\xa4\xa4\xe5 Big5") << "Big5"
+                               << QStringLiteral("   (2): 中文 Big5");
+    QTest::newRow("Latin-1 line") << QByteArray("caf\xe9") << "windows-1252"
+                                  << QStringLiteral("café");
+}
+
+// A page of a search that kept the bytes shows each line that is not UTF-8 in the preferred
+// legacy encoding, and keeps the bytes themselves.
+void ResultListTest::decodesLinesForShowing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, legacy);
+    QFETCH(QString, shown);
+    TResultListModel model;
+    model.setLegacyEncoding(legacy.toStdString());
+    model.appendLine(bytes.toStdString());
+    QCOMPARE(model.data(model.index(0, 0)).toString(), shown);
+    QCOMPARE(model.lineBytes(0), bytes);
 }
 
 void ResultListTest::obeysModelRules()

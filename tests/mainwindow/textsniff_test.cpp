@@ -23,14 +23,31 @@ TEST(TextSniff, FirstThirtyBytesDecide)
         {"control byte", "ab\x01", false},
         {"UTF-8 text", chinese + " text " + chinese, true},
         {"lead byte at byte 30 with its tail beyond", std::string(29, 'a') + chinese, true},
-        {"lead byte cut off at the end", "ab\xe4\xb8", false},
-        {"continuation byte alone", "ab\x80", false},
+        {"lead byte cut off at the end", "ab\xe4\xb8", true},
+        {"continuation byte alone", "ab\x80", true},
         {"lead byte followed by ASCII",
          "ab\xe4"
          "ab",
+         true},
+        {"Latin-1 byte", "caf\xe9 au lait", true},
+        {"overlong lead byte", "\xc0\xaf", true},
+        // Big5 "中文測試": lead bytes above 0x7F, a trail byte in the ASCII range.
+        {"Big5 text", "\xa4\xa4\xa4\xe5\xb4\xfa\xb8\xd5 \xb3\x5c", true},
+        {"Big5 then NUL", std::string("\xa4\xa4\0", 3), false},
+        {"form feed", "page one\fpage two", true},
+        {"escape byte", "ab\x1b[0m", false},
+        {"ELF header",
+         std::string("\x7f"
+                     "ELF\x02\x01\x01\0",
+                     8),
          false},
-        {"Latin-1 byte", "caf\xe9 au lait", false},
-        {"overlong lead byte", "\xc0\xaf", false},
+        {"high bytes and a control byte", std::string("\xff\xd8\xff\xe0\0\x10JFIF", 10), false},
+        {"UTF-16 LE with its mark",
+         std::string("\xff\xfe"
+                     "a\0b\0",
+                     6),
+         true},
+        {"UTF-16 BE with its mark", std::string("\xfe\xff\0a\0b", 6), true},
         {"empty", "", false},
     };
     for (const Case &c : cases) {

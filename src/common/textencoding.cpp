@@ -1,0 +1,326 @@
+#include "common/textencoding.h"
+
+#include "common/bytes.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucsdet.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace vx {
+
+namespace {
+
+// The detector looks at this much of a file: enough for a sure guess, cheap on big files.
+constexpr size_t kDetectBytes = 64 * 1024;
+// A preferred encoding within this many points of the detector's best guess wins.
+constexpr int32_t kTieMargin = 10;
+// Below this confidence the detector's guess is no better than the preferred encoding.
+constexpr int32_t kLowConfidence = 20;
+
+struct ConverterCloser
+{
+    void operator()(UConverter *c) const { ucnv_close(c); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+struct DetectorCloser
+{
+    void operator()(UCharsetDetector *d) const { ucsdet_close(d); }
+};
+
+Converter openConverter(std::string_view name)
+{
+    const std::string z(name);
+    UErrorCode status = U_ZERO_ERROR;
+    Converter c(ucnv_open(z.c_str(), &status));
+    if (U_FAILURE(status))
+        return {};
+    return c;
+}
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    return toAsciiLower(a) == toAsciiLower(b);
+}
+
+// Latin-1 text as the detector reports it is decoded as Windows-1252, its superset: the bytes
+// 0x80..0x9F are then quotes and dashes instead of control codes.
+std::string decodingName(std::string_view detected)
+{
+    if (sameName(detected, "ISO-8859-1"))
+        return "windows-1252";
+    return std::string(detected);
+}
+
+bool sameFamily(std::string_view detected, std::string_view preferred)
+{
+    return sameName(decodingName(detected), decodingName(preferred))
+           || (sameName(detected, "GB18030") && sameName(preferred, "GBK"));
+}
+
+void appendUtf8(std::string &out, uint32_t cp)
+{
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | cp >> 6);
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | cp >> 12);
+        out += char(0x80 | (cp >> 6 & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | cp >> 18);
+        out += char(0x80 | (cp >> 12 & 0x3F));
+        out += char(0x80 | (cp >> 6 & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+} // namespace
+
+bool knownEncoding(std::string_view name)
+{
+    return !name.empty() && openConverter(name) != nullptr;
+}
+
+bool usableEncodingSetting(std::string_view setting)
+{
+    return setting == kEncodingAuto || setting == kEncodingBytes || knownEncoding(setting);
+}
+
+std::string preferredLegacyEncoding(std::string_view stored, std::string_view languageFile)
+{
+    if (knownEncoding(stored))
+        return std::string(stored);
+    return sameName(languageFile, "TraditionalChinese.lng") ? "Big5" : "windows-1252";
+}
+
+bool isValidUtf8(std::string_view bytes)
+{
+    const auto *d = reinterpret_cast<const unsigned char *>(bytes.data());
+    const size_t n = bytes.size();
+    size_t i = 0;
+    while (i < n) {
+        // Runs of ASCII are skipped eight bytes at a time.
+        while (i + 8 <= n) {
+            uint64_t word;
+            std::memcpy(&word, d + i, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
+        const unsigned char c = d[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t follow;
+        unsigned char lo = 0x80, hi = 0xBF; // range of the first continuation byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            follow = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            follow = 2;
+            if (c == 0xE0)
+                lo = 0xA0; // no overlong forms
+            else if (c == 0xED)
+                hi = 0x9F; // no surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            follow = 3;
+            if (c == 0xF0)
+                lo = 0x90;
+            else if (c == 0xF4)
+                hi = 0x8F; // nothing above U+10FFFF
+        } else {
+            return false;
+        }
+        if (i + follow >= n)
+            return false;
+        if (d[i + 1] < lo || d[i + 1] > hi)
+            return false;
+        for (size_t k = 2; k <= follow; ++k) {
+            if (d[i + k] < 0x80 || d[i + k] > 0xBF)
+                return false;
+        }
+        i += follow + 1;
+    }
+    return true;
+}
+
+std::string detectLegacyEncoding(std::string_view bytes, std::string_view preferred)
+{
+    const std::string fallback = decodingName(preferred);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UCharsetDetector, DetectorCloser> detector(ucsdet_open(&status));
+    if (U_FAILURE(status))
+        return fallback;
+    const auto sample = bytes.substr(0, kDetectBytes);
+    ucsdet_setText(detector.get(), sample.data(), int32_t(sample.size()), &status);
+    int32_t count = 0;
+    const UCharsetMatch **matches = ucsdet_detectAll(detector.get(), &count, &status);
+    if (U_FAILURE(status))
+        return fallback;
+    std::string best;
+    int32_t bestConfidence = -1;
+    int32_t preferredConfidence = -1;
+    for (int32_t i = 0; i < count; ++i) {
+        UErrorCode s = U_ZERO_ERROR;
+        const char *name = ucsdet_getName(matches[i], &s);
+        const int32_t confidence = ucsdet_getConfidence(matches[i], &s);
+        if (U_FAILURE(s) || !name)
+            continue;
+        // Text without NUL that is not valid UTF-8 is none of the Unicode forms.
+        if (startsWith(name, "UTF-"))
+            continue;
+        if (confidence > bestConfidence) {
+            best = name;
+            bestConfidence = confidence;
+        }
+        if (sameFamily(name, preferred))
+            preferredConfidence = std::max(preferredConfidence, confidence);
+    }
+    if (bestConfidence < kLowConfidence || preferredConfidence + kTieMargin >= bestConfidence)
+        return fallback;
+    return decodingName(best);
+}
+
+FileEncoding fileEncoding(std::string_view bytes, std::string_view setting,
+                          std::string_view preferred)
+{
+    if (setting == kEncodingBytes)
+        return {};
+    if (setting != kEncodingAuto) {
+        if (sameName(setting, "UTF-8"))
+            return {{}, bytes.starts_with("\xEF\xBB\xBF") ? 3u : 0u};
+        return {std::string(setting), 0};
+    }
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        return {{}, 3};
+    if (bytes.starts_with("\xFF\xFE"))
+        return {"UTF-16LE", 2};
+    if (bytes.starts_with("\xFE\xFF"))
+        return {"UTF-16BE", 2};
+    if (std::memchr(bytes.data(), 0, bytes.size()) || isValidUtf8(bytes))
+        return {};
+    return {detectLegacyEncoding(bytes, preferred), 0};
+}
+
+std::string decodeToUtf8(std::string_view bytes, std::string_view encoding,
+                         std::vector<uint32_t> *sourceOffsets)
+{
+    std::string out;
+    Converter converter = openConverter(encoding);
+    if (!converter) {
+        out.assign(bytes);
+        if (sourceOffsets) {
+            sourceOffsets->resize(bytes.size() + 1);
+            for (size_t i = 0; i <= bytes.size(); ++i)
+                (*sourceOffsets)[i] = uint32_t(i);
+        }
+        return out;
+    }
+    out.reserve(bytes.size() + bytes.size() / 2);
+    if (sourceOffsets) {
+        sourceOffsets->clear();
+        sourceOffsets->reserve(out.capacity() + 1);
+    }
+    // Chunks keep the UTF-16 buffers small whatever the file's size; the converter carries a
+    // character cut at a chunk's end over to the next call.
+    constexpr size_t kChunk = 64 * 1024;
+    std::vector<UChar> units(kChunk + 8);
+    std::vector<int32_t> offsets(kChunk + 8);
+    const char *source = bytes.data();
+    const char *const sourceEnd = bytes.data() + bytes.size();
+    uint32_t lastStart = 0;
+    uint32_t pendingHigh = 0; // a high surrogate waiting for its low half
+    uint32_t pendingStart = 0;
+    auto emit = [&](uint32_t cp, uint32_t start) {
+        const size_t before = out.size();
+        appendUtf8(out, cp);
+        if (sourceOffsets)
+            sourceOffsets->insert(sourceOffsets->end(), out.size() - before, start);
+    };
+    bool done = false;
+    while (!done) {
+        const char *chunkStart = source;
+        const char *chunkEnd = size_t(sourceEnd - source) > kChunk ? source + kChunk : sourceEnd;
+        const bool flush = chunkEnd == sourceEnd;
+        UChar *target = units.data();
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_toUnicode(converter.get(), &target, units.data() + units.size(), &source, chunkEnd,
+                       offsets.data(), flush, &status);
+        const size_t made = size_t(target - units.data());
+        for (size_t k = 0; k < made; ++k) {
+            // Units from bytes held over from the previous call have no offset of their own.
+            const uint32_t start = offsets[k] >= 0
+                                       ? uint32_t(chunkStart - bytes.data()) + uint32_t(offsets[k])
+                                       : lastStart;
+            lastStart = start;
+            const uint32_t u = units[k];
+            if (pendingHigh) {
+                if (u >= 0xDC00 && u <= 0xDFFF) {
+                    emit(0x10000 + ((pendingHigh - 0xD800) << 10) + (u - 0xDC00), pendingStart);
+                    pendingHigh = 0;
+                    continue;
+                }
+                emit(0xFFFD, pendingStart);
+                pendingHigh = 0;
+            }
+            if (u >= 0xD800 && u <= 0xDBFF) {
+                pendingHigh = u;
+                pendingStart = start;
+            } else if (u >= 0xDC00 && u <= 0xDFFF) {
+                emit(0xFFFD, start);
+            } else {
+                emit(u, start);
+            }
+        }
+        if (status == U_BUFFER_OVERFLOW_ERROR)
+            continue; // the same chunk goes on where the converter stopped
+        if (U_FAILURE(status))
+            break;
+        done = flush && source == sourceEnd;
+    }
+    if (pendingHigh)
+        emit(0xFFFD, pendingStart);
+    if (sourceOffsets)
+        sourceOffsets->push_back(uint32_t(bytes.size()));
+    return out;
+}
+
+std::string displayText(std::string_view bytes, std::string_view legacyEncoding)
+{
+    if (isValidUtf8(bytes))
+        return std::string(bytes);
+    return decodeToUtf8(bytes, legacyEncoding);
+}
+
+std::string decodeFileText(std::string_view bytes, const EncodingMode &mode)
+{
+    const FileEncoding encoding = fileEncoding(bytes, mode.setting, mode.preferred);
+    const std::string_view body = bytes.substr(encoding.bomLength);
+    if (!encoding.name.empty())
+        return decodeToUtf8(body, encoding.name);
+    if (isValidUtf8(body))
+        return std::string(body);
+    std::string text;
+    text.reserve(body.size() + body.size() / 2);
+    size_t start = 0;
+    while (start < body.size()) {
+        size_t end = body.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+            end = body.size();
+        text += displayText(body.substr(start, end - start), mode.preferred);
+        const size_t next = std::min(body.size(), body.find_first_not_of("\r\n", end));
+        text.append(body.substr(end, next - end));
+        start = next;
+    }
+    return text;
+}
+
+} // namespace vx

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Finding a file's encoding and turning its bytes into UTF-8, shared by the engine, the
+// console and the window. The `Encoding` setting is "auto", "bytes" or an encoding name.
+
+namespace vx {
+
+inline constexpr std::string_view kEncodingAuto = "auto";
+inline constexpr std::string_view kEncodingBytes = "bytes";
+
+// The `Encoding` setting and the preferred legacy encoding, as a search uses them.
+struct EncodingMode
+{
+    std::string setting{kEncodingBytes};
+    std::string preferred = "windows-1252";
+};
+
+// How one file's bytes are read: `name` empty means as they are (UTF-8, ASCII, binary, or the
+// "bytes" setting); otherwise the encoding to decode with. `bomLength` bytes of a byte-order
+// mark come first and are not text.
+struct FileEncoding
+{
+    std::string name;
+    size_t bomLength = 0;
+};
+
+// True when the setting names something the engine can use: "auto", "bytes" or an encoding
+// known to the converter library.
+bool usableEncodingSetting(std::string_view setting);
+bool knownEncoding(std::string_view name);
+
+// The preferred legacy encoding, the detector's tie-breaker and the decoding of lines that are
+// not UTF-8 in "bytes" mode: the stored value when usable, else Big5 for the Traditional
+// Chinese language file and Windows-1252 for any other.
+std::string preferredLegacyEncoding(std::string_view stored, std::string_view languageFile);
+
+bool isValidUtf8(std::string_view bytes);
+
+// The encoding of one file under a setting. In "auto": a byte-order mark (UTF-8, UTF-16 LE or
+// BE), else bytes holding NUL are binary and valid UTF-8 is UTF-8 (both read as they are),
+// else the detector's guess, `preferred` winning when its confidence is close to the best.
+FileEncoding fileEncoding(std::string_view bytes, std::string_view setting,
+                          std::string_view preferred);
+// The detector alone, for bytes known not to be UTF-8.
+std::string detectLegacyEncoding(std::string_view bytes, std::string_view preferred);
+
+// Decodes `bytes` as `encoding` into UTF-8; bytes that do not convert become U+FFFD. With
+// `sourceOffsets`, it gets one entry per output byte (the offset in `bytes` of the character
+// that byte belongs to) and one more, bytes.size(). An unknown encoding gives the bytes as
+// they are (offsets one to one).
+std::string decodeToUtf8(std::string_view bytes, std::string_view encoding,
+                         std::vector<uint32_t> *sourceOffsets = nullptr);
+
+// A result line or file-view line ready to paint: valid UTF-8 as it is, else decoded with the
+// legacy encoding.
+std::string displayText(std::string_view bytes, std::string_view legacyEncoding);
+
+// A whole file as the file view shows it, in UTF-8: decoded with its encoding under the mode;
+// a file read as bytes that is not valid UTF-8 is decoded line by line as displayText() does.
+// A byte-order mark is left out.
+std::string decodeFileText(std::string_view bytes, const EncodingMode &mode);
+
+} // namespace vx
