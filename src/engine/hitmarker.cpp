@@ -12,13 +12,31 @@ std::string preparedWords(const std::string &words, bool caseSensitive)
 
 } // namespace
 
-HitMarker::HitMarker(const std::string &words, bool caseSensitive, bool wholeWord)
-    : m_matcher(preparedWords(words, caseSensitive), caseSensitive, wholeWord)
-{}
+HitMarker::HitMarker(const std::string &words, bool caseSensitive, bool wholeWord, bool regex)
+    : m_matcher(regex ? std::string() : preparedWords(words, caseSensitive), caseSensitive,
+                wholeWord)
+{
+    if (regex)
+        m_regex = std::make_unique<const RegexMatcher>(std::string(vx::trimControl(words)),
+                                                       caseSensitive, wholeWord);
+}
+
+bool HitMarker::empty() const
+{
+    return m_regex ? !m_regex->ok() : m_matcher.pattern().empty();
+}
 
 std::vector<HitMarker::Range> HitMarker::marks(std::string_view text) const
 {
     std::vector<Range> ranges;
+    if (m_regex) {
+        m_regex->forEachMatch(text, [&](const RegexMatch &m) {
+            if (m.end > m.start)
+                ranges.push_back({m.start, m.end});
+            return true;
+        });
+        return ranges;
+    }
     const size_t size = m_matcher.pattern().size();
     if (size == 0)
         return ranges;

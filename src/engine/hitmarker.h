@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/regexmatcher.h"
 #include "engine/textmatcher.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,10 +23,11 @@ public:
         bool operator==(const Range &) const = default;
     };
 
-    // The words as they were typed; trimmed and folded as the search does.
-    HitMarker(const std::string &words, bool caseSensitive, bool wholeWord);
+    // The words as they were typed; trimmed and folded as the search does. With `regex` they
+    // are a regular expression, marked where it matches.
+    HitMarker(const std::string &words, bool caseSensitive, bool wholeWord, bool regex = false);
 
-    bool empty() const { return m_matcher.pattern().empty(); }
+    bool empty() const;
     // Byte ranges of the occurrences in the context of a hit line; none for other lines.
     std::vector<Range> hitLineMarks(std::string_view line) const;
     // Byte ranges of every occurrence in `text` (a line of a file).
@@ -32,6 +35,7 @@ public:
 
 private:
     TextMatcher m_matcher;
+    std::unique_ptr<const RegexMatcher> m_regex; // set for a regular expression
 };
 
 // Where the context of a hit line "   (N): context" starts; npos for any other line.

@@ -100,9 +100,9 @@ TWalkThread::TWalkThread(SearchHost &host, bool caseSensitive, std::string searc
     if (!caseSensitive && !regex)
         text = vx::toAsciiLower(text);
     text += ' ';
-    m_shared = std::make_unique<Shared>(host, caseSensitive, std::move(text),
-                                        std::max(displayLevel, 0), wholeWord, regex,
-                                        std::move(encoding));
+    m_shared
+        = std::make_unique<Shared>(host, caseSensitive, std::move(text), std::max(displayLevel, 0),
+                                   wholeWord, regex, std::move(encoding));
     m_thread = std::thread([this] { run(); });
 }
 
@@ -221,12 +221,10 @@ void TWalkThread::run()
     m_shared->host.setFoundCount(hitTotal());
 }
 
-std::vector<std::string> TWalkThread::searchFileBlock(const std::string &path, FileView &view,
-                                                      const HitFinder &matcher,
-                                                      const std::string &searchText,
-                                                      const HitFinder::Checkpoint &checkpoint,
-                                                      size_t *hits, std::string *error,
-                                                      const vx::EncodingMode &encoding)
+std::vector<std::string>
+TWalkThread::searchFileBlock(const std::string &path, FileView &view, const HitFinder &matcher,
+                             const std::string &searchText, const HitFinder::Checkpoint &checkpoint,
+                             size_t *hits, std::string *error, const vx::EncodingMode &encoding)
 {
     std::vector<std::string> lines;
     *hits = 0;

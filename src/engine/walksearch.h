@@ -30,7 +30,7 @@ class TWalkThread
 public:
     // With `regex` the search text is a valid regular expression (see regexFault()).
     TWalkThread(SearchHost &host, bool caseSensitive, std::string searchText, int displayLevel,
-                 bool wholeWord, bool regex = false, vx::EncodingMode encoding = {});
+                bool wholeWord, bool regex = false, vx::EncodingMode encoding = {});
     ~TWalkThread(); // stops and waits
     TWalkThread(const TWalkThread &) = delete;
     TWalkThread &operator=(const TWalkThread &) = delete;

@@ -272,8 +272,11 @@ void TVXMainForm::OpenHistoryFile(const std::string &fileName, const QString &ca
     }
     shown->appendResultLines(*lines);
     // A result file does not keep the search's options: its words are marked in any case.
-    if (!lines->empty())
-        shown->setSearchWords(searchTextOfDescription(lines->front()), false, false);
+    if (!lines->empty()) {
+        const std::string &description = lines->front();
+        shown->setSearchWords(searchTextOfDescription(description), false, false,
+                              description.ends_with(kRegexMark));
+    }
     shown->resultList()->setTopIndex(0);
     UpdateListScrollbar();
     shown->listScrollbar()->setValue(0);

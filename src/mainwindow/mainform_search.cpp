@@ -97,7 +97,7 @@ int TVXMainForm::openResultPage(const QString &title)
     const SearchRequest &request = m_search->request();
     if (request.kind == SearchKind::Contents)
         p->setSearchWords(request.option.SearchText, request.flags.CaseSenstive != 0,
-                          request.flags.Word != 0);
+                          request.flags.Word != 0, request.flags.Regex != 0);
     return p->number();
 }
 

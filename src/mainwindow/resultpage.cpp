@@ -115,9 +115,10 @@ QPlainTextEdit *TResultPage::fileView() const
     return m_memo;
 }
 
-void TResultPage::setSearchWords(const std::string &words, bool caseSensitive, bool wholeWord)
+void TResultPage::setSearchWords(const std::string &words, bool caseSensitive, bool wholeWord,
+                                 bool regex)
 {
-    m_marker = std::make_shared<const HitMarker>(words, caseSensitive, wholeWord);
+    m_marker = std::make_shared<const HitMarker>(words, caseSensitive, wholeWord, regex);
     if (m_marker->empty())
         m_marker.reset();
     m_list->setHitMarker(m_marker);

@@ -61,7 +61,8 @@ public:
 
     // The search text the page marks in its hit lines and file view (case and whole word as
     // searched); empty words mark nothing.
-    void setSearchWords(const std::string &words, bool caseSensitive, bool wholeWord);
+    void setSearchWords(const std::string &words, bool caseSensitive, bool wholeWord,
+                        bool regex = false);
     const HitMarker *hitMarker() const { return m_marker.get(); }
 
     // Enables or disables the list, the file view and both scroll bars together.

@@ -14,6 +14,7 @@ struct MarkCase
     bool wholeWord;
     std::string line;
     Ranges expected;
+    bool regex = false;
 };
 
 } // namespace
@@ -38,9 +39,27 @@ TEST(HitMarker, MarksTheContextOfHitLines)
         {"no blank after", "needle", false, false, "   (1):needle", {}},
         {"UTF-8 words", "中文", true, false, "   (2): 是中文字", {{11, 17}}},
         {"empty words", "", false, false, "   (1): anything", {}},
+        {"regex: each match",
+         "ret[a-z]+",
+         true,
+         false,
+         "   (4): return retry",
+         {{8, 14}, {15, 20}},
+         true},
+        {"regex: folded", "git_[a-z]+_dir", false, false, "   (1): GIT_ROOT_DIR", {{8, 20}}, true},
+        {"regex: not taken literally",
+         "a.c",
+         true,
+         false,
+         "   (1): a.c abc",
+         {{8, 11}, {12, 15}},
+         true},
+        {"regex: whole word", "cat", true, true, "   (1): cat concat", {{8, 11}}, true},
+        {"regex: empty matches unmarked", "x*", true, false, "   (1): ab", {}, true},
+        {"regex: invalid", "ret(urn", true, false, "   (1): ret(urn", {}, true},
     };
     for (const MarkCase &c : cases) {
-        const HitMarker marker(c.words, c.caseSensitive, c.wholeWord);
+        const HitMarker marker(c.words, c.caseSensitive, c.wholeWord, c.regex);
         EXPECT_EQ(marker.hitLineMarks(c.line), c.expected) << c.name;
     }
 }
