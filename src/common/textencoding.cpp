@@ -4,6 +4,7 @@
 
 #include <unicode/ucnv.h>
 #include <unicode/ucsdet.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <cstring>
@@ -210,6 +211,47 @@ FileEncoding fileEncoding(std::string_view bytes, std::string_view setting,
     return {detectLegacyEncoding(bytes, preferred), 0};
 }
 
+std::string encodeFromUtf8(std::string_view utf8, std::string_view encoding)
+{
+    Converter converter = openConverter(encoding);
+    if (!converter || utf8.size() > size_t(INT32_MAX) / 4)
+        return {};
+    // A character the encoding lacks must not become a substitute that could be found.
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                          &status);
+    std::vector<UChar> units(utf8.size() + 1);
+    int32_t unitCount = 0;
+    u_strFromUTF8(units.data(), int32_t(units.size()), &unitCount, utf8.data(),
+                  int32_t(utf8.size()), &status);
+    std::string out(utf8.size() * 4 + 8, '\0');
+    const int32_t length = ucnv_fromUChars(converter.get(), out.data(), int32_t(out.size()),
+                                           units.data(), unitCount, &status);
+    if (U_FAILURE(status))
+        return {};
+    out.resize(size_t(length));
+    return out;
+}
+
+std::string encodingHoldingText(std::string_view bytes, std::string_view text,
+                                std::string_view preferred)
+{
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return {};
+    std::vector<std::string_view> candidates
+        = {preferred, "Big5", "GB18030", "Shift_JIS", "EUC-KR"};
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const std::string_view name = candidates[i];
+        if (i > 0 && sameName(name, preferred))
+            continue;
+        const std::string form = encodeFromUtf8(text, name);
+        if (!form.empty() && bytes.find(form) != std::string_view::npos)
+            return std::string(name);
+    }
+    return {};
+}
+
 std::string decodeToUtf8(std::string_view bytes, std::string_view encoding,
                          std::vector<uint32_t> *sourceOffsets)
 {
@@ -231,9 +273,11 @@ std::string decodeToUtf8(std::string_view bytes, std::string_view encoding,
     }
     // Chunks keep the UTF-16 buffers small whatever the file's size; the converter carries a
     // character cut at a chunk's end over to the next call.
+    // A short line (every painted one) gets buffers its size, not a chunk's.
     constexpr size_t kChunk = 64 * 1024;
-    std::vector<UChar> units(kChunk + 8);
-    std::vector<int32_t> offsets(kChunk + 8);
+    const size_t room = std::min(kChunk, bytes.size()) + 8;
+    std::vector<UChar> units(room);
+    std::vector<int32_t> offsets(room);
     const char *source = bytes.data();
     const char *const sourceEnd = bytes.data() + bytes.size();
     uint32_t lastStart = 0;

@@ -56,6 +56,15 @@ std::string detectLegacyEncoding(std::string_view bytes, std::string_view prefer
 std::string decodeToUtf8(std::string_view bytes, std::string_view encoding,
                          std::vector<uint32_t> *sourceOffsets = nullptr);
 
+// `utf8` in `encoding`; empty when the encoding is unknown or cannot hold every character.
+std::string encodeFromUtf8(std::string_view utf8, std::string_view encoding);
+
+// The legacy encoding, of `preferred` and the East Asian ones (Big5, GB18030, Shift_JIS,
+// EUC-KR), whose form of the non-ASCII `text` occurs in `bytes`; empty when none does. A short
+// file gives the detector too little to go on, but the words searched for tell.
+std::string encodingHoldingText(std::string_view bytes, std::string_view text,
+                                std::string_view preferred);
+
 // A result line or file-view line ready to paint: valid UTF-8 as it is, else decoded with the
 // legacy encoding.
 std::string displayText(std::string_view bytes, std::string_view legacyEncoding);

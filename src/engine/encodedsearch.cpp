@@ -120,6 +120,13 @@ size_t searchEncodedFile(std::string_view bytes, const TextMatcher &matcher,
         lines.resize(before);
     } else {
         encoding = vx::fileEncoding(bytes, mode.setting, mode.preferred);
+        // A legacy file where the text's own form in one of the legacy encodings occurs is
+        // read in that encoding, whatever the detector guessed from a few characters.
+        if (!marked && mode.setting == vx::kEncodingAuto && !encoding.name.empty()) {
+            std::string holding = vx::encodingHoldingText(bytes, matcher.pattern(), mode.preferred);
+            if (!holding.empty())
+                encoding.name = std::move(holding);
+        }
     }
     const std::string_view body = bytes.substr(encoding.bomLength);
     if (encoding.name.empty() || body.size() >= std::numeric_limits<uint32_t>::max())

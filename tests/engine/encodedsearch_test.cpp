@@ -144,6 +144,30 @@ TEST(EncodedSearch, LegacyFormInsideUtf8IsNotReported)
     }
 }
 
+// A file of one short line gives the detector too little to go on; the searched words' own
+// form in the file tells its encoding.
+TEST(EncodedSearch, ShortLegacyFilesAreReadInTheEncodingHoldingTheWords)
+{
+    struct Short
+    {
+        const char *encoding;
+        const char *words;
+    };
+    for (const Short &c : {Short{"Big5", "中文"}, Short{"GBK", "中文"}, Short{"GB18030", "中文"},
+                           Short{"Shift_JIS", "日本語"}, Short{"EUC-KR", "한국어"}}) {
+        SCOPED_TRACE(c.encoding);
+        const std::string line = std::string("return ") + c.words + " here";
+        const std::string bytes = encodeText(line + "\n", c.encoding);
+        ASSERT_FALSE(vx::isValidUtf8(bytes));
+        for (const char *preferred : {"windows-1252", "Big5"})
+            EXPECT_EQ(search(bytes, c.words, {"auto", preferred}), Lines{"   (1): " + line})
+                << preferred;
+        EXPECT_EQ(search(bytes, "return", {"auto", "windows-1252"}).size(), 1u);
+    }
+    // Words the file does not hold in any encoding find nothing.
+    EXPECT_EQ(search(encodeText("return 中文 here\n", "Big5"), "日本語", kAuto), Lines{});
+}
+
 struct ContextCase
 {
     const char *name;
