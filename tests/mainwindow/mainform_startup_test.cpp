@@ -163,7 +163,11 @@ void MainFormStartupTest::commandLineModes()
         QCOMPARE(int(window->runState()), runState);
         QVERIFY(runUntil([&] { return !window->isVisible(); }));
     }
-    QCOMPARE(window->historyBox()->count() == 1, historyLoaded);
+    // The stored entry is listed only when the history was loaded; a "Q" start's own search
+    // may have added its entry by now.
+    const bool storedListed
+        = window->historyBox()->findText(QStringLiteral("a in /x/*.c"), Qt::MatchContains) >= 0;
+    QCOMPARE(storedListed, historyLoaded);
     if (!topPath.isEmpty())
         QCOMPARE(QString::fromStdString(window->settings().RecentDirs.at(0)), topPath);
     QCOMPARE(QString::fromStdString(window->settings().Search.at(0)), topWords);
