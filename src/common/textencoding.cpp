@@ -200,15 +200,58 @@ FileEncoding fileEncoding(std::string_view bytes, std::string_view setting,
             return {{}, bytes.starts_with("\xEF\xBB\xBF") ? 3u : 0u};
         return {std::string(setting), 0};
     }
-    if (bytes.starts_with("\xEF\xBB\xBF"))
-        return {{}, 3};
-    if (bytes.starts_with("\xFF\xFE"))
-        return {"UTF-16LE", 2};
-    if (bytes.starts_with("\xFE\xFF"))
-        return {"UTF-16BE", 2};
-    if (std::memchr(bytes.data(), 0, bytes.size()) || isValidUtf8(bytes))
-        return {};
+    switch (autoReading(bytes)) {
+    case AutoReading::AsIs:
+        return {{}, bytes.starts_with("\xEF\xBB\xBF") ? 3u : 0u};
+    case AutoReading::Utf16:
+        return {bytes.starts_with("\xFF\xFE") ? "UTF-16LE" : "UTF-16BE", 2};
+    case AutoReading::Legacy:
+        break;
+    }
     return {detectLegacyEncoding(bytes, preferred), 0};
+}
+
+AutoReading autoReading(std::string_view bytes)
+{
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        return AutoReading::AsIs;
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+        return AutoReading::Utf16;
+    if (std::memchr(bytes.data(), 0, bytes.size()) || isValidUtf8(bytes))
+        return AutoReading::AsIs;
+    return AutoReading::Legacy;
+}
+
+bool keepsAsciiBytes(std::string_view name)
+{
+    Converter converter = openConverter(name);
+    if (!converter)
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const UConverterType type = ucnv_getType(converter.get());
+    if (type == UCNV_UTF8)
+        return true;
+    if (type != UCNV_SBCS && type != UCNV_LATIN_1 && type != UCNV_US_ASCII)
+        return false;
+    // Stateless and one byte per character: each byte decoded alone is how it decodes anywhere.
+    for (int b = 0; b < 256; ++b) {
+        ucnv_reset(converter.get());
+        const char byte = char(b);
+        const char *source = &byte;
+        UChar units[4];
+        UChar *target = units;
+        ucnv_toUnicode(converter.get(), &target, units + 4, &source, source + 1, nullptr, true,
+                       &status);
+        if (U_FAILURE(status))
+            return false;
+        const size_t made = size_t(target - units);
+        if (b < 0x80 && (made != 1 || units[0] != b))
+            return false;
+        for (size_t k = 0; b >= 0x80 && k < made; ++k)
+            if (units[k] < 0x80)
+                return false;
+    }
+    return true;
 }
 
 std::string encodeFromUtf8(std::string_view utf8, std::string_view encoding)

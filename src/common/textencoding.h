@@ -41,6 +41,17 @@ std::string preferredLegacyEncoding(std::string_view stored, std::string_view la
 
 bool isValidUtf8(std::string_view bytes);
 
+// How "auto" reads a file before any detector is asked: as it is (a UTF-8 mark, bytes holding
+// NUL, valid UTF-8), as UTF-16 (its mark), or in a legacy encoding found later.
+enum class AutoReading : uint8_t { AsIs, Utf16, Legacy };
+AutoReading autoReading(std::string_view bytes);
+
+// True when text decoded from `name` holds an ASCII character only where the file holds that
+// same byte, and every other byte decodes to characters outside ASCII: an ASCII text then
+// occurs in the decoded text only where its bytes occur in the file. Proven byte by byte for
+// stateless single-byte encodings; false for every other kind but UTF-8.
+bool keepsAsciiBytes(std::string_view name);
+
 // The encoding of one file under a setting. In "auto": a byte-order mark (UTF-8, UTF-16 LE or
 // BE), else bytes holding NUL are binary and valid UTF-8 is UTF-8 (both read as they are),
 // else the detector's guess, `preferred` winning when its confidence is close to the best.

@@ -68,17 +68,19 @@ void TPrjThread::OpenContentIndex()
     const std::string indexFile = vx::indexFileOf(m_listPath);
     if (!contentSearch() || text.size() < 3 || !vx::fileExists(indexFile))
         return;
+    // A search that decodes files finds its text in bytes the index never saw, in the files
+    // it decodes; where the encoding cannot tell which, every listed file is read.
+    const auto readAnyway
+        = vx::ProjectIndex::readAnyway(m_request.encoding, text, m_request.flags.Regex != 0);
+    if (!readAnyway)
+        return;
     std::string problem;
     m_contentIndex = vx::ProjectIndex::open(indexFile, problem);
-    if (m_contentIndex && !m_contentIndex->candidates(text, m_candidates, problem))
+    if (m_contentIndex && !m_contentIndex->candidates(text, m_candidates, problem, *readAnyway))
         m_contentIndex.reset();
     if (!m_contentIndex)
         m_host.notice("the content index " + indexFile + " " + problem
                       + "; every listed file is searched");
-    // The index holds the files' bytes; a search that decodes files finds its text in bytes
-    // the index never saw, so it reads every listed file.
-    if (m_request.encoding.setting != vx::kEncodingBytes)
-        m_contentIndex.reset();
 }
 
 bool TPrjThread::NeedsReading(const std::string &path, const struct stat &st)

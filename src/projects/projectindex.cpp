@@ -115,7 +115,8 @@ ProjectIndex::~ProjectIndex()
 bool ProjectIndex::load(std::string &problem)
 {
     problem = "is damaged";
-    if (std::memcmp(m_data, kMagic, 8) != 0) {
+    const bool first = std::memcmp(m_data, kFirstMagic, 8) == 0;
+    if (!first && std::memcmp(m_data, kMagic, 8) != 0) {
         problem = "is not an index of this version";
         return false;
     }
@@ -152,7 +153,7 @@ bool ProjectIndex::load(std::string &problem)
     std::vector<std::pair<size_t, size_t>> spans(fileCount);
     size_t previousStart = 0, previousLength = 0;
     for (uint32_t i = 0; i < fileCount; ++i) {
-        uint64_t shared, rest, kind, size;
+        uint64_t shared, rest, kind, reading = UnknownReading, size;
         File &f = m_files[i];
         if (!files.next(shared) || shared > previousLength || !files.next(rest)
             || rest > uint64_t(files.end - files.at))
@@ -162,10 +163,13 @@ bool ProjectIndex::load(std::string &problem)
         m_paths += prefix;
         m_paths.append(reinterpret_cast<const char *>(files.at), size_t(rest));
         files.at += rest;
-        if (!files.next(kind) || kind > Filtered || !files.next(size) || size > uint64_t(INT64_MAX)
-            || !files.nextSigned(f.mtimeNs) || !files.nextSigned(f.ctimeNs))
+        if (!files.next(kind) || kind > Filtered
+            || (!first && (!files.next(reading) || reading > ReadLegacy)) || !files.next(size)
+            || size > uint64_t(INT64_MAX) || !files.nextSigned(f.mtimeNs)
+            || !files.nextSigned(f.ctimeNs))
             return false;
         f.kind = Kind(kind);
+        f.reading = Reading(reading);
         if (f.kind == Filtered
             && (!files.next(f.filterOffset) || !files.next(f.filterLength) || f.filterLength == 0
                 || f.filterLength > kMaxFilterBytes
@@ -317,8 +321,45 @@ bool ProjectIndex::decodeList(uint32_t entry, std::vector<uint32_t> &numbers) co
     return true;
 }
 
-bool ProjectIndex::candidates(std::string_view text, std::vector<bool> &marks,
-                              std::string &problem) const
+ProjectIndex::Reading ProjectIndex::readingOf(AutoReading reading)
+{
+    switch (reading) {
+    case AutoReading::AsIs:
+        return ReadAsIs;
+    case AutoReading::Utf16:
+        return ReadUtf16;
+    case AutoReading::Legacy:
+        return ReadLegacy;
+    }
+    return UnknownReading;
+}
+
+std::optional<unsigned> ProjectIndex::readAnyway(const EncodingMode &mode, std::string_view text,
+                                                 bool regex)
+{
+    // A regular expression and the "bytes" mode match the files' own bytes.
+    if (regex || mode.setting == kEncodingBytes)
+        return 0u;
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (mode.setting == kEncodingAuto) {
+        // An ASCII text has its own bytes in UTF-8 and in every legacy encoding without a mark,
+        // and a legacy file is decoded only where those bytes occur; any other text may take
+        // other bytes in a legacy file. UTF-16 files are always decoded.
+        unsigned read = bitOf(UnknownReading) | bitOf(ReadUtf16);
+        if (!ascii)
+            read |= bitOf(ReadLegacy);
+        return read;
+    }
+    // A fixed encoding: UTF-8 is searched as the bytes are; another only where it provably
+    // keeps an ASCII text's bytes.
+    if (toAsciiLower(mode.setting) == "utf-8" || (ascii && keepsAsciiBytes(mode.setting)))
+        return 0u;
+    return std::nullopt;
+}
+
+bool ProjectIndex::candidates(std::string_view text, std::vector<bool> &marks, std::string &problem,
+                              unsigned readAnyway) const
 {
     marks.assign(fileCount(), true);
     if (text.size() < 3)
@@ -364,7 +405,7 @@ bool ProjectIndex::candidates(std::string_view text, std::vector<bool> &marks,
         }
     }
     for (uint32_t i = 0; i < fileCount(); ++i)
-        marks[i] = mayHold(m_files[i], trigrams);
+        marks[i] = (readAnyway & bitOf(m_files[i].reading)) || mayHold(m_files[i], trigrams);
     for (uint32_t n : found)
         marks[n] = true;
     return true;

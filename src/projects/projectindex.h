@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/textencoding.h"
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -16,22 +18,26 @@
 // trigrams to list cheaply (compressed files, pictures) gets a filter instead: one bit per
 // hashed trigram, about half of them set, so a file missing any trigram of the text is
 // mostly ruled out at a tenth of a byte per trigram. A file that could not be read, or changed
-// while it was read, is "not indexed" and always a candidate.
+// while it was read, is "not indexed" and always a candidate. Each file also records how the
+// "auto" encoding mode reads it (as it is, as UTF-16, in a legacy encoding), so a search that
+// decodes files rules out by trigrams only the files it searches by their own bytes.
 //
 // Layout, integers little-endian:
-//   header (88 bytes): "VXINDEX1", u32 file count, u32 trigram count, u64 file table offset,
+//   header (88 bytes): "VXINDEX2", u32 file count, u32 trigram count, u64 file table offset,
 //     u64 file table length, u64 trigram table offset, u64 postings offset, u64 postings
 //     length, u64 filters offset, u64 filters length, u64 total file size, u64 checksum of
 //     every other byte of the file (a flipped bit could otherwise pass every other check);
 //   file table: per file, varint bytes shared with the previous path, varint length and bytes
-//     of the rest, varint kind (0 not indexed, 1 in the postings, 2 filter), varint size,
-//     zigzag varint mtime, ctime; for a filter then varint offset and length in the filters;
+//     of the rest, varint kind (0 not indexed, 1 in the postings, 2 filter), varint reading
+//     (0 unknown, 1 as it is, 2 UTF-16, 3 legacy), varint size, zigzag varint mtime, ctime; for
+//     a filter then varint offset and length in the filters;
 //   trigram table: per trigram, u32 trigram and u32 offset of its list in the postings,
 //     ascending, then one entry 0xFFFFFFFF with the postings length;
 //   postings: per list, varint gaps between ascending file numbers (the first counted from -1).
 //
 // The reader checks every offset and length against the file, and every list as it decodes it:
-// a damaged index is reported and never trusted.
+// a damaged index is reported and never trusted. An index of the first version ("VXINDEX1",
+// without the readings) is still read: its files' readings are unknown.
 
 namespace vx {
 
@@ -44,11 +50,19 @@ uint32_t foldedTrigram(unsigned char a, unsigned char b, unsigned char c);
 class ProjectIndex
 {
 public:
-    static constexpr char kMagic[9] = "VXINDEX1";
+    static constexpr char kMagic[9] = "VXINDEX2";
+    static constexpr char kFirstMagic[9] = "VXINDEX1";
     static constexpr size_t kHeaderSize = 88;
     static constexpr size_t kChecksumAt = 80;
     static constexpr uint64_t kMaxFilterBytes = uint64_t(1) << 22; // room for every trigram
     enum Kind : uint8_t { NotIndexed = 0, Listed = 1, Filtered = 2 };
+    enum Reading : uint8_t { UnknownReading = 0, ReadAsIs = 1, ReadUtf16 = 2, ReadLegacy = 3 };
+    static Reading readingOf(AutoReading reading);
+    static constexpr unsigned bitOf(Reading reading) { return 1u << reading; }
+    // The readings (bits of bitOf) of the files a search must read whatever their trigrams, for
+    // the text it looks up in the index; nothing when the index cannot narrow the search.
+    static std::optional<unsigned> readAnyway(const EncodingMode &mode, std::string_view text,
+                                              bool regex);
     static constexpr uint32_t kTableEnd = 0xFFFFFFFFu;
 
     struct File
@@ -58,6 +72,7 @@ public:
         int64_t mtimeNs = 0;
         int64_t ctimeNs = 0;
         Kind kind = NotIndexed;
+        Reading reading = UnknownReading;
         uint64_t filterOffset = 0; // a Filtered file's bits, within the filters
         uint64_t filterLength = 0;
     };
@@ -78,10 +93,12 @@ public:
     // files in the index's order, so the map of all paths is built only on a miss.
     std::optional<uint32_t> find(std::string_view path, uint32_t hint = 0) const;
 
-    // Marks the files that may hold text (any case of its ASCII letters): those not indexed and
-    // those holding all its trigrams. False, with the reason, when a list is damaged. Text of
-    // fewer than three bytes marks every file.
-    bool candidates(std::string_view text, std::vector<bool> &marks, std::string &problem) const;
+    // Marks the files that may hold text (any case of its ASCII letters): those not indexed,
+    // those whose reading is one of the bits of readAnyway, and those holding all its trigrams.
+    // False, with the reason, when a list is damaged. Text of fewer than three bytes marks
+    // every file.
+    bool candidates(std::string_view text, std::vector<bool> &marks, std::string &problem,
+                    unsigned readAnyway = 0) const;
     // The trigrams of every listed file, ascending (empty for the others); for a refresh.
     std::string_view filterBytes(uint32_t number) const;
     bool fileTrigrams(std::vector<std::vector<uint32_t>> &perFile, std::string &problem) const;

@@ -147,6 +147,7 @@ void ProjectIndexBuilder::prepare(const std::string &path, std::string &buffer, 
         out.entry.mtimeNs = nanoseconds(st.st_mtim);
         out.entry.ctimeNs = nanoseconds(st.st_ctim);
         collect(buffer, out.trigrams);
+        out.entry.reading = vx::ProjectIndex::readingOf(vx::autoReading(buffer));
         out.entry.kind
             = out.trigrams.size() <= kDenseTrigrams || out.trigrams.size() * 2 <= buffer.size()
                   ? vx::ProjectIndex::Listed
@@ -249,10 +250,11 @@ bool ProjectIndexBuilder::addFiles(const std::vector<std::string> &paths,
 
 void ProjectIndexBuilder::addKnown(const std::string &path, int64_t size, int64_t mtimeNs,
                                    int64_t ctimeNs, vx::ProjectIndex::Kind kind,
+                                   vx::ProjectIndex::Reading reading,
                                    const std::vector<uint32_t> &trigrams, std::string_view filter)
 {
     static const std::vector<uint32_t> none;
-    Entry entry{path, size, mtimeNs, ctimeNs, kind};
+    Entry entry{path, size, mtimeNs, ctimeNs, kind, reading};
     record(std::move(entry), kind == vx::ProjectIndex::Listed ? trigrams : none,
            kind == vx::ProjectIndex::Filtered ? filter : std::string_view());
 }
@@ -299,6 +301,7 @@ std::string ProjectIndexBuilder::bytes() const
         putVarint(out, f.path.size() - shared);
         out.append(f.path, shared);
         putVarint(out, f.kind);
+        putVarint(out, f.reading);
         putVarint(out, uint64_t(std::max<int64_t>(f.size, 0)));
         putSigned(out, f.mtimeNs);
         putSigned(out, f.ctimeNs);
@@ -397,9 +400,10 @@ IndexUpdate updateProjectIndex(const ProjectPaths &paths)
     const auto unchanged = [](const ProjectIndex::File &f, const std::string &path) {
         struct stat st
         {};
-        return f.kind != ProjectIndex::NotIndexed && ::stat(path.c_str(), &st) == 0
-               && f.size == int64_t(st.st_size) && f.mtimeNs == nanoseconds(st.st_mtim)
-               && f.ctimeNs == nanoseconds(st.st_ctim);
+        // A file of an index without readings is read again to learn its reading.
+        return f.kind != ProjectIndex::NotIndexed && f.reading != ProjectIndex::UnknownReading
+               && ::stat(path.c_str(), &st) == 0 && f.size == int64_t(st.st_size)
+               && f.mtimeNs == nanoseconds(st.st_mtim) && f.ctimeNs == nanoseconds(st.st_ctim);
     };
     std::unique_ptr<ProjectIndex> old;
     std::vector<std::vector<uint32_t>> oldTrigrams;
@@ -424,7 +428,7 @@ IndexUpdate updateProjectIndex(const ProjectPaths &paths)
         if (!number || !unchanged(old->file(*number), listed[i]))
             return false;
         const ProjectIndex::File &f = old->file(*number);
-        out.entry = {listed[i], f.size, f.mtimeNs, f.ctimeNs, f.kind};
+        out.entry = {listed[i], f.size, f.mtimeNs, f.ctimeNs, f.kind, f.reading};
         out.trigrams = oldTrigrams[*number];
         out.filter = old->filterBytes(*number);
         out.read = false;

@@ -32,6 +32,7 @@ public:
         int64_t mtimeNs = 0;
         int64_t ctimeNs = 0;
         vx::ProjectIndex::Kind kind = vx::ProjectIndex::NotIndexed;
+        vx::ProjectIndex::Reading reading = vx::ProjectIndex::UnknownReading;
         uint64_t filterOffset = 0;
         uint64_t filterLength = 0;
     };
@@ -55,8 +56,8 @@ public:
                   const Reuse &reuse = {}, int64_t *readCount = nullptr);
     // Records a file as an earlier index knew it; trigrams ascending.
     void addKnown(const std::string &path, int64_t size, int64_t mtimeNs, int64_t ctimeNs,
-                  vx::ProjectIndex::Kind kind, const std::vector<uint32_t> &trigrams,
-                  std::string_view filter);
+                  vx::ProjectIndex::Kind kind, vx::ProjectIndex::Reading reading,
+                  const std::vector<uint32_t> &trigrams, std::string_view filter);
 
     size_t fileCount() const { return m_files.size(); }
     std::string bytes() const;

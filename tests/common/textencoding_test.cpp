@@ -64,6 +64,54 @@ TEST(TextEncoding, FileEncodingOfEachSample)
     }
 }
 
+// How "auto" reads each sample before any detector runs: what a content index records.
+TEST(TextEncoding, AutoReadingOfEachSample)
+{
+    using R = vx::AutoReading;
+    const std::map<std::string, R> expected = {
+        {"utf8.txt", R::AsIs},      {"utf8bom.txt", R::AsIs}, {"utf16le.txt", R::Utf16},
+        {"utf16be.txt", R::Utf16},  {"big5.txt", R::Legacy},  {"gbk.txt", R::Legacy},
+        {"gb18030.txt", R::Legacy}, {"sjis.txt", R::Legacy},  {"euckr.txt", R::Legacy},
+        {"cp1252.txt", R::Legacy},  {"data.bin", R::AsIs},
+    };
+    for (const auto &s : encodedSamples())
+        EXPECT_EQ(vx::autoReading(s.bytes), expected.at(s.name)) << s.name;
+    // UTF-16 without its mark holds NUL bytes: read as it is, like any binary file.
+    EXPECT_EQ(vx::autoReading(encodeText("needle", "UTF-16LE")), R::AsIs);
+    EXPECT_EQ(vx::autoReading(""), R::AsIs);
+    EXPECT_EQ(vx::autoReading("\xFE\xFF"), R::Utf16);
+}
+
+// Only encodings that decode an ASCII text from its own bytes and from nothing else may let an
+// index of the bytes rule files out.
+TEST(TextEncoding, EncodingsThatKeepAsciiBytes)
+{
+    const std::vector<std::pair<const char *, bool>> cases = {
+        {"windows-1252", true},
+        {"ISO-8859-1", true},
+        {"ISO-8859-15", true},
+        {"KOI8-R", true},
+        {"windows-1251", true},
+        {"UTF-8", true},
+        {"utf8", true},
+        {"GBK", false},
+        {"Big5", false},
+        {"Shift_JIS", false},
+        {"EUC-KR", false},
+        {"GB18030", false},
+        {"UTF-16LE", false},
+        {"UTF-16BE", false},
+        {"UTF-7", false},
+        {"IBM037", false},
+        {"ISO-2022-JP", false},
+        {"HZ-GB-2312", false},
+        {"no-such-encoding", false},
+        {"", false},
+    };
+    for (const auto &[name, keeps] : cases)
+        EXPECT_EQ(vx::keepsAsciiBytes(name), keeps) << name;
+}
+
 TEST(TextEncoding, SettingsOtherThanAuto)
 {
     const std::string big5 = encodeText("中文", "Big5");

@@ -3,6 +3,7 @@
 #include "engine/prjsearch.h"
 #include "projects/projectgenerator.h"
 #include "projects/projectindex.h"
+#include "projects/projectindexbuilder.h"
 #include "recordinghost.h"
 #include "temptree.h"
 
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <filesystem>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,6 +120,10 @@ protected:
         {"src/lib/big5.txt",
          encodeText("return 這是一個中文檔案\n包含中文字，繁體中文測試。\n", "Big5")},
         {"src/lib/utf16.txt", "\xFF\xFE" + encodeText("return 中文\n", "UTF-16LE")},
+        {"src/lib/utf16be.txt", "\xFE\xFF" + encodeText("GIT_ROOT_DIR 中文 crème\n", "UTF-16BE")},
+        {"src/lib/utf16plain.txt", encodeText("return GIT_ROOT_DIR 中文\n", "UTF-16LE")},
+        {"src/lib/latin.txt", encodeText("Café crème: GIT_ROOT_DIR, return\n", "windows-1252")},
+        {"src/lib/gbk.txt", encodeText("return 中文测试，简体中文。GIT_ROOT_DIR\n", "GBK")},
     }};
 };
 
@@ -168,10 +175,14 @@ TEST_F(IndexedSearchTest, RegularExpressionsFindWhatTheyFindWithoutTheIndex)
     EXPECT_FALSE(run(regex("caf\xc3\xa9", false), "idx", 0).results.empty());
 }
 
-// The index holds the files' bytes: it cannot rule out a file whose encoding turns the text
-// into other bytes, so a search that decodes files reads them all.
-TEST_F(IndexedSearchTest, DecodingSearchesAreNotNarrowedByTheIndex)
+// A search that decodes files finds its text in other bytes than the index saw, but only in the
+// files it decodes: the index still narrows it, and never changes what it finds.
+TEST_F(IndexedSearchTest, DecodingSearchesFindWhatTheyFindWithoutTheIndex)
 {
+    const auto in = [](const char *encoding, Search s) {
+        s.encoding = encoding;
+        return s;
+    };
     Search chinese{"中文"}, ascii{"return"};
     chinese.encoding = ascii.encoding = "auto";
     for (const Search &search : {chinese, ascii}) {
@@ -181,7 +192,90 @@ TEST_F(IndexedSearchTest, DecodingSearchesAreNotNarrowedByTheIndex)
                       plain.results.end())
                 << search.text << " in " << file;
     }
-    expectSame({{"Chinese text, auto", chinese}, {"ASCII text, auto", ascii}});
+    Search regex{"GIT_[A-Z]+_DIR"};
+    regex.regex = true;
+    expectSame({
+        {"Chinese text, auto", chinese},
+        {"ASCII text, auto", ascii},
+        {"rare ASCII text in UTF-16 and legacy files", in("auto", {"GIT_ROOT_DIR"})},
+        {"rare ASCII text ignoring case", in("auto", {"git_root_dir", false})},
+        {"whole word, auto", in("auto", {"return", true, true})},
+        {"Latin text in a legacy file", in("auto", {"crème"})},
+        {"Latin text ignoring case", in("auto", {"Café", false})},
+        {"UTF-8 text in no file", in("auto", {"ça n'existe pas"})},
+        {"regular expression, auto", in("auto", regex)},
+        {"single-byte legacy, ASCII", in("windows-1252", {"GIT_ROOT_DIR"})},
+        {"single-byte legacy, non-ASCII", in("windows-1252", {"crème"})},
+        {"double-byte legacy, ASCII", in("GBK", {"return"})},
+        {"double-byte legacy, Chinese", in("GBK", {"中文"})},
+        {"UTF-8, non-ASCII", in("UTF-8", {"caf\xc3\xa9"})},
+        {"UTF-16, ASCII", in("UTF-16LE", {"return"})},
+    });
+}
+
+// An index that claims no file holds any trigram shows which files a search rules out by the
+// index and which it reads whatever the index says.
+TEST_F(IndexedSearchTest, WhichFilesADecodingSearchReadsWhateverTheIndexSays)
+{
+    ProjectIndexBuilder lying;
+    std::vector<std::string> files;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(m_tree.path("src")))
+        if (entry.is_regular_file())
+            files.push_back(entry.path().string());
+    for (const std::string &path : files) {
+        struct stat st
+        {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        const auto ns = [](const timespec &t) {
+            return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+        };
+        lying.addKnown(path, st.st_size, ns(st.st_mtim), ns(st.st_ctim), vx::ProjectIndex::Listed,
+                       vx::ProjectIndex::readingOf(vx::autoReading(readFileBytes(path))), {}, {});
+    }
+    ASSERT_TRUE(vx::writeFileReplacing(m_tree.path("project/idx.vxk"), lying.bytes()));
+
+    const std::vector<std::string> utf16 = {"src/lib/utf16.txt", "src/lib/utf16be.txt"};
+    const std::vector<std::string> decoded
+        = {"src/lib/utf16.txt", "src/lib/utf16be.txt", "src/lib/big5.txt", "src/lib/gbk.txt",
+           "src/lib/latin.txt"};
+    struct Case
+    {
+        const char *name;
+        Search search;
+        std::optional<std::vector<std::string>> read; // nothing: every file
+    };
+    Search regex{"GIT_[A-Z]+_DIR"};
+    regex.regex = true;
+    const auto in = [](const char *encoding, Search s) {
+        s.encoding = encoding;
+        return s;
+    };
+    const std::vector<Case> cases = {
+        {"bytes", {"GIT_ROOT_DIR"}, std::vector<std::string>{}},
+        {"auto, ASCII", in("auto", {"GIT_ROOT_DIR"}), utf16},
+        {"auto, ASCII ignoring case", in("auto", {"git_root_dir", false}), utf16},
+        {"auto, Chinese", in("auto", {"中文"}), decoded},
+        {"auto, Latin", in("auto", {"crème"}), decoded},
+        {"auto, regular expression", in("auto", regex), std::vector<std::string>{}},
+        {"single-byte legacy, ASCII", in("windows-1252", {"GIT_ROOT_DIR"}),
+         std::vector<std::string>{}},
+        {"single-byte legacy, non-ASCII", in("windows-1252", {"crème"}), std::nullopt},
+        {"double-byte legacy, ASCII", in("GBK", {"return"}), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const Lines truth = run(c.search, "plain", 0).results;
+        const Lines narrowed = run(c.search, "idx", 0).results;
+        const auto has = [&](const Lines &lines, const std::string &path) {
+            return std::find(lines.begin(), lines.end(), path) != lines.end();
+        };
+        EXPECT_FALSE(truth.empty()) << c.name;
+        for (const std::string &path : files) {
+            const bool read = !c.read
+                              || std::any_of(c.read->begin(), c.read->end(),
+                                             [&](const auto &f) { return m_tree.path(f) == path; });
+            EXPECT_EQ(has(narrowed, path), read && has(truth, path)) << c.name << ": " << path;
+        }
+    }
 }
 
 TEST_F(IndexedSearchTest, ChangedAndRemovedFilesAfterIndexing)

@@ -1,4 +1,5 @@
 #include "common/filewrite.h"
+#include "encodedtext.h"
 #include "projects/projectindex.h"
 #include "projects/projectindexbuilder.h"
 #include "temptree.h"
@@ -7,6 +8,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 #include <set>
 #include <sys/stat.h>
@@ -279,7 +281,7 @@ TEST(ProjectIndexTest, DamagedIndexesAreRefused)
          }},
         {"other magic",
          [](std::string &b) {
-             b[7] = '2';
+             b[7] = '9';
              reseal(b);
          }},
         {"bit flipped in a list",
@@ -427,5 +429,134 @@ TEST(ProjectIndexTest, UpdateReadsOnlyChangedFiles)
         EXPECT_EQ(index->file(2).kind, step.cGone ? ProjectIndex::NotIndexed : ProjectIndex::Listed)
             << step.name;
         EXPECT_EQ(index->file(3).kind, ProjectIndex::Filtered) << step.name;
+    }
+}
+
+namespace {
+
+uint64_t varintAt(const std::string &b, size_t &at)
+{
+    uint64_t v = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(b[at++]);
+        v |= uint64_t(byte & 0x7F) << shift;
+        if (!(byte & 0x80))
+            return v;
+    }
+}
+
+// The same index in the first version's layout: no reading in the file entries.
+std::string firstVersionOf(const std::string &b)
+{
+    const size_t filesAt = u64At(b, 16);
+    const size_t filesEnd = filesAt + u64At(b, 24);
+    std::string files;
+    size_t at = filesAt;
+    while (at < filesEnd) {
+        const size_t start = at;
+        varintAt(b, at);
+        at += varintAt(b, at);
+        const uint64_t kind = varintAt(b, at);
+        files += b.substr(start, at - start);
+        varintAt(b, at); // the reading
+        const size_t rest = at;
+        for (int k = 0; k < (kind == ProjectIndex::Filtered ? 5 : 3); ++k)
+            varintAt(b, at);
+        files += b.substr(rest, at - rest);
+    }
+    const uint64_t shrunk = (filesEnd - filesAt) - files.size();
+    std::string out = b.substr(0, filesAt) + files + b.substr(filesEnd);
+    std::memcpy(out.data(), ProjectIndex::kFirstMagic, 8);
+    setU64(out, 24, files.size());
+    for (size_t field : {32, 40, 56})
+        setU64(out, field, u64At(out, field) - shrunk);
+    setU64(out, 72, out.size());
+    reseal(out);
+    return out;
+}
+
+} // namespace
+
+// What "auto" makes of each file is recorded, so a decoding search knows which files it may rule
+// out by their bytes; an index of the first version, without it, is still read and trusted
+// only where the bytes are searched.
+TEST(ProjectIndexTest, EachFileRecordsHowAutoReadsIt)
+{
+    IndexFixture f({{"utf8.txt", "caf\xc3\xa9 return"},
+                    {"bom8.txt", "\xEF\xBB\xBFreturn"},
+                    {"le.txt", "\xFF\xFE" + encodeText("return", "UTF-16LE")},
+                    {"be.txt", "\xFE\xFF" + encodeText("return", "UTF-16BE")},
+                    {"nomark.txt", encodeText("return", "UTF-16LE")},
+                    {"latin.txt", encodeText("caf\xc3\xa9 return", "windows-1252")},
+                    {"data.bin", dataBytes(4, 30000)},
+                    {"gone.txt", "return"}});
+    ::unlink(f.m_paths.back().c_str());
+    f.build();
+    using P = ProjectIndex;
+    const std::vector<P::Reading> readings
+        = {P::ReadAsIs, P::ReadAsIs,   P::ReadUtf16, P::ReadUtf16,
+           P::ReadAsIs, P::ReadLegacy, P::ReadAsIs,  P::UnknownReading};
+    const unsigned asciiAuto = P::bitOf(P::UnknownReading) | P::bitOf(P::ReadUtf16);
+    const std::vector<bool> returnInAuto = {true, true, true, true, false, true, false, true};
+    const std::vector<bool> returnInBytes = {true, true, false, false, false, true, false, true};
+
+    const std::string current = readBytes(f.m_indexFile);
+    ASSERT_TRUE(writeFileReplacing(f.m_indexFile, firstVersionOf(current)));
+    const auto first = f.open();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(writeFileReplacing(f.m_indexFile, current));
+    const auto index = f.open();
+    ASSERT_TRUE(index);
+    std::vector<bool> marks, firstMarks;
+    std::string problem;
+    for (uint32_t i = 0; i < readings.size(); ++i) {
+        EXPECT_EQ(index->file(i).reading, readings[i]) << f.m_files[i].first;
+        EXPECT_EQ(first->file(i).reading, P::UnknownReading) << f.m_files[i].first;
+        EXPECT_EQ(first->file(i).kind, index->file(i).kind) << f.m_files[i].first;
+    }
+    ASSERT_TRUE(index->candidates("return", marks, problem));
+    EXPECT_EQ(marks, returnInBytes);
+    ASSERT_TRUE(first->candidates("return", firstMarks, problem));
+    EXPECT_EQ(firstMarks, returnInBytes);
+    ASSERT_TRUE(index->candidates("return", marks, problem, asciiAuto));
+    EXPECT_EQ(marks, returnInAuto);
+    // The data file's filter decides for it; every other file of the old index is read.
+    ASSERT_TRUE(first->candidates("return", firstMarks, problem, asciiAuto));
+    for (uint32_t i = 0; i + 2 < readings.size(); ++i)
+        EXPECT_TRUE(firstMarks[i]) << f.m_files[i].first;
+}
+
+TEST(ProjectIndexTest, WhatASearchReadsWhateverTheTrigrams)
+{
+    using P = ProjectIndex;
+    const unsigned unknown = P::bitOf(P::UnknownReading), utf16 = P::bitOf(P::ReadUtf16),
+                   legacy = P::bitOf(P::ReadLegacy);
+    struct Case
+    {
+        const char *name;
+        std::string setting;
+        std::string text;
+        bool regex;
+        std::optional<unsigned> read;
+    };
+    const std::vector<Case> cases = {
+        {"bytes, ASCII", "bytes", "return", false, 0u},
+        {"bytes, non-ASCII", "bytes", "caf\xc3\xa9", false, 0u},
+        {"auto, ASCII", "auto", "return", false, unknown | utf16},
+        {"auto, non-ASCII", "auto", "caf\xc3\xa9", false, unknown | utf16 | legacy},
+        {"auto, regular expression's literal", "auto", "caf\xc3\xa9", true, 0u},
+        {"UTF-8, non-ASCII", "UTF-8", "caf\xc3\xa9", false, 0u},
+        {"UTF-8 in lower case", "utf-8", "caf\xc3\xa9", false, 0u},
+        {"single-byte legacy, ASCII", "windows-1252", "return", false, 0u},
+        {"single-byte legacy, non-ASCII", "windows-1252", "caf\xc3\xa9", false, std::nullopt},
+        {"double-byte legacy, ASCII", "GBK", "return", false, std::nullopt},
+        {"UTF-16, ASCII", "UTF-16LE", "return", false, std::nullopt},
+        {"EBCDIC, ASCII", "IBM037", "return", false, std::nullopt},
+        {"fixed encoding, regular expression", "Shift_JIS", "return", true, 0u},
+    };
+    for (const Case &c : cases) {
+        EncodingMode mode;
+        mode.setting = c.setting;
+        EXPECT_EQ(P::readAnyway(mode, c.text, c.regex), c.read) << c.name;
     }
 }
