@@ -89,17 +89,10 @@ bool readStable(const std::string &path, std::string &buffer, struct stat &st)
 } // namespace
 
 ProjectIndexBuilder::ProjectIndexBuilder()
-    // calloc: only the pages of trigrams that occur are ever touched.
-    : m_slots(static_cast<uint32_t *>(std::calloc(kTrigramSpace, sizeof(uint32_t))))
-{
-    if (!m_slots)
-        throw std::bad_alloc();
-}
+    : m_buckets(kBuckets)
+{}
 
-ProjectIndexBuilder::~ProjectIndexBuilder()
-{
-    std::free(m_slots);
-}
+ProjectIndexBuilder::~ProjectIndexBuilder() = default;
 
 std::vector<uint32_t> ProjectIndexBuilder::trigramsOf(std::string_view bytes)
 {
@@ -118,16 +111,24 @@ void ProjectIndexBuilder::collect(std::string_view bytes, std::vector<uint32_t> 
         return;
     // One bit per trigram: 2 MiB, cleared again from the list after each file.
     thread_local std::vector<uint64_t> seen(kTrigramSpace / 64);
+    // Each trigram is stored and counted only when new, without a branch: whether a trigram is
+    // new follows no pattern the processor could predict.
+    constexpr size_t kRun = 4096;
+    uint32_t found[kRun];
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     uint32_t t = uint32_t(vx::asciiLower(p[0])) << 8 | vx::asciiLower(p[1]);
-    for (size_t i = 2; i < bytes.size(); ++i) {
-        t = ((t << 8) | vx::asciiLower(p[i])) & (kTrigramSpace - 1);
-        uint64_t &word = seen[t >> 6];
-        const uint64_t bit = uint64_t(1) << (t & 63);
-        if (!(word & bit)) {
+    for (size_t i = 2; i < bytes.size();) {
+        const size_t end = std::min(bytes.size(), i + kRun);
+        size_t n = 0;
+        for (; i < end; ++i) {
+            t = ((t << 8) | vx::asciiLower(p[i])) & (kTrigramSpace - 1);
+            uint64_t &word = seen[t >> 6];
+            const uint64_t bit = uint64_t(1) << (t & 63);
+            found[n] = t;
+            n += (word & bit) == 0;
             word |= bit;
-            out.push_back(t);
         }
+        out.insert(out.end(), found, found + n);
     }
     for (uint32_t v : out)
         seen[v >> 6] = 0;
@@ -206,10 +207,16 @@ bool ProjectIndexBuilder::addFiles(const std::vector<std::string> &paths,
                     return;
                 i = next++;
             }
+            // A file's lists and filter go back and forth through the ring, so their room is
+            // reused rather than allocated and faulted in for every file; a big file's is not kept.
+            if (prepared.trigrams.capacity() > kKeptTrigrams)
+                std::vector<uint32_t>().swap(prepared.trigrams);
+            if (prepared.filter.capacity() > kKeptTrigrams)
+                std::string().swap(prepared.filter);
             if (!reuse || !reuse(i, prepared))
                 prepare(paths[i], buffer, prepared);
             std::lock_guard lock(mutex);
-            ring[i % kAhead].prepared = std::move(prepared);
+            std::swap(ring[i % kAhead].prepared, prepared);
             ring[i % kAhead].ready = true;
             changed.notify_all();
         }
@@ -219,16 +226,16 @@ bool ProjectIndexBuilder::addFiles(const std::vector<std::string> &paths,
     for (unsigned k = 0; k < threads; ++k)
         helpers.emplace_back(work);
     bool complete = true;
+    Prepared prepared;
     for (size_t i = 0; i < paths.size(); ++i) {
         if (stop) {
             complete = false;
             break;
         }
-        Prepared prepared;
         {
             std::unique_lock lock(mutex);
             changed.wait(lock, [&] { return ring[i % kAhead].ready; });
-            prepared = std::move(ring[i % kAhead].prepared);
+            std::swap(prepared, ring[i % kAhead].prepared);
             ring[i % kAhead].ready = false;
         }
         if (prepared.read && readCount)
@@ -262,21 +269,27 @@ void ProjectIndexBuilder::addKnown(const std::string &path, int64_t size, int64_
 void ProjectIndexBuilder::record(Entry entry, const std::vector<uint32_t> &trigrams,
                                  std::string_view filter)
 {
+    const uint32_t number = uint32_t(m_files.size());
+    // A number must leave the mark's bit free; beyond that, files are searched, not indexed.
+    if (number >= kFileMark) {
+        entry.kind = vx::ProjectIndex::NotIndexed;
+        entry.reading = vx::ProjectIndex::UnknownReading;
+        m_files.push_back(std::move(entry));
+        return;
+    }
     if (!filter.empty()) {
         entry.filterOffset = m_filters.size();
         entry.filterLength = filter.size();
         m_filters += filter;
     }
-    const uint32_t number = uint32_t(m_files.size());
     for (uint32_t t : trigrams) {
-        uint32_t &slot = m_slots[t];
-        if (slot == 0) {
-            m_lists.push_back({{}, 0, t});
-            slot = uint32_t(m_lists.size());
+        const uint32_t b = t >> 16;
+        Bucket &bucket = m_buckets[b];
+        if (bucket.marked != number + 1) {
+            bucket.push(kFileMark | number);
+            bucket.marked = number + 1;
         }
-        List &list = m_lists[slot - 1];
-        putVarint(list.gaps, number + 1 - list.lastPlusOne);
-        list.lastPlusOne = number + 1;
+        bucket.push(t & 0xFFFF);
     }
     m_files.push_back(std::move(entry));
 }
@@ -286,9 +299,7 @@ std::string ProjectIndexBuilder::bytes() const
     std::string out(vx::ProjectIndex::kHeaderSize, '\0');
     std::memcpy(out.data(), vx::ProjectIndex::kMagic, 8);
     const uint32_t files = uint32_t(m_files.size());
-    const uint32_t trigrams = uint32_t(m_lists.size());
     std::memcpy(out.data() + 8, &files, 4);
-    std::memcpy(out.data() + 12, &trigrams, 4);
 
     const size_t filesOffset = out.size();
     std::string_view previous;
@@ -312,25 +323,57 @@ std::string ProjectIndexBuilder::bytes() const
         previous = f.path;
     }
     const size_t tableOffset = out.size();
-    uint64_t offset = 0;
-    // List positions by ascending trigram; the slot table is not scanned, most of it was
-    // never touched.
-    std::vector<uint32_t> order(m_lists.size());
-    for (uint32_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [this](uint32_t a, uint32_t b) { return m_lists[a].trigram < m_lists[b].trigram; });
-    for (uint32_t position : order) {
-        putU32(out, m_lists[position].trigram);
-        putU32(out, uint32_t(offset));
-        offset += m_lists[position].gaps.size();
+
+    // Per bucket: count each trigram's files, place the numbers by trigram (file order is kept
+    // within a trigram), then write the lists in ascending trigram order.
+    size_t entries = 0;
+    for (const Bucket &bucket : m_buckets)
+        entries += bucket.size();
+    std::string table, postings;
+    postings.reserve(entries + entries / 4);
+    uint32_t trigrams = 0;
+    std::vector<uint32_t> starts(0x10000 + 1), next, numbers;
+    for (uint32_t b = 0; b < kBuckets; ++b) {
+        const Bucket &bucket = m_buckets[b];
+        if (bucket.size() == 0)
+            continue;
+        std::fill(starts.begin(), starts.end(), 0);
+        bucket.forEach([&](uint32_t v) {
+            if (!(v & kFileMark))
+                ++starts[v + 1];
+        });
+        for (size_t k = 1; k < starts.size(); ++k)
+            starts[k] += starts[k - 1];
+        next.assign(starts.begin(), starts.end() - 1);
+        numbers.resize(starts.back());
+        uint32_t file = 0;
+        bucket.forEach([&](uint32_t v) {
+            if (v & kFileMark)
+                file = v & ~kFileMark;
+            else
+                numbers[next[v]++] = file;
+        });
+        for (uint32_t low = 0; low < 0x10000; ++low) {
+            if (starts[low] == starts[low + 1])
+                continue;
+            putU32(table, b << 16 | low);
+            putU32(table, uint32_t(postings.size()));
+            uint32_t lastPlusOne = 0;
+            for (uint32_t k = starts[low]; k < starts[low + 1]; ++k) {
+                putVarint(postings, numbers[k] + 1 - lastPlusOne);
+                lastPlusOne = numbers[k] + 1;
+            }
+            ++trigrams;
+        }
     }
-    putU32(out, vx::ProjectIndex::kTableEnd);
-    putU32(out, uint32_t(offset));
+    std::memcpy(out.data() + 12, &trigrams, 4);
+    const uint64_t offset = postings.size();
+    putU32(table, vx::ProjectIndex::kTableEnd);
+    putU32(table, uint32_t(offset));
+    out.reserve(out.size() + table.size() + offset + m_filters.size());
+    out += table;
     const size_t postingsOffset = out.size();
-    out.reserve(out.size() + offset);
-    for (uint32_t position : order)
-        out += m_lists[position].gaps;
+    out += postings;
     const size_t filtersOffset = out.size();
     out += m_filters;
 

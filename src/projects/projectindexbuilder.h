@@ -68,17 +68,50 @@ public:
 
 private:
     static void prepare(const std::string &path, std::string &buffer, Prepared &out);
-    struct List
-    {
-        std::string gaps;
-        uint32_t lastPlusOne = 0; // the last file number + 1, 0 before the first
-        uint32_t trigram = 0;
-    };
     void record(Entry entry, const std::vector<uint32_t> &trigrams, std::string_view filter);
 
+    // The lists are made at the end, one bucket of trigrams (those of one first byte) at a time,
+    // so the table of a bucket's lists stays in the cache. Until then a bucket holds, in file
+    // order, a file's number with kFileMark set, then the last two bytes of each trigram of that
+    // file in the bucket.
+    static constexpr uint32_t kFileMark = 0x80000000u;
+    static constexpr size_t kBuckets = 256;
+    // Grows by chunks: a vector's doubling would copy and fault in most of the pairs again.
+    class Bucket
+    {
+    public:
+        void push(uint32_t v)
+        {
+            if (m_used == kChunk || m_chunks.empty()) {
+                m_chunks.push_back(std::make_unique_for_overwrite<uint32_t[]>(kChunk));
+                m_used = 0;
+            }
+            m_chunks.back()[m_used++] = v;
+        }
+        size_t size() const
+        {
+            return m_chunks.empty() ? 0 : (m_chunks.size() - 1) * kChunk + m_used;
+        }
+        template<typename F>
+        void forEach(F f) const
+        {
+            for (size_t c = 0; c < m_chunks.size(); ++c) {
+                const size_t n = c + 1 == m_chunks.size() ? m_used : kChunk;
+                for (size_t k = 0; k < n; ++k)
+                    f(m_chunks[c][k]);
+            }
+        }
+        uint32_t marked = 0; // the last file number marked + 1
+
+    private:
+        static constexpr size_t kChunk = 16384;
+        std::vector<std::unique_ptr<uint32_t[]>> m_chunks;
+        size_t m_used = 0;
+    };
+    // Room for this many trigrams of a file is kept for the next file.
+    static constexpr size_t kKeptTrigrams = size_t(1) << 18;
     std::vector<Entry> m_files;
-    uint32_t *m_slots = nullptr; // per trigram: its list's position + 1; 0 for none
-    std::vector<List> m_lists;
+    std::vector<Bucket> m_buckets;
     std::string m_filters;
     std::string m_buffer; // the file being read
 };
