@@ -5,6 +5,7 @@
 #include "projects/projectindex.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -94,27 +95,25 @@ ProjectIndexBuilder::ProjectIndexBuilder()
 
 ProjectIndexBuilder::~ProjectIndexBuilder() = default;
 
-std::vector<uint32_t> ProjectIndexBuilder::trigramsOf(std::string_view bytes)
+// The distinct trigrams are found with one bit per trigram (2 MiB), cleared again after each
+// file. While they are few they are also listed in the order they first occur (a list takes a
+// file's number once, in any order of its trigrams); past that they are read back from the bits,
+// so a file of data does not fill a list four times its size only to make a filter of it.
+void ProjectIndexBuilder::takeApart(std::string_view bytes, Prepared &out)
 {
-    std::vector<uint32_t> out;
-    collect(bytes, out);
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-// Distinct trigrams in the order they first occur: a list takes a file's number once, in any
-// order of its trigrams.
-void ProjectIndexBuilder::collect(std::string_view bytes, std::vector<uint32_t> &out)
-{
-    out.clear();
+    std::vector<uint32_t> &list = out.trigrams;
+    list.clear();
+    out.filter.clear();
+    out.entry.kind = vx::ProjectIndex::Listed;
     if (bytes.size() < 3)
         return;
-    // One bit per trigram: 2 MiB, cleared again from the list after each file.
     thread_local std::vector<uint64_t> seen(kTrigramSpace / 64);
     // Each trigram is stored and counted only when new, without a branch: whether a trigram is
     // new follows no pattern the processor could predict.
     constexpr size_t kRun = 4096;
     uint32_t found[kRun];
+    size_t count = 0;
+    bool overflow = false;
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     uint32_t t = uint32_t(vx::asciiLower(p[0])) << 8 | vx::asciiLower(p[1]);
     for (size_t i = 2; i < bytes.size();) {
@@ -128,10 +127,45 @@ void ProjectIndexBuilder::collect(std::string_view bytes, std::vector<uint32_t> 
             n += (word & bit) == 0;
             word |= bit;
         }
-        out.insert(out.end(), found, found + n);
+        count += n;
+        overflow = overflow || list.size() + n > kShortList;
+        if (!overflow)
+            list.insert(list.end(), found, found + n);
     }
-    for (uint32_t v : out)
-        seen[v >> 6] = 0;
+    // Calls f with every trigram found and clears its bit.
+    const auto each = [&](auto f) {
+        if (!overflow) {
+            for (uint32_t v : list) {
+                f(v);
+                seen[v >> 6] = 0;
+            }
+            return;
+        }
+        for (size_t k = 0; k < seen.size(); ++k) {
+            for (uint64_t w = seen[k]; w != 0; w &= w - 1)
+                f(uint32_t(k * 64 + size_t(std::countr_zero(w))));
+            seen[k] = 0;
+        }
+    };
+    if (count <= kDenseTrigrams || count * 2 <= bytes.size()) {
+        if (!overflow) {
+            each([](uint32_t) {});
+            return;
+        }
+        list.clear();
+        list.reserve(count);
+        each([&](uint32_t v) { list.push_back(v); });
+        return;
+    }
+    // About 1.44 bits per trigram leave half of the bits clear.
+    out.entry.kind = vx::ProjectIndex::Filtered;
+    out.filter.assign((count * 144 / 100 + 7) / 8 + 1, '\0');
+    const uint64_t bits = out.filter.size() * 8;
+    each([&](uint32_t v) {
+        const uint64_t bit = vx::ProjectIndex::filterBit(v, bits);
+        out.filter[bit >> 3] = char(out.filter[bit >> 3] | (1 << (bit & 7)));
+    });
+    list.clear();
 }
 
 void ProjectIndexBuilder::prepare(const std::string &path, std::string &buffer, Prepared &out)
@@ -147,26 +181,12 @@ void ProjectIndexBuilder::prepare(const std::string &path, std::string &buffer, 
         out.entry.size = int64_t(st.st_size);
         out.entry.mtimeNs = nanoseconds(st.st_mtim);
         out.entry.ctimeNs = nanoseconds(st.st_ctim);
-        collect(buffer, out.trigrams);
+        takeApart(buffer, out);
         out.entry.reading = vx::ProjectIndex::readingOf(vx::autoReading(buffer));
-        out.entry.kind
-            = out.trigrams.size() <= kDenseTrigrams || out.trigrams.size() * 2 <= buffer.size()
-                  ? vx::ProjectIndex::Listed
-                  : vx::ProjectIndex::Filtered;
     }
     // Large buffers are not kept for the next file.
     if (buffer.capacity() > (size_t(16) << 20))
         std::string().swap(buffer);
-    if (out.entry.kind == vx::ProjectIndex::Filtered) {
-        // About 1.44 bits per trigram leave half of the bits clear.
-        out.filter.assign((out.trigrams.size() * 144 / 100 + 7) / 8 + 1, '\0');
-        const uint64_t bits = out.filter.size() * 8;
-        for (uint32_t t : out.trigrams) {
-            const uint64_t bit = vx::ProjectIndex::filterBit(t, bits);
-            out.filter[bit >> 3] = char(out.filter[bit >> 3] | (1 << (bit & 7)));
-        }
-        out.trigrams.clear();
-    }
 }
 
 void ProjectIndexBuilder::addFile(const std::string &path)

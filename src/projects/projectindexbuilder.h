@@ -62,12 +62,12 @@ public:
     size_t fileCount() const { return m_files.size(); }
     std::string bytes() const;
 
-    // The distinct folded trigrams of bytes, ascending.
-    static std::vector<uint32_t> trigramsOf(std::string_view bytes);
-    static void collect(std::string_view bytes, std::vector<uint32_t> &out);
-
 private:
+    // A file's trigrams are listed in full up to this many; past that they are read back from
+    // the bits that mark them.
+    static constexpr size_t kShortList = size_t(1) << 16;
     static void prepare(const std::string &path, std::string &buffer, Prepared &out);
+    static void takeApart(std::string_view bytes, Prepared &out);
     void record(Entry entry, const std::vector<uint32_t> &trigrams, std::string_view filter);
 
     // The lists are made at the end, one bucket of trigrams (those of one first byte) at a time,
