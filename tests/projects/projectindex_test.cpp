@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -177,6 +178,52 @@ TEST(ProjectIndexTest, CandidatesOfRandomTreesAgainstTheReference)
                 text = randomBytes(rng, 1 + rng() % 5, alphabet);
             }
             expectCandidates(f, *index, text);
+        }
+    }
+}
+
+// Files with more trigrams than are listed one by one while reading: a long text still lists
+// every trigram, a long data file still gets a filter of all of them, and the files after them
+// start from a clean slate.
+TEST(ProjectIndexTest, FilesWithVeryManyTrigrams)
+{
+    std::mt19937 rng(7);
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789_.,;:(){}[]<>";
+    const std::string longText = randomBytes(rng, 300000, letters);
+    const std::string longData = dataBytes(9, 300000);
+    IndexFixture f({{"a.txt", "return alpha;"},
+                    {"long.txt", longText},
+                    {"b.txt", "return beta;"},
+                    {"long.bin", longData},
+                    {"c.txt", "gamma(delta)"},
+                    {"d.txt", longText.substr(5000, 300)}});
+    const auto index = f.open();
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->file(1).kind, ProjectIndex::Listed);
+    EXPECT_EQ(index->file(3).kind, ProjectIndex::Filtered);
+    std::vector<std::string> texts = {"return", "alpha", "beta;", "gamma(", "(delta)", "zzzzzz"};
+    for (int k = 0; k < 40; ++k) {
+        const std::string &source = k % 2 ? longText : longData;
+        texts.push_back(source.substr(rng() % (source.size() - 8), 3 + rng() % 5));
+        texts.push_back(randomBytes(rng, 3 + rng() % 3, letters));
+    }
+    std::vector<std::set<std::string>> have;
+    for (const auto &file : f.m_files)
+        have.push_back(trigramSet(file.second));
+    std::vector<bool> marks;
+    std::string problem;
+    for (const std::string &text : texts) {
+        ASSERT_TRUE(index->candidates(text, marks, problem)) << problem;
+        const auto wanted = trigramSet(text);
+        for (uint32_t i = 0; i < f.m_files.size(); ++i) {
+            const bool all = std::all_of(wanted.begin(), wanted.end(),
+                                         [&](const std::string &t) { return have[i].count(t); });
+            // Exact for listed files; a filter never rules out a file holding the text.
+            if (index->file(i).kind == ProjectIndex::Listed) {
+                EXPECT_EQ(marks[i], all) << text << " in " << f.m_files[i].first;
+            } else if (holds(f.m_files[i].second, text)) {
+                EXPECT_TRUE(marks[i]) << text << " in " << f.m_files[i].first;
+            }
         }
     }
 }
