@@ -241,12 +241,6 @@ uint64_t ProjectIndex::checksum(std::string_view bytes)
     return h ^ (h >> 29);
 }
 
-uint64_t ProjectIndex::filterBit(uint32_t trigram, uint64_t bits)
-{
-    const uint32_t hash = trigram * 2654435761u;
-    return (uint64_t(hash) * bits) >> 32;
-}
-
 std::string_view ProjectIndex::filterBytes(uint32_t number) const
 {
     const File &f = m_files[number];

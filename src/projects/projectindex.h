@@ -79,7 +79,11 @@ public:
     // The checksum of an index file's bytes, its own eight bytes left out.
     static uint64_t checksum(std::string_view bytes);
     // The bit of a trigram in a filter of bits bits.
-    static uint64_t filterBit(uint32_t trigram, uint64_t bits);
+    static uint64_t filterBit(uint32_t trigram, uint64_t bits)
+    {
+        const uint32_t hash = trigram * 2654435761u;
+        return (uint64_t(hash) * bits) >> 32;
+    }
 
     // The index at path, or nothing with the reason in problem.
     static std::unique_ptr<ProjectIndex> open(const std::string &path, std::string &problem);

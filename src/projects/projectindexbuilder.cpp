@@ -20,13 +20,6 @@ namespace {
 
 constexpr uint32_t kTrigramSpace = 1u << 24;
 
-void putU32(std::string &out, uint32_t v)
-{
-    char b[4];
-    std::memcpy(b, &v, 4);
-    out.append(b, 4);
-}
-
 void putU64(std::string &out, size_t at, uint64_t v)
 {
     std::memcpy(out.data() + at, &v, 8);
@@ -345,25 +338,43 @@ std::string ProjectIndexBuilder::bytes() const
     const size_t tableOffset = out.size();
 
     // Per bucket: count each trigram's files, place the numbers by trigram (file order is kept
-    // within a trigram), then write the lists in ascending trigram order.
-    size_t entries = 0;
-    for (const Bucket &bucket : m_buckets)
-        entries += bucket.size();
-    std::string table, postings;
-    postings.reserve(entries + entries / 4);
-    uint32_t trigrams = 0;
+    // within a trigram), then write the lists in ascending trigram order. A first count of the
+    // trigrams gives the table its room, so the lists go straight behind it.
     std::vector<uint32_t> starts(0x10000 + 1), next, numbers;
-    for (uint32_t b = 0; b < kBuckets; ++b) {
-        const Bucket &bucket = m_buckets[b];
-        if (bucket.size() == 0)
-            continue;
+    const auto count = [&](const Bucket &bucket) {
         std::fill(starts.begin(), starts.end(), 0);
         bucket.forEach([&](uint32_t v) {
             if (!(v & kFileMark))
                 ++starts[v + 1];
         });
-        for (size_t k = 1; k < starts.size(); ++k)
+        uint32_t distinct = 0;
+        for (size_t k = 1; k < starts.size(); ++k) {
+            distinct += starts[k] != 0;
             starts[k] += starts[k - 1];
+        }
+        return distinct;
+    };
+    uint32_t trigrams = 0;
+    size_t entries = 0;
+    for (const Bucket &bucket : m_buckets) {
+        trigrams += bucket.size() ? count(bucket) : 0;
+        entries += bucket.size();
+    }
+    std::memcpy(out.data() + 12, &trigrams, 4);
+    const size_t postingsOffset = tableOffset + (size_t(trigrams) + 1) * 8;
+    out.reserve(postingsOffset + entries + entries / 4 + m_filters.size());
+    out.resize(postingsOffset);
+    size_t entry = tableOffset;
+    const auto tableEntry = [&](uint32_t trigram, uint32_t listOffset) {
+        std::memcpy(out.data() + entry, &trigram, 4);
+        std::memcpy(out.data() + entry + 4, &listOffset, 4);
+        entry += 8;
+    };
+    for (uint32_t b = 0; b < kBuckets; ++b) {
+        const Bucket &bucket = m_buckets[b];
+        if (bucket.size() == 0)
+            continue;
+        count(bucket);
         next.assign(starts.begin(), starts.end() - 1);
         numbers.resize(starts.back());
         uint32_t file = 0;
@@ -376,24 +387,16 @@ std::string ProjectIndexBuilder::bytes() const
         for (uint32_t low = 0; low < 0x10000; ++low) {
             if (starts[low] == starts[low + 1])
                 continue;
-            putU32(table, b << 16 | low);
-            putU32(table, uint32_t(postings.size()));
+            tableEntry(b << 16 | low, uint32_t(out.size() - postingsOffset));
             uint32_t lastPlusOne = 0;
             for (uint32_t k = starts[low]; k < starts[low + 1]; ++k) {
-                putVarint(postings, numbers[k] + 1 - lastPlusOne);
+                putVarint(out, numbers[k] + 1 - lastPlusOne);
                 lastPlusOne = numbers[k] + 1;
             }
-            ++trigrams;
         }
     }
-    std::memcpy(out.data() + 12, &trigrams, 4);
-    const uint64_t offset = postings.size();
-    putU32(table, vx::ProjectIndex::kTableEnd);
-    putU32(table, uint32_t(offset));
-    out.reserve(out.size() + table.size() + offset + m_filters.size());
-    out += table;
-    const size_t postingsOffset = out.size();
-    out += postings;
+    const uint64_t offset = out.size() - postingsOffset;
+    tableEntry(vx::ProjectIndex::kTableEnd, uint32_t(offset));
     const size_t filtersOffset = out.size();
     out += m_filters;
 
