@@ -247,6 +247,9 @@ bool keepsAsciiBytes(std::string_view name)
         const size_t made = size_t(target - units);
         if (b < 0x80 && (made != 1 || units[0] != b))
             return false;
+        // A byte that decoded to nothing would join the ASCII bytes around it.
+        if (made == 0)
+            return false;
         for (size_t k = 0; b >= 0x80 && k < made; ++k)
             if (units[k] < 0x80)
                 return false;

@@ -51,18 +51,24 @@ bool sameStat(const struct stat &a, const struct stat &b)
 }
 
 // Reads the whole file into buffer; false when it cannot be read or changed meanwhile.
-bool readStable(const std::string &path, std::string &buffer, struct stat &st)
+bool readStable(const std::string &path, ProjectIndexBuilder::ReadBuffer &buffer, struct stat &st)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return false;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    buffer.size = 0;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
+              && uint64_t(st.st_size) <= ProjectIndexBuilder::kLargestIndexed;
     if (ok) {
         // One byte more than the size shows a file that grew.
-        buffer.resize(size_t(st.st_size) + 1);
+        const size_t want = size_t(st.st_size) + 1;
+        if (want > buffer.capacity) {
+            buffer.data = std::make_unique_for_overwrite<char[]>(want);
+            buffer.capacity = want;
+        }
         size_t got = 0;
-        while (got < buffer.size()) {
-            const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
+        while (got < want) {
+            const ssize_t n = ::read(fd, buffer.data.get() + got, want - got);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
@@ -74,7 +80,7 @@ bool readStable(const std::string &path, std::string &buffer, struct stat &st)
         struct stat after
         {};
         ok = ok && got == size_t(st.st_size) && ::fstat(fd, &after) == 0 && sameStat(st, after);
-        buffer.resize(got);
+        buffer.size = got;
     }
     ::close(fd);
     return ok;
@@ -161,7 +167,7 @@ void ProjectIndexBuilder::takeApart(std::string_view bytes, Prepared &out)
     list.clear();
 }
 
-void ProjectIndexBuilder::prepare(const std::string &path, std::string &buffer, Prepared &out)
+void ProjectIndexBuilder::prepare(const std::string &path, ReadBuffer &buffer, Prepared &out)
 {
     out.entry = Entry{};
     out.entry.path = path;
@@ -174,12 +180,12 @@ void ProjectIndexBuilder::prepare(const std::string &path, std::string &buffer, 
         out.entry.size = int64_t(st.st_size);
         out.entry.mtimeNs = nanoseconds(st.st_mtim);
         out.entry.ctimeNs = nanoseconds(st.st_ctim);
-        takeApart(buffer, out);
-        out.entry.reading = vx::ProjectIndex::readingOf(vx::autoReading(buffer));
+        takeApart(buffer.view(), out);
+        out.entry.reading = vx::ProjectIndex::readingOf(vx::autoReading(buffer.view()));
     }
     // Large buffers are not kept for the next file.
-    if (buffer.capacity() > (size_t(16) << 20))
-        std::string().swap(buffer);
+    if (buffer.capacity > (size_t(16) << 20))
+        buffer = ReadBuffer{};
 }
 
 void ProjectIndexBuilder::addFile(const std::string &path)
@@ -208,7 +214,7 @@ bool ProjectIndexBuilder::addFiles(const std::vector<std::string> &paths,
     size_t recorded = 0;             // guarded by mutex
     bool quit = false;               // guarded by mutex
     const auto work = [&] {
-        std::string buffer;
+        ReadBuffer buffer;
         Prepared prepared;
         for (;;) {
             size_t i;

@@ -62,11 +62,23 @@ public:
     size_t fileCount() const { return m_files.size(); }
     std::string bytes() const;
 
+    // A file's bytes, read into room that is reused and not cleared first.
+    struct ReadBuffer
+    {
+        std::unique_ptr<char[]> data;
+        size_t capacity = 0;
+        size_t size = 0;
+        std::string_view view() const { return {data.get(), size}; }
+    };
+    // A larger file is not indexed (it is always searched): its bytes and trigrams would not
+    // fit in memory beside the index.
+    static constexpr uint64_t kLargestIndexed = uint64_t(1) << 30;
+
 private:
     // A file's trigrams are listed in full up to this many; past that they are read back from
     // the bits that mark them.
     static constexpr size_t kShortList = size_t(1) << 16;
-    static void prepare(const std::string &path, std::string &buffer, Prepared &out);
+    static void prepare(const std::string &path, ReadBuffer &buffer, Prepared &out);
     static void takeApart(std::string_view bytes, Prepared &out);
     void record(Entry entry, const std::vector<uint32_t> &trigrams, std::string_view filter);
 
@@ -113,7 +125,7 @@ private:
     std::vector<Entry> m_files;
     std::vector<Bucket> m_buckets;
     std::string m_filters;
-    std::string m_buffer; // the file being read
+    ReadBuffer m_buffer; // the file being read
 };
 
 namespace vx {

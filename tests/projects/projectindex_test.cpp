@@ -266,6 +266,22 @@ TEST(ProjectIndexTest, AFileThatCannotBeReadIsAlwaysACandidate)
     EXPECT_EQ(marks, (std::vector<bool>{false, true}));
 }
 
+// A file too large to read whole beside the index is left unindexed: always searched.
+TEST(ProjectIndexTest, AFileTooLargeToReadIsAlwaysACandidate)
+{
+    IndexFixture f({{"a.txt", "alpha"}, {"huge.bin", ""}});
+    // Sparse: no disk taken, and nothing read when the size alone decides.
+    ASSERT_EQ(::truncate(f.m_paths[1].c_str(), off_t(ProjectIndexBuilder::kLargestIndexed + 1)), 0);
+    f.build();
+    const auto index = f.open();
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->file(1).kind, ProjectIndex::NotIndexed);
+    std::vector<bool> marks;
+    std::string problem;
+    ASSERT_TRUE(index->candidates("omega", marks, problem));
+    EXPECT_EQ(marks, (std::vector<bool>{false, true}));
+}
+
 namespace {
 
 std::string readBytes(const std::string &path)
