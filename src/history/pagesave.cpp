@@ -35,6 +35,15 @@ PageFormat pageFormatOf(std::string_view path, PageFormat chosen)
     return chosen;
 }
 
+std::string pageSavePath(const std::string &path, PageFormat chosen)
+{
+    const std::string_view name = fileNamePart(path);
+    // A leading dot names a hidden file, not an extension.
+    if (name.empty() || name.find('.', 1) != std::string_view::npos)
+        return path;
+    return path + (chosen == PageFormat::JsonLines ? ".jsonl" : ".txt");
+}
+
 IoResult savePageText(const std::string &path, const ResultBytes &bytes)
 {
     return writeReplacing(path, bytes.pieces);

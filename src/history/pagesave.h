@@ -21,6 +21,10 @@ enum class PageFormat { Text, JsonLines };
 // A name ending in ".txt", ".jsonl" or ".json" (ASCII letters in any case) says its format;
 // any other name takes the chosen one.
 PageFormat pageFormatOf(std::string_view path, PageFormat chosen);
+// The path as saved: a file name without any extension gets the chosen format's (".txt" or
+// ".jsonl"), as the save dialog's filter promised.
+std::string pageSavePath(const std::string &path, PageFormat chosen);
+
 IoResult savePageText(const std::string &path, const ResultBytes &bytes);
 IoResult savePageJson(const std::string &path, const std::function<std::string_view(int)> &lineAt,
                       int lineCount, const HitMarker *marker);

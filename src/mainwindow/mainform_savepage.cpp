@@ -1,5 +1,6 @@
 #include "mainwindow/mainform.h"
 
+#include "common/filewrite.h"
 #include "dialogs/mymsgbox.h"
 #include "engine/hitmarker.h"
 #include "history/pagesave.h"
@@ -14,11 +15,7 @@ namespace {
 
 const QString TextFilter = QStringLiteral("Text (*.txt)");
 const QString JsonFilter = QStringLiteral("JSON lines (*.jsonl *.json)");
-
-QString defaultSuffix(const QString &filter)
-{
-    return filter == JsonFilter ? QStringLiteral("jsonl") : QStringLiteral("txt");
-}
+const QString CrLf = QStringLiteral("\r\n");
 
 } // namespace
 
@@ -41,17 +38,18 @@ void TVXMainForm::N10Click()
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setNameFilters({TextFilter, JsonFilter});
     dlg.setDirectory(QDir::homePath());
-    // The dialog adds the filter's extension to a bare name before it asks about replacing.
-    dlg.setDefaultSuffix(defaultSuffix(TextFilter));
-    connect(&dlg, &QFileDialog::filterSelected, &dlg,
-            [&dlg](const QString &filter) { dlg.setDefaultSuffix(defaultSuffix(filter)); });
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return;
-    const QString chosen = dlg.selectedFiles().constFirst();
-    const std::string path = QFile::encodeName(chosen).toStdString();
-    const vx::PageFormat format
-        = vx::pageFormatOf(path, dlg.selectedNameFilter() == JsonFilter ? vx::PageFormat::JsonLines
-                                                                        : vx::PageFormat::Text);
+    const vx::PageFormat filter
+        = dlg.selectedNameFilter() == JsonFilter ? vx::PageFormat::JsonLines : vx::PageFormat::Text;
+    const std::string chosen = QFile::encodeName(dlg.selectedFiles().constFirst()).toStdString();
+    // The dialog asked before replacing the name as typed; a name given the filter's extension
+    // here is asked about here.
+    const std::string path = vx::pageSavePath(chosen, filter);
+    const QString shown = QFile::decodeName(QByteArray::fromStdString(path));
+    if (path != chosen && vx::fileExists(path) && !MyMsgBox(shown + CrLf + Text("lngMsg42"), false))
+        return;
+    const vx::PageFormat format = vx::pageFormatOf(path, filter);
     const TResultListModel *model = p->resultModel();
     const IoResult result = format == vx::PageFormat::Text
                                 ? vx::savePageText(path, model->resultBytes())
@@ -59,7 +57,6 @@ void TVXMainForm::N10Click()
                                     path, [model](int row) { return model->line(row); },
                                     model->lineCount(), p->hitMarker());
     if (!result)
-        MyMsgBox(Text("lngMsg45") + QStringLiteral("\r\n") + chosen + QStringLiteral("\r\n")
-                     + QString::fromStdString(result.message),
+        MyMsgBox(Text("lngMsg45") + CrLf + shown + CrLf + QString::fromStdString(result.message),
                  true);
 }

@@ -216,25 +216,34 @@ TEST(JsonPageRecords, AgreeWithTheFileRecordsOfTheSameSearch)
     }
 }
 
-TEST(PageSave, FormatOfTheName)
+// The name's extension decides the format; a name without one gets the chosen format's.
+TEST(PageSave, FormatAndPathOfTheName)
 {
     using vx::PageFormat;
     const struct
     {
         const char *path;
-        PageFormat chosen, expected;
+        PageFormat chosen;
+        const char *saved;
+        PageFormat format;
     } cases[] = {
-        {"/d/page.txt", PageFormat::JsonLines, PageFormat::Text},
-        {"/d/page.TXT", PageFormat::JsonLines, PageFormat::Text},
-        {"/d/page.jsonl", PageFormat::Text, PageFormat::JsonLines},
-        {"/d/page.Json", PageFormat::Text, PageFormat::JsonLines},
-        {"/d/page.log", PageFormat::Text, PageFormat::Text},
-        {"/d/page.log", PageFormat::JsonLines, PageFormat::JsonLines},
-        {"/d.json/page", PageFormat::Text, PageFormat::Text},
-        {"/d/page", PageFormat::JsonLines, PageFormat::JsonLines},
+        {"/d/page.txt", PageFormat::JsonLines, "/d/page.txt", PageFormat::Text},
+        {"/d/page.TXT", PageFormat::JsonLines, "/d/page.TXT", PageFormat::Text},
+        {"/d/page.jsonl", PageFormat::Text, "/d/page.jsonl", PageFormat::JsonLines},
+        {"/d/page.Json", PageFormat::Text, "/d/page.Json", PageFormat::JsonLines},
+        {"/d/page.log", PageFormat::Text, "/d/page.log", PageFormat::Text},
+        {"/d/page.log", PageFormat::JsonLines, "/d/page.log", PageFormat::JsonLines},
+        {"/d/page", PageFormat::Text, "/d/page.txt", PageFormat::Text},
+        {"/d/page", PageFormat::JsonLines, "/d/page.jsonl", PageFormat::JsonLines},
+        {"/d.json/page", PageFormat::Text, "/d.json/page.txt", PageFormat::Text},
+        {"/d/.hidden", PageFormat::JsonLines, "/d/.hidden.jsonl", PageFormat::JsonLines},
+        {"/d/page.", PageFormat::Text, "/d/page.", PageFormat::Text},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(vx::pageFormatOf(c.path, c.chosen), c.expected) << c.path;
+    for (const auto &c : cases) {
+        const std::string saved = vx::pageSavePath(c.path, c.chosen);
+        EXPECT_EQ(saved, c.saved) << c.path;
+        EXPECT_EQ(vx::pageFormatOf(saved, c.chosen), c.format) << c.path;
+    }
 }
 
 namespace {

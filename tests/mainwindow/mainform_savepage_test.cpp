@@ -60,7 +60,7 @@ bool search(TVXMainForm &window, const SearchRequest &r)
 // it and `filter` chosen. The boxes that follow are answered by `boxes`, made before the dialog
 // closes so it does not take the dialog for one of them.
 void savePage(TVXMainForm &window, const QString &name, const QString &filter,
-              std::unique_ptr<BoxAnswerer> &boxes)
+              std::unique_ptr<BoxAnswerer> &boxes, const QList<bool> &answers = {})
 {
     bool answered = false;
     QTimer::singleShot(0, [&] {
@@ -70,7 +70,7 @@ void savePage(TVXMainForm &window, const QString &name, const QString &filter,
         QCOMPARE(dlg->nameFilters(), (QStringList{"Text (*.txt)", "JSON lines (*.jsonl *.json)"}));
         dlg->selectNameFilter(filter);
         dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(name);
-        boxes = std::make_unique<BoxAnswerer>();
+        boxes = std::make_unique<BoxAnswerer>(answers);
         answered = true;
         static_cast<QDialog *>(dlg)->accept();
     });
@@ -106,6 +106,8 @@ class MainFormSavePageTest final : public QObject
 private slots:
     void savesThePage_data();
     void savesThePage();
+    void addedExtensionAsksBeforeReplacing_data();
+    void addedExtensionAsksBeforeReplacing();
     void failedSaveIsReported_data();
     void failedSaveIsReported();
 };
@@ -227,6 +229,41 @@ void MainFormSavePageTest::savesThePage()
     QCOMPARE(stats["matches"].get<int>(), 6);
     QCOMPARE(stats["matched_lines"].get<int>(), 4);
     QCOMPARE(stats["searches_with_match"].get<int>(), 3);
+}
+
+// The dialog asks about the name as typed; a file found under the name with the filter's
+// extension added is asked about before it is replaced.
+void MainFormSavePageTest::addedExtensionAsksBeforeReplacing_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("kept") << false;
+    QTest::newRow("replaced") << true;
+}
+
+void MainFormSavePageTest::addedExtensionAsksBeforeReplacing()
+{
+    QFETCH(bool, replace);
+    TestHome home;
+    writeSettings(home);
+    const TempTree tree(kFiles);
+    QTemporaryDir out;
+    const QString target = out.filePath(QStringLiteral("page.jsonl"));
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    const auto window = startWindow();
+    QVERIFY(search(*window, testRequest(tree.root(), "needle")));
+
+    std::unique_ptr<BoxAnswerer> boxes;
+    savePage(*window, out.filePath(QStringLiteral("page")),
+             QStringLiteral("JSON lines (*.jsonl *.json)"), boxes, {replace});
+    QVERIFY(boxes);
+    QCOMPARE(boxes->texts(), QStringList{target + "\nexists already. Replace it?"});
+    const QByteArray bytes = readAll(target);
+    QCOMPARE(bytes == "old", !replace);
+    QCOMPARE(bytes.startsWith(R"({"data":{"path":)"), replace);
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{"page.jsonl"});
 }
 
 void MainFormSavePageTest::failedSaveIsReported_data()
