@@ -15,12 +15,8 @@ bash scripts/deps.sh build bench >/dev/null
 source bench/tree.sh "${1:-}"
 ascii=${2:-GIT_ROOT_DIR}
 chinese=${3:-中文}
-runs=${BENCH_RUNS:-10}
-
 source bench/cli.sh
-
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+source bench/hyperfine.sh
 
 legacy=/tmp/vexlorin-bench-encodings
 if [ ! -d "$legacy" ]; then
@@ -40,11 +36,8 @@ for name, codec, mark in [("utf8", "utf-8", b""), ("big5", "big5", b""), ("gbk",
 PY
 fi
 
-find "$dir" "$legacy" -type f -print0 | xargs -0 cat >/dev/null 2>&1 || true
+warm_cache "$dir" "$legacy"
 
-median() { # hyperfine's JSON -> median seconds
-    python3 -c 'import json,sys; print("%.3f" % json.load(open(sys.argv[1]))["results"][0]["median"])' "$1"
-}
 time_of() { # name command
     hyperfine -N --warmup 2 --runs "$runs" -i --export-json "$out/$1.json" "bash -c \"$2\"" \
         >/dev/null 2>&1

@@ -14,21 +14,11 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh build bench >/dev/null
 
 source bench/tree.sh "${1:-}"
-runs=${BENCH_RUNS:-10}
-
 source bench/cli.sh
+source bench/hyperfine.sh
+warm_cache "$dir"
 
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
-find "$dir" -type f -print0 | xargs -0 cat >/dev/null 2>&1 || true
-
-median() { # hyperfine's JSON -> median seconds
-    python3 -c 'import json,sys; print("%.3f" % json.load(open(sys.argv[1]))["results"][0]["median"])' "$1"
-}
-
-files=$(find "$dir" -type f -not -path '*/.*' | wc -l)
-size=$(du -sh "$dir" | cut -f1)
-echo "Tree: $dir ($size, $files files); $(nproc) cores; median of $runs warm runs"
+describe_tree
 printf '%-26s %10s %10s %10s %7s %7s\n' "pattern" "vexlorin" "ripgrep" "ugrep" "vx/rg" "ug/rg"
 
 # pattern|flags: "-i" ignores case in every tool.

@@ -16,6 +16,10 @@ namespace {
 // How far the searching threads may run ahead of the hand-over, in files: bounds the memory
 // of finished blocks that wait for a slow file before them.
 constexpr size_t kMaxAhead = 1024;
+// How many result lines those finished blocks may hold: when the receiver takes lines slower
+// than the threads find them (a window painting millions of hits), the threads wait instead of
+// piling up copies of the page.
+constexpr size_t kMaxReadyLines = 65536;
 // How many paths may wait in the queue before the scanner waits for the worker: keeps memory
 // bounded on trees of millions of files, while the walk still stays far ahead.
 constexpr size_t kMaxQueued = 65536;
@@ -87,6 +91,7 @@ struct TWalkThread::Shared
     std::mutex resultMutex;
     std::condition_variable handed; // guarded by resultMutex
     std::map<size_t, Block> ready;  // guarded by resultMutex
+    size_t readyLines = 0;          // lines of the blocks in ready; guarded by resultMutex
     size_t nextToHand = 0;          // guarded by resultMutex
     bool handing = false;           // guarded by resultMutex
     int64_t hitTotal = 0;           // guarded by resultMutex
@@ -310,7 +315,11 @@ void TWalkThread::Shared::workLoop()
         }
         {
             std::unique_lock lock(resultMutex);
-            handed.wait(lock, [&] { return index < nextToHand + kMaxAhead || stop; });
+            // The next file to hand over always goes ahead, so the waits always end.
+            handed.wait(lock, [&] {
+                return stop || index == nextToHand
+                       || (index < nextToHand + kMaxAhead && readyLines < kMaxReadyLines);
+            });
         }
         pausePoint();
         if (displayLevel >= 1) {
@@ -338,6 +347,7 @@ void TWalkThread::Shared::workLoop()
 void TWalkThread::Shared::complete(size_t index, Block block)
 {
     std::unique_lock lock(resultMutex);
+    readyLines += block.lines.size();
     ready.emplace(index, std::move(block));
     if (handing)
         return; // the handing thread looks at `ready` again before it lets go
@@ -349,6 +359,7 @@ void TWalkThread::Shared::complete(size_t index, Block block)
         for (auto it = ready.begin(); it != ready.end() && it->first == nextToHand;
              it = ready.erase(it), ++nextToHand) {
             Block &b = it->second;
+            readyLines -= b.lines.size();
             if (!b.error.empty())
                 notRead.emplace_back(vx::escapeLineBreaks(b.path), std::move(b.error));
             if (b.hits == 0)

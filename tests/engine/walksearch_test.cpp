@@ -212,6 +212,46 @@ TEST(WalkThread, PausedWorkerHandsNothingOverUntilResumed)
     EXPECT_EQ(host.foundCount(), 2);
 }
 
+TEST(WalkThread, SlowReceiverHoldsTheThreadsBackInsteadOfPilingUpLines)
+{
+    // 400 files of 1000 hit lines each: far fewer files than the threads may run ahead, far
+    // more lines than they may hold while the receiver still has the first block.
+    TempTree tree;
+    const std::string text = [] {
+        std::string t;
+        for (int i = 0; i < 1000; ++i)
+            t += "key\n";
+        return t;
+    }();
+    std::vector<std::string> paths;
+    for (int i = 0; i < 400; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".txt";
+        tree.write(name, text);
+        paths.push_back(tree.path(name));
+    }
+    HookHost host;
+    std::atomic<int> walked{0};
+    std::atomic<bool> release{false};
+    host.onStatus = [&](const std::string &status) {
+        if (status.starts_with("Walked: "))
+            walked = std::stoi(status.substr(8));
+    };
+    host.onLines = [&](const Lines &) {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    TWalkThread worker(host, true, "key", 1, false);
+    worker.AddFiles(paths);
+    worker.Finish();
+    ASSERT_TRUE(waitUntil([&] { return walked.load() > 0; }));
+    EXPECT_FALSE(waitUntil([&] { return walked.load() >= 200; }, std::chrono::milliseconds(300)))
+        << "walked " << walked.load() << " files while the first block was not taken";
+    release = true;
+    worker.WaitFor();
+    EXPECT_EQ(host.foundCount(), 400 * 1000);
+    EXPECT_EQ(host.results().size(), size_t(400 * (1000 + 3)));
+}
+
 TEST(WalkThread, SearchTextIsTrimmedAndFoldedOnce)
 {
     TempTree tree({{"a.txt", "KEY key\n"}});
