@@ -34,8 +34,9 @@ struct RegexMatch
 // mode.
 //
 // Speed: the literal bytes every match must hold are looked for first with the literal
-// matcher's SIMD scan, and the engine runs only on lines that hold them; a pattern without such
-// bytes runs over the whole buffer at once when the buffer has no CR.
+// matcher's SIMD scan (as written when case matters, which passes fewer lines), and the engine
+// runs only on lines that hold them; a pattern without such bytes runs over the whole buffer at
+// once when the buffer has no CR.
 class RegexMatcher final : public HitFinder
 {
 public:
