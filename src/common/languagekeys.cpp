@@ -78,6 +78,8 @@ constexpr LanguageKey kMainForm[] = {
     {"mnuN1", "複製檔案到目錄"},
     {"mnuN6", "關閉檔案"},
     {"mnuN7", "關閉全部檔案"},
+    {"mnuN10", "Save page as..."},
+    {"lngMsg45", "The page could not be saved:"},
     {"lngMsg50", "The regular expression cannot be used:"},
 };
 

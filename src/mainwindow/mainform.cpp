@@ -333,6 +333,7 @@ void TVXMainForm::setupPopupMenu()
     item("N6", false, &TVXMainForm::FlatButton12Click);
     item("N7", false, &TVXMainForm::FlatButton13Click);
     item("N8", true, nullptr);
+    item("N10", false, &TVXMainForm::N10Click);
     for (QWidget *owner :
          {static_cast<QWidget *>(m_pageControl1), static_cast<QWidget *>(m_pageControl2)})
         connect(owner, &QWidget::customContextMenuRequested, this,
@@ -349,6 +350,7 @@ void TVXMainForm::PopupMenu1Popup()
 {
     for (size_t i = 0; i < 6; ++i)
         m_popupItems[i]->setEnabled(false);
+    m_popupItems[9]->setEnabled(canSavePage()); // N10
     if (!m_current || m_current->resultList()->selectedIndex() <= 0)
         return;
     const auto enable = [this](size_t i) {

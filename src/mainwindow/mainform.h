@@ -44,6 +44,7 @@ class TResultTabBar;
 //                         SearchWindow
 //   mainform_dialogs.cpp  the about, system information and setup commands
 //   mainform_filecommands.cpp  open file or folder, copy to clipboard, copy file to folder
+//   mainform_savepage.cpp  save the current page as text or JSON lines
 //
 // Closing or deleting pages calls StopScanner() first; the close sequence asks isSearching()
 // for its busy question.
@@ -206,6 +207,9 @@ private:
     void FlatButton10Click();
     void FlatButton11Click();
     void ShortCutX11Click();
+    // "Save page as..." (mainform_savepage.cpp)
+    void N10Click();
+    bool canSavePage() const;
     // The Editor setting, or the first installed known editor when it is empty or the default.
     std::string editorTemplate() const;
     void copyToClipboard(bool fileViewFocused);
@@ -252,7 +256,7 @@ private:
     QStatusBar *m_statusBar1 = nullptr;
     std::vector<QLabel *> m_panels;
     QMenu *m_popupMenu1 = nullptr;
-    std::vector<QAction *> m_popupItems; // N2, N9, N5, N4, N1, N3, N6, N7, N8
+    std::vector<QAction *> m_popupItems; // N2, N9, N5, N4, N1, N3, N6, N7, N8, N10
 
     // SearchWindow: the window's side of the search run (mainform_search.cpp)
     int openResultPage(const QString &title) override;

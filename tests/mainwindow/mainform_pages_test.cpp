@@ -445,8 +445,8 @@ void MainFormPagesTest::popupMenuFollowsTheSelection()
         menu->hide();
         return names;
     };
-    QCOMPARE(enabledItems(0), (QStringList{"N6", "N7"}));
-    QCOMPARE(enabledItems(2), (QStringList{"N2", "N9", "N4", "N1", "N6", "N7"}));
+    QCOMPARE(enabledItems(0), (QStringList{"N6", "N7", "N10"}));
+    QCOMPARE(enabledItems(2), (QStringList{"N2", "N9", "N4", "N1", "N6", "N7", "N10"}));
     QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("開啟此檔案"));
 }
 
@@ -459,12 +459,14 @@ void MainFormPagesTest::popupMenuSpeaksTheLanguage_data()
     QTest::newRow("English") << "English.lng"
                              << QStringList{"Open This File",    "Open This Folder",    "",
                                             "Copy to Clipboard", "Copy File to Folder", "",
-                                            "Close File",        "Close All Files",     ""}
+                                            "Close File",        "Close All Files",     "",
+                                            "Save page as..."}
                              << "Search in Many Files (Ctrl+S, F3)";
     QTest::newRow("Chinese") << "TraditionalChinese.lng"
                              << QStringList{"開啟此檔案",   "開啟此目錄",     "",
                                             "複製到剪貼簿", "複製檔案到目錄", "",
-                                            "關閉檔案",     "關閉全部檔案",   ""}
+                                            "關閉檔案",     "關閉全部檔案",   "",
+                                            "另存此頁為..."}
                              << "多重檔案搜尋(Ctrl+S, F3)";
 }
 
