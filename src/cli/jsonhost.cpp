@@ -7,24 +7,9 @@
 #include <iterator>
 
 JsonHost::JsonHost(SearchHost &inner, SearchRequest request)
-    : m_inner(inner)
+    : ForwardingHost(inner)
     , m_request(std::move(request))
 {}
-
-void JsonHost::setStatusText(int panel, const std::string &text)
-{
-    m_inner.setStatusText(panel, text);
-}
-
-void JsonHost::setFileLabel(const std::string &text)
-{
-    m_inner.setFileLabel(text);
-}
-
-void JsonHost::appendFileViewLines(std::vector<std::string> lines)
-{
-    m_inner.appendFileViewLines(std::move(lines));
-}
 
 void JsonHost::appendResultLines(std::vector<std::string> lines)
 {
@@ -38,7 +23,7 @@ void JsonHost::appendResultLines(std::vector<std::string> lines)
         ++i;
         const auto bytes = vx::readWholeFile(path);
         if (!bytes) {
-            m_inner.fileNotRead(path, "could not be read again for its offsets");
+            inner().fileNotRead(path, "could not be read again for its offsets");
             continue;
         }
         JsonFileCounts counts;
@@ -51,25 +36,5 @@ void JsonHost::appendResultLines(std::vector<std::string> lines)
         std::move(file.begin(), file.end(), std::back_inserter(records));
     }
     if (!records.empty())
-        m_inner.appendResultLines(std::move(records));
-}
-
-void JsonHost::setFoundCount(int64_t count)
-{
-    m_inner.setFoundCount(count);
-}
-
-void JsonHost::fileNotRead(const std::string &path, const std::string &reason)
-{
-    m_inner.fileNotRead(path, reason);
-}
-
-void JsonHost::notice(const std::string &text)
-{
-    m_inner.notice(text);
-}
-
-void JsonHost::searchEnded()
-{
-    m_inner.searchEnded();
+        inner().appendResultLines(std::move(records));
 }

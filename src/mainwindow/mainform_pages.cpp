@@ -100,8 +100,13 @@ void TVXMainForm::connectPage(TResultPage *p)
         if (p == m_current)
             SelFlatListBox1TopLineChange(top);
     });
-    connect(list, &QWidget::customContextMenuRequested, this,
-            [this, list](const QPoint &pos) { showPopupMenu(list->viewport(), pos); });
+    connect(list, &QWidget::customContextMenuRequested, this, [this, p, list](const QPoint &pos) {
+        // The right button selects the line under it: the menu acts on that line's file, as
+        // after a click, not on the file shown before.
+        if (p == m_current && list->indexAt(pos).isValid())
+            SelFlatListBox1Click();
+        showPopupMenu(list->viewport(), pos);
+    });
     connect(p->fileView(), &QWidget::customContextMenuRequested, this,
             [this, p](const QPoint &pos) { showPopupMenu(p->fileView()->viewport(), pos); });
     QScrollBar *bar1 = p->listScrollbar();

@@ -432,9 +432,9 @@ void MainFormPagesTest::popupMenuFollowsTheSelection()
     TResultPage *p = buildBlockPage(*window, tree);
     TResultListView *list = p->resultList();
     auto *menu = window->findChild<QMenu *>("PopupMenu1");
-    const auto enabledItems = [&](int row) {
+    const auto enabledItems = [&](int row, Qt::MouseButton button = Qt::LeftButton) {
         const QRect rect = list->visualRect(p->resultModel()->index(row, 0));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseClick(list->viewport(), button, {}, rect.center());
         QContextMenuEvent event(QContextMenuEvent::Mouse, rect.center(),
                                 list->viewport()->mapToGlobal(rect.center()));
         QApplication::sendEvent(list->viewport(), &event);
@@ -445,6 +445,10 @@ void MainFormPagesTest::popupMenuFollowsTheSelection()
         menu->hide();
         return names;
     };
+    // A right click alone selects the line and shows its file, so the menu acts on it.
+    QCOMPARE(enabledItems(2, Qt::RightButton),
+             (QStringList{"N2", "N9", "N4", "N1", "N6", "N7", "N10"}));
+    QCOMPARE(p->fileLabelText(), std::string(p->resultModel()->line(1)));
     QCOMPARE(enabledItems(0), (QStringList{"N6", "N7", "N10"}));
     QCOMPARE(enabledItems(2), (QStringList{"N2", "N9", "N4", "N1", "N6", "N7", "N10"}));
     QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("開啟此檔案"));
