@@ -198,7 +198,10 @@ FileEncoding fileEncoding(std::string_view bytes, std::string_view setting,
     if (setting != kEncodingAuto) {
         if (sameName(setting, "UTF-8"))
             return {{}, bytes.starts_with("\xEF\xBB\xBF") ? 3u : 0u};
-        return {std::string(setting), 0};
+        // The mark of the byte order named is no text either.
+        const bool marked = (sameName(setting, "UTF-16LE") && bytes.starts_with("\xFF\xFE"))
+                            || (sameName(setting, "UTF-16BE") && bytes.starts_with("\xFE\xFF"));
+        return {std::string(setting), marked ? 2u : 0u};
     }
     switch (autoReading(bytes)) {
     case AutoReading::AsIs:

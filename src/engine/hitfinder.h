@@ -1,11 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// What the walk worker needs of a matcher: the hit lines of one buffer. Implementations are
+// What the walk worker needs of a matcher: the hits of one buffer. Implementations are
 // immutable once made, so the worker's threads share one.
 class HitFinder
 {
@@ -14,8 +15,22 @@ public:
 
     // Called between slices of a long buffer; returns false to end the search early (a stop).
     using Checkpoint = std::function<bool()>;
+    // Gets each hit's 1-based line number and offset, in order; returns false to end early.
+    using HitVisitor = std::function<bool(uint64_t line, size_t pos)>;
 
     // Appends a hit line per hit to `lines`; returns the number of hits.
     virtual size_t search(std::string_view buffer, std::vector<std::string> &lines,
                           const Checkpoint &checkpoint = {}) const = 0;
+
+    // Visits the hits that search() turns into lines; returns the number visited.
+    virtual size_t forEachHit(std::string_view buffer, const HitVisitor &visit,
+                              const Checkpoint &checkpoint = {}) const = 0;
+
+    // False when `bytes`, read in any encoding that keeps ASCII characters as their single
+    // bytes, can hold no hit: such a file needs no work on its encoding.
+    virtual bool mayHit(std::string_view bytes) const = 0;
+
+    // UTF-8 text every hit holds, whose form in a legacy encoding tells a short file's
+    // encoding; may be empty.
+    virtual std::string_view encodingHint() const = 0;
 };

@@ -1,10 +1,12 @@
 #include "engine/regexmatcher.h"
 
+#include "common/bytes.h"
+
 #include <re2/filtered_re2.h>
 #include <re2/re2.h>
 
 #include <algorithm>
-#include <charconv>
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -42,8 +44,9 @@ RE2::Options engineOptions(bool caseSensitive)
 // names the literals ("atoms") a match may need; an atom without which the pattern can never
 // pass is required. Pieces are cut at bytes the SIMD scan cannot fold safely: non-ASCII, line
 // breaks, and where case folding may apply "k" and "s" (Unicode folds the Kelvin sign and the
-// long s onto them).
-std::string findRequiredLiteral(const std::string &pattern, bool caseSensitive)
+// long s onto them). `longestAtom` gets the longest required atom uncut.
+std::string findRequiredLiteral(const std::string &pattern, bool caseSensitive,
+                                std::string &longestAtom)
 {
     re2::FilteredRE2 filter(2);
     int id = 0;
@@ -62,6 +65,8 @@ std::string findRequiredLiteral(const std::string &pattern, bool caseSensitive)
         filter.AllPotentials(others, &passing);
         if (!passing.empty())
             continue;
+        if (atoms[i].size() > longestAtom.size())
+            longestAtom = atoms[i];
         std::string piece;
         for (const char c : atoms[i] + '\x80') {
             const auto b = static_cast<unsigned char>(c);
@@ -75,6 +80,100 @@ std::string findRequiredLiteral(const std::string &pattern, bool caseSensitive)
         }
     }
     return best;
+}
+
+// The longest run of plain ASCII characters, as written, that every match holds: a run at the
+// pattern's top level (outside groups and classes, with no alternation there) that no repetition
+// applies to. Empty where flags or quoting could change what the characters mean. A
+// case-sensitive scan for it passes far fewer lines than one for the folded literal.
+std::string findCasedLiteral(std::string_view p)
+{
+    if (p.find("(?") != std::string_view::npos || p.find("\\Q") != std::string_view::npos)
+        return {};
+    const size_t n = p.size();
+    std::string best, run;
+    auto endRun = [&] {
+        if (run.size() > best.size())
+            best = run;
+        run.clear();
+    };
+    int depth = 0;
+    for (size_t i = 0; i < n;) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        if (c == '[') {
+            endRun();
+            size_t j = i + 1;
+            if (j < n && p[j] == '^')
+                ++j;
+            if (j < n && p[j] == ']')
+                ++j;
+            while (j < n && p[j] != ']') {
+                if (p[j] == '\\') {
+                    j += 2;
+                } else if (p[j] == '[' && j + 1 < n && p[j + 1] == ':') {
+                    const size_t close = p.find(":]", j + 2);
+                    if (close == std::string_view::npos)
+                        return {};
+                    j = close + 2;
+                } else {
+                    ++j;
+                }
+            }
+            if (j >= n)
+                return {};
+            i = j + 1;
+        } else if (c == '\\') {
+            if (i + 1 >= n)
+                return {};
+            const auto e = static_cast<unsigned char>(p[i + 1]);
+            i += 2;
+            if (std::isalnum(e)) {
+                // A class, an assertion or a character code, with what belongs to it.
+                endRun();
+                if ((e == 'x' || e == 'p' || e == 'P') && i < n && p[i] == '{') {
+                    const size_t close = p.find('}', i);
+                    if (close == std::string_view::npos)
+                        return {};
+                    i = close + 1;
+                } else if (e == 'x') {
+                    i += 2;
+                } else if (e == 'p' || e == 'P') {
+                    i += 1;
+                } else if (e >= '0' && e <= '7') {
+                    for (int k = 0; k < 2 && i < n && p[i] >= '0' && p[i] <= '7'; ++k)
+                        ++i;
+                }
+            } else if (depth == 0 && e > 0x20 && e < 0x7F) {
+                run += char(e);
+            } else {
+                endRun();
+            }
+        } else if (c == '*' || c == '+' || c == '?' || c == '{') {
+            // Repeats the atom before: a character of the run when the run is not empty.
+            if (!run.empty())
+                run.pop_back();
+            endRun();
+            if (c == '{') {
+                const size_t close = p.find('}', i);
+                i = close == std::string_view::npos ? n : close;
+            }
+            ++i;
+        } else {
+            if (c == '(')
+                ++depth;
+            else if (c == ')')
+                --depth;
+            else if (c == '|' && depth == 0)
+                return {};
+            if (depth == 0 && c >= 0x20 && c < 0x7F && !std::strchr("()|.^$", c))
+                run += char(c);
+            else
+                endRun();
+            ++i;
+        }
+    }
+    endRun();
+    return depth == 0 ? best : std::string();
 }
 
 } // namespace
@@ -134,8 +233,14 @@ RegexMatcher::RegexMatcher(std::string pattern, bool caseSensitive, bool wholeWo
     m_re = std::make_unique<re2::RE2>(wrapped, engineOptions(caseSensitive));
     if (!m_re->ok())
         return;
-    m_literal = findRequiredLiteral(m_pattern, caseSensitive);
-    if (!m_literal.empty())
+    m_literal = findRequiredLiteral(m_pattern, caseSensitive, m_hint);
+    // A pattern that is plain text hints with its own letters, as the literal mode does.
+    if (RE2::QuoteMeta(m_pattern) == m_pattern)
+        m_hint = caseSensitive ? m_pattern : vx::toAsciiLower(m_pattern);
+    const std::string cased = caseSensitive ? findCasedLiteral(m_pattern) : std::string();
+    if (cased.size() >= 2 && cased.size() >= m_literal.size())
+        m_prefilter.emplace(cased, true, false);
+    else if (!m_literal.empty())
         m_prefilter.emplace(m_literal, false, false);
 }
 
@@ -268,15 +373,28 @@ size_t RegexMatcher::search(std::string_view buffer, std::vector<std::string> &l
     return forEachMatch(
         buffer,
         [&](const RegexMatch &m) {
-            const std::string_view context = contextView(buffer, m.start);
-            char number[24];
-            const auto numberEnd = std::to_chars(number, number + sizeof number, m.line).ptr;
-            std::string &hitLine = lines.emplace_back();
-            hitLine.reserve(8 + size_t(numberEnd - number) + context.size());
-            hitLine.append("   (", 4).append(number, numberEnd).append("): ", 3).append(context);
+            appendHitLine(lines, m.line, contextView(buffer, m.start));
             return true;
         },
         checkpoint);
+}
+
+size_t RegexMatcher::forEachHit(std::string_view buffer, const HitVisitor &visit,
+                                const Checkpoint &checkpoint) const
+{
+    return forEachMatch(
+        buffer, [&](const RegexMatch &m) { return visit(m.line, m.start); }, checkpoint);
+}
+
+bool RegexMatcher::mayHit(std::string_view bytes) const
+{
+    // The required bytes are ASCII, so they keep their bytes in such an encoding.
+    return ok() && (!m_prefilter || m_prefilter->find(bytes, 0) != std::string_view::npos);
+}
+
+std::string_view RegexMatcher::encodingHint() const
+{
+    return m_hint;
 }
 
 bool RegexMatcher::matchesName(std::string_view name) const

@@ -34,8 +34,9 @@ struct RegexMatch
 // mode.
 //
 // Speed: the literal bytes every match must hold are looked for first with the literal
-// matcher's SIMD scan, and the engine runs only on lines that hold them; a pattern without such
-// bytes runs over the whole buffer at once when the buffer has no CR.
+// matcher's SIMD scan (as written when case matters, which passes fewer lines), and the engine
+// runs only on lines that hold them; a pattern without such bytes runs over the whole buffer at
+// once when the buffer has no CR.
 class RegexMatcher final : public HitFinder
 {
 public:
@@ -52,6 +53,11 @@ public:
 
     size_t search(std::string_view buffer, std::vector<std::string> &lines,
                   const Checkpoint &checkpoint = {}) const override;
+    size_t forEachHit(std::string_view buffer, const HitVisitor &visit,
+                      const Checkpoint &checkpoint = {}) const override;
+    bool mayHit(std::string_view bytes) const override;
+    // The longest text every match holds (lower case when case is folded).
+    std::string_view encodingHint() const override;
 
     // Calls `visit` for each match in order until it returns false; returns the matches seen.
     using Visitor = std::function<bool(const RegexMatch &)>;
@@ -74,5 +80,6 @@ private:
     bool m_wholeBufferAllowed = false; // "^" and "$" can be left to the engine's line mode
     std::unique_ptr<re2::RE2> m_re;
     std::string m_literal;
+    std::string m_hint;
     std::optional<TextMatcher> m_prefilter;
 };

@@ -215,8 +215,8 @@ size_t TextMatcher::find(std::string_view buffer, size_t from) const
                          from, buffer.size() - len + 1);
 }
 
-size_t TextMatcher::search(std::string_view buffer, std::vector<std::string> &lines,
-                           const Checkpoint &checkpoint) const
+template<typename Visit>
+size_t TextMatcher::scan(std::string_view buffer, Visit &&visit, const Checkpoint &checkpoint) const
 {
     const size_t len = m_pattern.size();
     const size_t size = buffer.size();
@@ -236,13 +236,9 @@ size_t TextMatcher::search(std::string_view buffer, std::vector<std::string> &li
         } else {
             line += countLineBreaks(buffer, counted, h);
             counted = h;
-            const std::string_view context = contextView(buffer, h);
-            char number[24];
-            const auto numberEnd = std::to_chars(number, number + sizeof number, line + 1).ptr;
-            std::string &hitLine = lines.emplace_back();
-            hitLine.reserve(8 + size_t(numberEnd - number) + context.size());
-            hitLine.append("   (", 4).append(number, numberEnd).append("): ", 3).append(context);
             ++hits;
+            if (!visit(line + 1, h))
+                break;
             from = h + len;
         }
         if (from >= nextCheck && from < end) {
@@ -252,6 +248,46 @@ size_t TextMatcher::search(std::string_view buffer, std::vector<std::string> &li
         }
     }
     return hits;
+}
+
+size_t TextMatcher::search(std::string_view buffer, std::vector<std::string> &lines,
+                           const Checkpoint &checkpoint) const
+{
+    return scan(
+        buffer,
+        [&](uint64_t line, size_t pos) {
+            appendHitLine(lines, line, contextView(buffer, pos));
+            return true;
+        },
+        checkpoint);
+}
+
+size_t TextMatcher::forEachHit(std::string_view buffer, const HitVisitor &visit,
+                               const Checkpoint &checkpoint) const
+{
+    return scan(buffer, visit, checkpoint);
+}
+
+bool TextMatcher::mayHit(std::string_view bytes) const
+{
+    // A text beyond ASCII has other bytes in a legacy encoding than in UTF-8.
+    const bool ascii = std::all_of(m_pattern.begin(), m_pattern.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return !ascii || find(bytes, 0) != std::string_view::npos;
+}
+
+std::string_view TextMatcher::encodingHint() const
+{
+    return m_pattern;
+}
+
+void appendHitLine(std::vector<std::string> &lines, uint64_t line, std::string_view context)
+{
+    char number[24];
+    const auto numberEnd = std::to_chars(number, number + sizeof number, line).ptr;
+    std::string &hitLine = lines.emplace_back();
+    hitLine.reserve(8 + size_t(numberEnd - number) + context.size());
+    hitLine.append("   (", 4).append(number, numberEnd).append("): ", 3).append(context);
 }
 
 std::string hitContext(std::string_view buffer, size_t pos)

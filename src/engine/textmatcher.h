@@ -31,6 +31,11 @@ public:
     size_t search(std::string_view buffer, std::vector<std::string> &lines,
                   const Checkpoint &checkpoint = {}) const override;
 
+    size_t forEachHit(std::string_view buffer, const HitVisitor &visit,
+                      const Checkpoint &checkpoint = {}) const override;
+    bool mayHit(std::string_view bytes) const override;
+    std::string_view encodingHint() const override;
+
     // Finds the first match at or after `from`, or npos.
     size_t find(std::string_view buffer, size_t from) const;
 
@@ -39,6 +44,8 @@ public:
     static void useWideVectors(bool use);
 
 private:
+    template<typename Visit>
+    size_t scan(std::string_view buffer, Visit &&visit, const Checkpoint &checkpoint) const;
     size_t findCandidate(const unsigned char *data, size_t size, size_t from, size_t end) const;
     bool matchesAt(const unsigned char *data, size_t size, size_t pos) const;
 
@@ -47,6 +54,9 @@ private:
     bool m_wholeWord;
     size_t m_index1 = 0, m_index2 = 0; // the two pattern bytes the SIMD scan looks for
 };
+
+// Appends the hit line "   (" line "): " context.
+void appendHitLine(std::vector<std::string> &lines, uint64_t line, std::string_view context);
 
 // The context of a hit at `pos` as its hit line shows it: a piece of the buffer.
 std::string hitContext(std::string_view buffer, size_t pos);

@@ -242,13 +242,8 @@ TWalkThread::searchFileBlock(const std::string &path, FileView &view, const HitF
     // Room for a hit line is made before each copy out of the file, so a read cut short by a
     // shrinking file leaves `lines` whole.
     size_t found = 0;
-    // Files in other encodings are decoded for literal text only; a regular expression
-    // matches the file's bytes.
-    const auto *literal = dynamic_cast<const TextMatcher *>(&matcher);
-    const bool whole = view.guardedRead([&] {
-        found = literal ? searchEncodedFile(view.bytes(), *literal, encoding, lines, checkpoint)
-                        : matcher.search(view.bytes(), lines, checkpoint);
-    });
+    const bool whole = view.guardedRead(
+        [&] { found = searchEncodedFile(view.bytes(), matcher, encoding, lines, checkpoint); });
     view.UnmapFile();
     if (!whole) {
         if (error)

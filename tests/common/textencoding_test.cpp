@@ -118,6 +118,10 @@ TEST(TextEncoding, SettingsOtherThanAuto)
     EXPECT_EQ(vx::fileEncoding(big5, "bytes", "Big5").name, "");
     EXPECT_EQ(vx::fileEncoding(big5, "GBK", "Big5").name, "GBK");
     EXPECT_EQ(vx::fileEncoding("\xEF\xBB\xBFx", "UTF-8", "Big5").bomLength, 3u);
+    // A byte-order mark that fits the encoding set is left out of the text; another is text.
+    EXPECT_EQ(vx::fileEncoding("\xFF\xFEx\0", "UTF-16LE", "Big5").bomLength, 2u);
+    EXPECT_EQ(vx::fileEncoding("\xFE\xFF\0x", "utf-16be", "Big5").bomLength, 2u);
+    EXPECT_EQ(vx::fileEncoding("\xFE\xFFx\0", "UTF-16LE", "Big5").bomLength, 0u);
     EXPECT_TRUE(vx::usableEncodingSetting("auto"));
     EXPECT_TRUE(vx::usableEncodingSetting("bytes"));
     EXPECT_TRUE(vx::usableEncodingSetting("Shift_JIS"));

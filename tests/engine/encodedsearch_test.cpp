@@ -3,6 +3,8 @@
 
 #include "common/bytes.h"
 #include "common/textencoding.h"
+#include "engine/hitmarker.h"
+#include "engine/regexmatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +18,20 @@ using Lines = std::vector<std::string>;
 const vx::EncodingMode kAuto{"auto", "windows-1252"};
 const vx::EncodingMode kBytes{"bytes", "windows-1252"};
 
+Lines searchWith(std::string_view bytes, const HitFinder &finder, const vx::EncodingMode &mode)
+{
+    Lines lines;
+    const size_t hits = searchEncodedFile(bytes, finder, mode, lines);
+    EXPECT_EQ(hits, lines.size());
+    return lines;
+}
+
 Lines search(std::string_view bytes, const std::string &text, const vx::EncodingMode &mode,
              bool caseSensitive = true)
 {
-    const TextMatcher matcher(caseSensitive ? text : vx::toAsciiLower(text), caseSensitive, false);
-    Lines lines;
-    const size_t hits = searchEncodedFile(bytes, matcher, mode, lines);
-    EXPECT_EQ(hits, lines.size());
-    return lines;
+    return searchWith(
+        bytes, TextMatcher(caseSensitive ? text : vx::toAsciiLower(text), caseSensitive, false),
+        mode);
 }
 
 const std::string &sample(const std::string &name)
@@ -238,6 +246,123 @@ TEST(EncodedSearch, SingleByteDecodingAgreesWithTheByteSearch)
         }
         for (const char *pattern : patterns) {
             const TextMatcher matcher(pattern, true, round % 2 == 1);
+            Lines raw, decoded;
+            matcher.search(buffer, raw);
+            std::vector<uint32_t> offsets;
+            const std::string text = vx::decodeToUtf8(buffer, "windows-1252", &offsets);
+            searchDecodedText(text, offsets, matcher, decoded);
+            for (auto &l : raw)
+                l = vx::decodeToUtf8(l, "windows-1252");
+            ASSERT_EQ(decoded, raw) << "round " << round << " pattern " << pattern;
+        }
+    }
+}
+
+struct RegexCase
+{
+    const char *pattern;
+    const char *literal; // the same search as literal text; null when there is none
+    bool caseSensitive;
+    Lines expected;
+    const char *marked; // what the hit marker marks in each hit line
+};
+
+struct EncodedText
+{
+    const char *name;
+    std::string text;
+    std::vector<const char *> encodings;
+    std::vector<RegexCase> cases;
+};
+
+// A regular expression reads a file in the same text as the literal search: decoded UTF-16 and
+// legacy files give the UTF-8 file's hit lines, in "auto" and in the file's own encoding, and
+// the hit marker marks the match in those lines.
+TEST(EncodedSearch, RegexMatchesTheDecodedText)
+{
+    const std::string latin2 = "the naïve GIT_WORK_DIR à la française";
+    const std::string latin4 = "last: “naïve” au lait";
+    const std::string chinese1 = "plain line 这是一个中文文件";
+    const std::string chinese2 = "包含中文字 GIT_WORK_DIR，简体中文测试。";
+    const std::string chinese4 = "last: 中文";
+    const std::vector<EncodedText> texts = {
+        {"Latin",
+         "plain line: Café crème brûlée\n" + latin2 + "\r\nno hit\n" + latin4 + "\n",
+         {"UTF-8", "UTF-16LE", "UTF-16BE", "windows-1252"},
+         {
+             {"naïve", "naïve", true, {"   (2): " + latin2, "   (4): " + latin4}, "naïve"},
+             {"na.ve", nullptr, true, {"   (2): " + latin2, "   (4): " + latin4}, "naïve"},
+             {"NAÏVE", nullptr, false, {"   (2): " + latin2, "   (4): " + latin4}, "naïve"},
+             {"GIT_[A-Z]+_DIR", "GIT_WORK_DIR", true, {"   (2): " + latin2}, "GIT_WORK_DIR"},
+             {"“[^”]+”", "“naïve”", true, {"   (4): " + latin4}, "“naïve”"},
+             {"française$", "française", true, {"   (2): " + latin2}, "française"},
+             {"na[^ï]ve", nullptr, true, {}, ""},
+         }},
+        {"Chinese",
+         chinese1 + "\n" + chinese2 + "\r\nno hit\n" + chinese4 + "\n",
+         {"UTF-8", "UTF-16LE", "UTF-16BE", "GBK"},
+         {
+             {"中文",
+              "中文",
+              true,
+              {"   (1): " + chinese1, "   (2): " + chinese2, "   (2): " + chinese2,
+               "   (4): " + chinese4},
+              "中文"},
+             {"中.",
+              nullptr,
+              true,
+              {"   (1): " + chinese1, "   (2): " + chinese2, "   (2): " + chinese2,
+               "   (4): " + chinese4},
+              "中文"},
+             {"GIT_[A-Z]+_DIR", "GIT_WORK_DIR", true, {"   (2): " + chinese2}, "GIT_WORK_DIR"},
+             {"^last: \\S+$", nullptr, true, {"   (4): " + chinese4}, "last: 中文"},
+         }},
+    };
+    for (const EncodedText &t : texts) {
+        for (const char *encoding : t.encodings) {
+            std::string bytes = encodeText(t.text, encoding);
+            if (std::string_view(encoding) == "UTF-16LE")
+                bytes.insert(0, "\xFF\xFE");
+            else if (std::string_view(encoding) == "UTF-16BE")
+                bytes.insert(0, "\xFE\xFF");
+            for (const vx::EncodingMode &mode : {kAuto, vx::EncodingMode{encoding, "windows-1252"}})
+                for (const RegexCase &c : t.cases) {
+                    SCOPED_TRACE(std::string(t.name) + " in " + encoding + ", mode " + mode.setting
+                                 + ": " + c.pattern);
+                    const RegexMatcher regex(c.pattern, c.caseSensitive, false);
+                    ASSERT_TRUE(regex.ok());
+                    const Lines lines = searchWith(bytes, regex, mode);
+                    EXPECT_EQ(lines, c.expected);
+                    if (c.literal)
+                        EXPECT_EQ(search(bytes, c.literal, mode, c.caseSensitive), c.expected);
+                    const HitMarker marker(c.pattern, c.caseSensitive, false, true);
+                    for (const std::string &line : lines) {
+                        const auto marks = marker.hitLineMarks(line);
+                        ASSERT_FALSE(marks.empty()) << line;
+                        EXPECT_EQ(line.substr(marks[0].begin, marks[0].end - marks[0].begin),
+                                  c.marked)
+                            << line;
+                    }
+                }
+        }
+    }
+}
+
+// Against the bytes, as for literal text: a single-byte file decoded gives the regular
+// expression's hit lines of the raw bytes, decoded, for patterns of ASCII.
+TEST(EncodedSearch, SingleByteDecodingAgreesWithTheByteSearchForRegex)
+{
+    std::mt19937 random(13);
+    const std::string alphabet = "ab \xE9\xE8\x93";
+    const char *patterns[] = {"ab|ba", "a b+", "b$", "^a", "(?i)A[ b]"};
+    for (int round = 0; round < 1000; ++round) {
+        std::string buffer(random() % 600, ' ');
+        for (char &c : buffer) {
+            const unsigned pick = random() % 400;
+            c = pick == 0 ? '\n' : pick == 1 ? '\r' : alphabet[pick % alphabet.size()];
+        }
+        for (const char *pattern : patterns) {
+            const RegexMatcher matcher(pattern, true, round % 2 == 1);
             Lines raw, decoded;
             matcher.search(buffer, raw);
             std::vector<uint32_t> offsets;

@@ -241,9 +241,12 @@ TEST(RegexMatcher, AgreesWithLineByLineMatchingOnGeneratedBuffers)
     const std::vector<std::string> pieces
         = {"a", "b", "ab", " ", "\n", "\r", "\r\n", "_", "é", "K", "ke", "\xff", "abc", "xy"};
     const std::vector<std::string> patterns
-        = {"a",       "ab",   "^a",     "b$",      "a+b",    "\\bab\\b", "a|b",
-           "a*",      "[^a]", "ab\\s*", "é",       "(?i)AB", "^$",       "abc|xy",
-           "ke[a-z]", "\\w+", "$",      "(?-m)^a", "\\Aa",   "b\\z",     "(a|b)c"};
+        = {"a", "ab", "^a", "b$", "a+b", "\\bab\\b", "a|b", "a*", "[^a]", "ab\\s*", "é", "(?i)AB",
+           "^$", "abc|xy", "ke[a-z]", "\\w+", "$", "(?-m)^a", "\\Aa", "b\\z", "(a|b)c",
+           // Literal text around repetitions, groups, classes and escapes, as written: only
+           // the characters every match holds may be looked for first.
+           "abc?", "xyc{0}a", "Ke{1,}", "(ab)?xy", "a\\x62c", "a\\x{62}c", "[(]?ab", "ab[]a]b",
+           "\\pLb", "_\\bab", "a\\142c", "Ke|ab", "(?i)Ke", "ab\\\\?c"};
     std::mt19937 random(20261216);
     for (int round = 0; round < 300; ++round) {
         std::string file;

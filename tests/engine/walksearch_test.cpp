@@ -1,3 +1,4 @@
+#include "encodedtext.h"
 #include "engine/walksearch.h"
 #include "recordinghost.h"
 #include "temptree.h"
@@ -261,6 +262,37 @@ TEST(WalkThread, SearchTextIsTrimmedAndFoldedOnce)
     worker.WaitFor();
     EXPECT_EQ(host.results(),
               blockOf(tree.path("a.txt"), {"   (1): KEY key", "   (1): KEY key"}, "key"));
+}
+
+// A pattern that is plain text finds in encoded files what the literal search finds, in the
+// same blocks, whether the mode decodes every file or reads each in one encoding.
+TEST(WalkThread, RegexAndLiteralSearchesReadEncodedFilesAlike)
+{
+    const std::string text = "plain\nthe naïve one\r\nnaïve again “quoted”\n";
+    TempTree tree({{"a.txt", text},
+                   {"b.txt", "\xFF\xFE" + encodeText(text, "UTF-16LE")},
+                   {"c.txt", "\xFE\xFF" + encodeText(text, "UTF-16BE")},
+                   {"d.txt", encodeText(text, "windows-1252")}});
+    const auto run = [&](bool regex, const vx::EncodingMode &mode, const char *file) {
+        HookHost host;
+        TWalkThread worker(host, true, "naïve", 0, false, regex, mode);
+        worker.AddFile(tree.path(file));
+        worker.Finish();
+        worker.WaitFor();
+        return host.results();
+    };
+    const Lines hits = {"   (2): the naïve one", "   (3): naïve again “quoted”"};
+    for (const char *file : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
+        const Lines expected = blockOf(tree.path(file), hits, "naïve");
+        const vx::EncodingMode mode{"auto", "windows-1252"};
+        SCOPED_TRACE(file);
+        EXPECT_EQ(run(false, mode, file), expected);
+        EXPECT_EQ(run(true, mode, file), expected);
+    }
+    const vx::EncodingMode legacy{"windows-1252", "windows-1252"};
+    EXPECT_EQ(run(true, legacy, "d.txt"), blockOf(tree.path("d.txt"), hits, "naïve"));
+    // In "bytes" the legacy file's bytes are not the pattern's.
+    EXPECT_EQ(run(true, {"bytes", "windows-1252"}, "d.txt"), Lines{});
 }
 
 TEST(WalkThread, ReadAndMappedFilesGiveTheSameLines)
