@@ -331,17 +331,18 @@ ProjectIndex::Reading ProjectIndex::readingOf(AutoReading reading)
 std::optional<unsigned> ProjectIndex::readAnyway(const EncodingMode &mode, std::string_view text,
                                                  bool regex)
 {
-    // A regular expression and the "bytes" mode match the files' own bytes.
-    if (regex || mode.setting == kEncodingBytes)
+    // The "bytes" mode matches the files' own bytes.
+    if (mode.setting == kEncodingBytes)
         return 0u;
     const bool ascii = std::all_of(text.begin(), text.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (mode.setting == kEncodingAuto) {
         // An ASCII text has its own bytes in UTF-8 and in every legacy encoding without a mark,
-        // and a legacy file is decoded only where those bytes occur; any other text may take
-        // other bytes in a legacy file. UTF-16 files are always decoded.
+        // and a legacy file is decoded only where those bytes occur; any other text, and the
+        // literal a regular expression's matches hold in the decoded text, may take other bytes
+        // in a legacy file. UTF-16 files are always decoded.
         unsigned read = bitOf(UnknownReading) | bitOf(ReadUtf16);
-        if (!ascii)
+        if (!ascii || regex)
             read |= bitOf(ReadLegacy);
         return read;
     }

@@ -60,7 +60,8 @@ public:
     static Reading readingOf(AutoReading reading);
     static constexpr unsigned bitOf(Reading reading) { return 1u << reading; }
     // The readings (bits of bitOf) of the files a search must read whatever their trigrams, for
-    // the text it looks up in the index; nothing when the index cannot narrow the search.
+    // the text it looks up in the index (a regular expression's required literal); nothing when
+    // the index cannot narrow the search.
     static std::optional<unsigned> readAnyway(const EncodingMode &mode, std::string_view text,
                                               bool regex);
     static constexpr uint32_t kTableEnd = 0xFFFFFFFFu;

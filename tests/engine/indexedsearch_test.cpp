@@ -256,7 +256,7 @@ TEST_F(IndexedSearchTest, WhichFilesADecodingSearchReadsWhateverTheIndexSays)
         {"auto, ASCII ignoring case", in("auto", {"git_root_dir", false}), utf16},
         {"auto, Chinese", in("auto", {"中文"}), decoded},
         {"auto, Latin", in("auto", {"crème"}), decoded},
-        {"auto, regular expression", in("auto", regex), std::vector<std::string>{}},
+        {"auto, regular expression", in("auto", regex), decoded},
         {"single-byte legacy, ASCII", in("windows-1252", {"GIT_ROOT_DIR"}),
          std::vector<std::string>{}},
         {"single-byte legacy, non-ASCII", in("windows-1252", {"crème"}), std::nullopt},

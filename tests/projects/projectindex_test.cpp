@@ -607,7 +607,9 @@ TEST(ProjectIndexTest, WhatASearchReadsWhateverTheTrigrams)
         {"bytes, non-ASCII", "bytes", "caf\xc3\xa9", false, 0u},
         {"auto, ASCII", "auto", "return", false, unknown | utf16},
         {"auto, non-ASCII", "auto", "caf\xc3\xa9", false, unknown | utf16 | legacy},
-        {"auto, regular expression's literal", "auto", "caf\xc3\xa9", true, 0u},
+        {"auto, regular expression's ASCII literal", "auto", "return", true,
+         unknown | utf16 | legacy},
+        {"bytes, regular expression", "bytes", "return", true, 0u},
         {"UTF-8, non-ASCII", "UTF-8", "caf\xc3\xa9", false, 0u},
         {"UTF-8 in lower case", "utf-8", "caf\xc3\xa9", false, 0u},
         {"single-byte legacy, ASCII", "windows-1252", "return", false, 0u},
@@ -615,7 +617,8 @@ TEST(ProjectIndexTest, WhatASearchReadsWhateverTheTrigrams)
         {"double-byte legacy, ASCII", "GBK", "return", false, std::nullopt},
         {"UTF-16, ASCII", "UTF-16LE", "return", false, std::nullopt},
         {"EBCDIC, ASCII", "IBM037", "return", false, std::nullopt},
-        {"fixed encoding, regular expression", "Shift_JIS", "return", true, 0u},
+        {"single-byte legacy, regular expression", "windows-1252", "return", true, 0u},
+        {"double-byte legacy, regular expression", "Shift_JIS", "return", true, std::nullopt},
     };
     for (const Case &c : cases) {
         EncodingMode mode;
