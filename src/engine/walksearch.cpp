@@ -238,7 +238,7 @@ TWalkThread::searchFileBlock(const std::string &path, FileView &view, const HitF
             *error = std::strerror(view.error());
         return lines;
     }
-    lines.push_back(vx::escapeLineBreaks(path));
+    lines.emplace_back(); // the path line, written once the file has hits
     // Room for a hit line is made before each copy out of the file, so a read cut short by a
     // shrinking file leaves `lines` whole.
     size_t found = 0;
@@ -253,6 +253,7 @@ TWalkThread::searchFileBlock(const std::string &path, FileView &view, const HitF
     *hits = found;
     if (*hits == 0)
         return {};
+    lines.front() = vx::escapeLineBreaks(path);
     lines.push_back("Found \"" + searchText + "\"  " + std::to_string(*hits) + "  times.");
     lines.emplace_back(vx::kSeparatorLine);
     return lines;

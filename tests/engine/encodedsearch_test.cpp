@@ -333,8 +333,9 @@ TEST(EncodedSearch, RegexMatchesTheDecodedText)
                     ASSERT_TRUE(regex.ok());
                     const Lines lines = searchWith(bytes, regex, mode);
                     EXPECT_EQ(lines, c.expected);
-                    if (c.literal)
+                    if (c.literal) {
                         EXPECT_EQ(search(bytes, c.literal, mode, c.caseSensitive), c.expected);
+                    }
                     const HitMarker marker(c.pattern, c.caseSensitive, false, true);
                     for (const std::string &line : lines) {
                         const auto marks = marker.hitLineMarks(line);
