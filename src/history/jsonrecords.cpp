@@ -89,6 +89,18 @@ std::string record(const char *type, json body)
     return r.dump();
 }
 
+std::string endRecord(const json &pathData, const JsonFileCounts &counts)
+{
+    json stats = json::object();
+    stats["matched_lines"] = counts.matchedLines;
+    stats["matches"] = counts.matches;
+    json end = json::object();
+    end["path"] = pathData;
+    end["binary_offset"] = nullptr;
+    end["stats"] = std::move(stats);
+    return record("end", std::move(end));
+}
+
 struct Hit
 {
     uint64_t line;
@@ -204,14 +216,7 @@ std::vector<std::string> contentPageRecords(const std::function<std::string_view
     JsonFileCounts counts;
     const auto closeBlock = [&] {
         if (counts.matches > 0) {
-            json stats = json::object();
-            stats["matched_lines"] = counts.matchedLines;
-            stats["matches"] = counts.matches;
-            json end = json::object();
-            end["path"] = pathData;
-            end["binary_offset"] = nullptr;
-            end["stats"] = std::move(stats);
-            records.push_back(record("end", std::move(end)));
+            records.push_back(endRecord(pathData, counts));
             totals.matchedLines += counts.matchedLines;
             totals.matches += counts.matches;
             ++files;
@@ -331,14 +336,7 @@ std::vector<std::string> jsonFileRecords(const std::string &path, std::string_vi
         match["submatches"] = std::move(submatches);
         records.push_back(record("match", std::move(match)));
     }
-    json stats = json::object();
-    stats["matched_lines"] = counts.matchedLines;
-    stats["matches"] = counts.matches;
-    json end = json::object();
-    end["path"] = pathData;
-    end["binary_offset"] = nullptr;
-    end["stats"] = std::move(stats);
-    records.push_back(record("end", std::move(end)));
+    records.push_back(endRecord(pathData, counts));
     return records;
 }
 

@@ -230,22 +230,23 @@ TEST(EncodedSearch, ContextCountsTheFilesOwnBytes)
     }
 }
 
-// Against the bytes: a single-byte file decoded gives exactly the byte search's hit lines,
-// decoded, for any mix of text, line breaks and accented letters.
-TEST(EncodedSearch, SingleByteDecodingAgreesWithTheByteSearch)
+// Random single-byte buffers (text, line breaks, accented letters): the decoded search must
+// give exactly the byte search's hit lines, decoded. Lines of a few hundred bytes, so hits lie
+// near and far from a line's ends.
+template<class Matcher>
+void expectDecodingAgreesWithTheBytes(unsigned seed, int rounds,
+                                      std::initializer_list<const char *> patterns)
 {
-    std::mt19937 random(11);
-    // Lines of a few hundred bytes, so hits lie near and far from a line's ends.
+    std::mt19937 random(seed);
     const std::string alphabet = "ab \xE9\xE8\x93";
-    const char *patterns[] = {"a", "ab", "ba", "b a"};
-    for (int round = 0; round < 2000; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         std::string buffer(random() % 600, ' ');
         for (char &c : buffer) {
             const unsigned pick = random() % 400;
             c = pick == 0 ? '\n' : pick == 1 ? '\r' : alphabet[pick % alphabet.size()];
         }
         for (const char *pattern : patterns) {
-            const TextMatcher matcher(pattern, true, round % 2 == 1);
+            const Matcher matcher(pattern, true, round % 2 == 1);
             Lines raw, decoded;
             matcher.search(buffer, raw);
             std::vector<uint32_t> offsets;
@@ -256,6 +257,12 @@ TEST(EncodedSearch, SingleByteDecodingAgreesWithTheByteSearch)
             ASSERT_EQ(decoded, raw) << "round " << round << " pattern " << pattern;
         }
     }
+}
+
+// Against the bytes: a single-byte file decoded gives exactly the byte search's hit lines.
+TEST(EncodedSearch, SingleByteDecodingAgreesWithTheByteSearch)
+{
+    expectDecodingAgreesWithTheBytes<TextMatcher>(11, 2000, {"a", "ab", "ba", "b a"});
 }
 
 struct RegexCase
@@ -349,31 +356,11 @@ TEST(EncodedSearch, RegexMatchesTheDecodedText)
     }
 }
 
-// Against the bytes, as for literal text: a single-byte file decoded gives the regular
-// expression's hit lines of the raw bytes, decoded, for patterns of ASCII.
+// The same for a regular expression of ASCII.
 TEST(EncodedSearch, SingleByteDecodingAgreesWithTheByteSearchForRegex)
 {
-    std::mt19937 random(13);
-    const std::string alphabet = "ab \xE9\xE8\x93";
-    const char *patterns[] = {"ab|ba", "a b+", "b$", "^a", "(?i)A[ b]"};
-    for (int round = 0; round < 1000; ++round) {
-        std::string buffer(random() % 600, ' ');
-        for (char &c : buffer) {
-            const unsigned pick = random() % 400;
-            c = pick == 0 ? '\n' : pick == 1 ? '\r' : alphabet[pick % alphabet.size()];
-        }
-        for (const char *pattern : patterns) {
-            const RegexMatcher matcher(pattern, true, round % 2 == 1);
-            Lines raw, decoded;
-            matcher.search(buffer, raw);
-            std::vector<uint32_t> offsets;
-            const std::string text = vx::decodeToUtf8(buffer, "windows-1252", &offsets);
-            searchDecodedText(text, offsets, matcher, decoded);
-            for (auto &l : raw)
-                l = vx::decodeToUtf8(l, "windows-1252");
-            ASSERT_EQ(decoded, raw) << "round " << round << " pattern " << pattern;
-        }
-    }
+    expectDecodingAgreesWithTheBytes<RegexMatcher>(13, 1000,
+                                                   {"ab|ba", "a b+", "b$", "^a", "(?i)A[ b]"});
 }
 
 } // namespace
