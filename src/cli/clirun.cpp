@@ -83,6 +83,7 @@ int runDirectorySearch(const SearchRequest &request, std::FILE *out, std::FILE *
         scanner->Start();
         scanner->WaitFor();
         console.onWriteFailure({});
+        console.flush();
     }
     const int64_t found = console.foundCount();
     writeLine(searchSummaryLine(request.option.SearchText, found));

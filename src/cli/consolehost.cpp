@@ -1,18 +1,29 @@
 #include "cli/consolehost.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+// Result text waits in memory up to this much before one write, unless it goes to a terminal.
+constexpr size_t kWriteSize = size_t(64) << 10;
+
+} // namespace
 
 ConsoleHost::ConsoleHost(std::FILE *out, std::FILE *err, int displayLevel)
     : m_out(out)
     , m_err(err)
     , m_level(displayLevel)
+    , m_writeEachBlock(::isatty(::fileno(out)) == 1)
 {}
 
 void ConsoleHost::progress(const std::string &text)
 {
     if (m_level < 1)
         return;
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    writePending(lock);
     std::fwrite(text.data(), 1, text.size(), m_err);
     std::fputc('\n', m_err);
 }
@@ -35,30 +46,58 @@ void ConsoleHost::appendFileViewLines(std::vector<std::string> lines)
 
 void ConsoleHost::notice(const std::string &text)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    writePending(lock);
     std::fprintf(m_err, "vexlorin-cli: %s\n", text.c_str());
 }
 
 void ConsoleHost::appendResultLines(std::vector<std::string> lines)
 {
-    size_t bytes = 0;
-    for (const auto &line : lines)
-        bytes += line.size() + 1;
-    std::string text;
-    text.reserve(bytes);
-    for (const auto &line : lines)
-        text.append(line).push_back('\n');
     std::unique_lock lock(m_mutex);
+    appendPending(lines);
+    if (m_writeEachBlock || m_pending.size() >= kWriteSize)
+        writePending(lock);
+}
+
+void ConsoleHost::appendPending(const std::vector<std::string> &lines)
+{
     if (m_writeFailed)
         return;
+    size_t bytes = m_pending.size();
+    for (const auto &line : lines)
+        bytes += line.size() + 1;
+    if (bytes > m_pending.capacity())
+        m_pending.reserve(std::max(bytes, kWriteSize + kWriteSize / 2));
+    for (const auto &line : lines)
+        m_pending.append(line).push_back('\n');
+}
+
+void ConsoleHost::flush()
+{
+    std::unique_lock lock(m_mutex);
+    writePending(lock);
+}
+
+// Called with `lock` held; returns with it held. A failed write runs the stop without the lock,
+// since the stop waits for threads that may be handing lines over.
+void ConsoleHost::writePending(std::unique_lock<std::mutex> &lock)
+{
+    if (m_writeFailed || m_pending.empty())
+        return;
     errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), m_out) == text.size() && std::fflush(m_out) == 0)
+    const bool written
+        = std::fwrite(m_pending.data(), 1, m_pending.size(), m_out) == m_pending.size()
+          && std::fflush(m_out) == 0;
+    m_pending.clear();
+    if (written)
         return;
     m_writeFailed = true;
     m_writeError = errno != 0 ? errno : EIO;
+    if (!m_stop)
+        return;
     lock.unlock();
-    if (m_stop)
-        m_stop();
+    m_stop();
+    lock.lock();
 }
 
 void ConsoleHost::onWriteFailure(std::function<void()> stop)
@@ -68,7 +107,8 @@ void ConsoleHost::onWriteFailure(std::function<void()> stop)
 
 void ConsoleHost::fileNotRead(const std::string &path, const std::string &reason)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    writePending(lock);
     ++m_notRead;
     std::fprintf(m_err, "vexlorin-cli: %s: %s\n", path.c_str(), reason.c_str());
 }
@@ -87,7 +127,9 @@ int64_t ConsoleHost::notReadCount() const
 
 void ConsoleHost::writeLine(const std::string &line)
 {
-    appendResultLines({line});
+    std::unique_lock lock(m_mutex);
+    appendPending({line});
+    writePending(lock);
 }
 
 void ConsoleHost::setFoundCount(int64_t count)

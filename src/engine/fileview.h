@@ -33,8 +33,9 @@ public:
 private:
     bool readSome(int fd, size_t &got);
     bool mapWhole(int fd, uint64_t size);
+    bool growBuffer(size_t wanted);
 
-    std::unique_ptr<char[]> m_buffer;
+    char *m_buffer = nullptr; // mapped, m_capacity bytes
     size_t m_capacity = 0;
     void *m_map = nullptr;
     size_t m_mapSize = 0;
