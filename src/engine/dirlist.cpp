@@ -9,6 +9,48 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+void addEntry(DirListing &listing, int dfd, const char *name, unsigned char type, bool withStat)
+{
+    if (name[0] == '.')
+        return;
+    struct stat st;
+    bool haveStat = false;
+    if (type == DT_UNKNOWN) {
+        if (::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return;
+        type = S_ISLNK(st.st_mode)   ? DT_LNK
+               : S_ISDIR(st.st_mode) ? DT_DIR
+               : S_ISREG(st.st_mode) ? DT_REG
+                                     : DT_UNKNOWN;
+        haveStat = type == DT_REG;
+    }
+    if (type == DT_DIR) {
+        listing.dirs.emplace_back(name);
+        return;
+    }
+    if (type == DT_LNK) {
+        // Only links to regular files take part, as the file they name.
+        if (::fstatat(dfd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+            return;
+        haveStat = true;
+        type = DT_REG;
+    }
+    if (type != DT_REG)
+        return;
+    DirEntry entry{name};
+    if (withStat && !haveStat)
+        haveStat = ::fstatat(dfd, name, &st, 0) == 0;
+    if (withStat && haveStat) {
+        entry.size = st.st_size;
+        entry.mtime = st.st_mtime;
+    }
+    listing.files.push_back(std::move(entry));
+}
+
+} // namespace
+
 bool nameOrderLess(const std::string &a, const std::string &b)
 {
     const size_t n = std::min(a.size(), b.size());
@@ -23,54 +65,34 @@ bool nameOrderLess(const std::string &a, const std::string &b)
     return a < b; // std::string compares as unsigned bytes
 }
 
-DirListing listDirectory(const std::string &dir, bool withStat)
+DirListing listDirectory(const std::string &dir, bool withStat, int *keptFd)
 {
     DirListing listing;
-    DIR *d = ::opendir(dir.c_str());
-    if (!d) {
+    if (keptFd)
+        *keptFd = -1;
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    if (dfd < 0) {
         listing.error = errno;
         return listing;
     }
     listing.ok = true;
-    const int dfd = ::dirfd(d);
-    while (const dirent *e = ::readdir(d)) {
-        if (e->d_name[0] == '.')
+    alignas(dirent64) char buffer[32 << 10];
+    for (;;) {
+        const ssize_t got = ::getdents64(dfd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
             continue;
-        unsigned char type = e->d_type;
-        struct stat st;
-        bool haveStat = false;
-        if (type == DT_UNKNOWN) {
-            if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            type = S_ISLNK(st.st_mode)   ? DT_LNK
-                   : S_ISDIR(st.st_mode) ? DT_DIR
-                   : S_ISREG(st.st_mode) ? DT_REG
-                                         : DT_UNKNOWN;
-            haveStat = type == DT_REG;
+        if (got <= 0)
+            break; // the end, or an error part way: what was listed stands
+        for (ssize_t at = 0; at < got;) {
+            const auto *e = reinterpret_cast<const dirent64 *>(buffer + at);
+            at += e->d_reclen;
+            addEntry(listing, dfd, e->d_name, e->d_type, withStat);
         }
-        if (type == DT_DIR) {
-            listing.dirs.emplace_back(e->d_name);
-            continue;
-        }
-        if (type == DT_LNK) {
-            // Only links to regular files take part, as the file they name.
-            if (::fstatat(dfd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
-                continue;
-            haveStat = true;
-            type = DT_REG;
-        }
-        if (type != DT_REG)
-            continue;
-        DirEntry entry{e->d_name};
-        if (withStat && !haveStat)
-            haveStat = ::fstatat(dfd, e->d_name, &st, 0) == 0;
-        if (withStat && haveStat) {
-            entry.size = st.st_size;
-            entry.mtime = st.st_mtime;
-        }
-        listing.files.push_back(std::move(entry));
     }
-    ::closedir(d);
+    if (keptFd)
+        *keptFd = dfd;
+    else
+        ::close(dfd);
     std::sort(listing.files.begin(), listing.files.end(),
               [](const DirEntry &a, const DirEntry &b) { return nameOrderLess(a.name, b.name); });
     std::sort(listing.dirs.begin(), listing.dirs.end(), nameOrderLess);

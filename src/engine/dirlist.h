@@ -27,6 +27,8 @@ struct DirListing
 };
 
 // `withStat`: fill the files' size and last-write time (costs one stat per file).
-DirListing listDirectory(const std::string &dir, bool withStat);
+// With `keptFd` the directory stays open and its descriptor is stored there for the caller to
+// close (-1 when it could not be opened).
+DirListing listDirectory(const std::string &dir, bool withStat, int *keptFd = nullptr);
 
 bool nameOrderLess(const std::string &a, const std::string &b);

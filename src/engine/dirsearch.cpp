@@ -1,13 +1,34 @@
 #include "engine/dirsearch.h"
 
 #include "common/bytes.h"
+#include "engine/dirhandle.h"
 #include "engine/dirlist.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+
+namespace {
+
+// Directories held open for queued files. The scanner is far ahead of the searching threads;
+// beyond this it waits, which keeps well within the descriptors a process may open.
+constexpr int kMaxOpenDirs = 128;
+
+} // namespace
+
+struct TDirThread::OpenDirs
+{
+    std::mutex mutex;
+    std::condition_variable closed; // guarded by mutex
+    int open = 0;                   // guarded by mutex
+    bool waiting = false;           // the scanner waits for closed; guarded by mutex
+};
 
 TDirThread::TDirThread(SearchHost &host, SearchRequest request)
     : TScanThread(host, std::move(request))
     , m_root(m_request.option.SearchPath)
+    , m_openDirs(std::make_shared<OpenDirs>())
 {
     if (!vx::endsWith(m_root, "/"))
         m_root += '/';
@@ -37,10 +58,46 @@ void TDirThread::walk(const std::string &dir)
     }
 }
 
+// False once the search stops. The wait ends when a queued file's directory closes; it looks
+// at the stop flag now and then, as a stop does not wake it.
+bool TDirThread::waitForDirHandle()
+{
+    std::unique_lock lock(m_openDirs->mutex);
+    if (m_openDirs->open >= kMaxOpenDirs) {
+        // Waits till half are closed, so scanner and searching threads do not take turns at
+        // every directory.
+        m_openDirs->waiting = true;
+        while (m_openDirs->open > kMaxOpenDirs / 2) {
+            if (stopRequested())
+                break;
+            m_openDirs->closed.wait_for(lock, std::chrono::milliseconds(20));
+        }
+        m_openDirs->waiting = false;
+        if (stopRequested())
+            return false;
+    }
+    ++m_openDirs->open;
+    return true;
+}
+
 void TDirThread::scanDir(const std::string &dir, std::vector<std::string> *subDirs)
 {
     const bool withStat = m_filter.needsStat();
-    DirListing listing = listDirectory(dir, withStat);
+    const bool keepOpen = contentSearch() && waitForDirHandle();
+    int fd = -1;
+    DirListing listing = listDirectory(dir, withStat, keepOpen ? &fd : nullptr);
+    std::shared_ptr<const DirHandle> handle;
+    if (fd >= 0) {
+        handle = std::make_shared<const DirHandle>(fd, [openDirs = m_openDirs] {
+            std::lock_guard lock(openDirs->mutex);
+            --openDirs->open;
+            if (openDirs->waiting && openDirs->open <= kMaxOpenDirs / 2)
+                openDirs->closed.notify_one();
+        });
+    } else if (keepOpen) {
+        std::lock_guard lock(m_openDirs->mutex);
+        --m_openDirs->open;
+    }
     if (!listing.ok)
         m_host.fileNotRead(vx::escapeLineBreaks(dir), std::strerror(listing.error));
     for (const DirEntry &entry : listing.files) {
@@ -50,7 +107,7 @@ void TDirThread::scanDir(const std::string &dir, std::vector<std::string> *subDi
             continue;
         if (withStat && (entry.size < 0 || !m_filter.acceptsStat(entry.size, entry.mtime)))
             continue;
-        acceptFile(dir + entry.name);
+        acceptFile(dir + entry.name, true, handle);
     }
     endOfBatch();
     if (subDirs)

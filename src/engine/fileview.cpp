@@ -86,10 +86,20 @@ FileView::~FileView()
 
 bool FileView::MapFile(const std::string &path)
 {
+    return MapFile(path, AT_FDCWD);
+}
+
+bool FileView::MapFile(const std::string &path, int dirFd)
+{
     UnmapFile();
     m_error = 0;
+    const char *name = path.c_str();
+    if (dirFd != AT_FDCWD) {
+        const size_t slash = path.rfind('/');
+        name += slash == std::string::npos ? 0 : slash + 1;
+    }
     // O_NONBLOCK: a fifo that appeared in place of a listed file must not hang the search.
-    Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
+    Fd file{::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
     if (file.fd < 0) {
         m_error = errno;
         return false;

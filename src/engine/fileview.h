@@ -20,6 +20,8 @@ public:
     // False for a file that cannot be opened, is not a regular file, or is empty; then
     // nothing stays open and error() tells why (0 for an empty file).
     bool MapFile(const std::string &path);
+    // The same with `dirFd` the open directory `path` lies in: only the last name is looked up.
+    bool MapFile(const std::string &path, int dirFd);
     void UnmapFile();
     std::string_view bytes() const { return m_bytes; }
     int error() const { return m_error; }

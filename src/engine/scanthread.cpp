@@ -102,7 +102,7 @@ bool TScanThread::keepGoing()
     return !m_stop.load(std::memory_order_relaxed);
 }
 
-void TScanThread::acceptFile(std::string path, bool read)
+void TScanThread::acceptFile(std::string path, bool read, std::shared_ptr<const DirHandle> dir)
 {
     const int64_t count = ++m_bufferCount;
     if (m_nameSearch) {
@@ -114,7 +114,7 @@ void TScanThread::acceptFile(std::string path, bool read)
     if (m_displayLevel >= 2)
         m_host.setFileLabel("Buffers: " + path);
     if (read)
-        m_worker->AddFile(std::move(path));
+        m_worker->AddFile(std::move(path), std::move(dir));
     else
         m_worker->AddSkipped(std::move(path));
     ++m_batch;

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+class DirHandle;
 class TWalkThread;
 
 // What the directory scanner and the project scanner share: the request, the file filter,
@@ -53,7 +54,9 @@ protected:
     // Hands one accepted file on: to the worker in a content search, into the result page in
     // a file-name search; counts it and posts the status texts of the display level. A file
     // that need not be read (a content index rules it out) still takes its turn as walked.
-    void acceptFile(std::string path, bool read = true);
+    // `dir`, when given, is the open directory the file lies in.
+    void acceptFile(std::string path, bool read = true,
+                    std::shared_ptr<const DirHandle> dir = nullptr);
     bool contentSearch() const { return !m_nameSearch; }
     // After each directory or batch: wakes a waiting worker, flushes listed names.
     void endOfBatch();

@@ -313,6 +313,37 @@ std::string_view contextView(std::string_view buffer, size_t pos)
     return vx::trimControl(buffer.substr(start, count));
 }
 
+#if VX_HAVE_AVX2
+namespace {
+
+// The 128-bit count of countLineBreaks below, 32 lanes at a time; p > 0.
+__attribute__((target("avx2"))) uint64_t countBreaksAvx2(const unsigned char *d, size_t &p,
+                                                         size_t to)
+{
+    uint64_t count = 0;
+    const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
+    const __m256i zero = _mm256_setzero_si256();
+    while (p + 32 <= to) {
+        __m256i lanes = zero;
+        for (int round = 0; round < 255 && p + 32 <= to; ++round, p += 32) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + p));
+            const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + p - 1));
+            const __m256i isCr = _mm256_cmpeq_epi8(v, cr);
+            const __m256i isLf = _mm256_cmpeq_epi8(v, lf);
+            const __m256i pair = _mm256_and_si256(isLf, _mm256_cmpeq_epi8(before, cr));
+            lanes = _mm256_sub_epi8(lanes, _mm256_andnot_si256(pair, _mm256_or_si256(isCr, isLf)));
+        }
+        const __m256i sums = _mm256_sad_epu8(lanes, zero);
+        count += uint64_t(_mm256_extract_epi64(sums, 0)) + uint64_t(_mm256_extract_epi64(sums, 1))
+                 + uint64_t(_mm256_extract_epi64(sums, 2))
+                 + uint64_t(_mm256_extract_epi64(sums, 3));
+    }
+    return count;
+}
+
+} // namespace
+#endif
+
 uint64_t countLineBreaks(std::string_view buffer, size_t from, size_t to)
 {
     const auto *d = reinterpret_cast<const unsigned char *>(buffer.data());
@@ -325,6 +356,10 @@ uint64_t countLineBreaks(std::string_view buffer, size_t from, size_t to)
         count += d[0] == '\r' || d[0] == '\n';
         ++p;
     }
+#if VX_HAVE_AVX2
+    if (p > 0 && haveAvx2())
+        count += countBreaksAvx2(d, p, to);
+#endif
     const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
     while (p + 16 <= to) {
         __m128i lanes = zero;

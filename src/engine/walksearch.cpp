@@ -28,6 +28,7 @@ struct Queued
 {
     std::string path;
     bool read = true;
+    std::shared_ptr<const DirHandle> dir;
 };
 
 struct Block
@@ -117,11 +118,11 @@ TWalkThread::~TWalkThread()
     WaitFor();
 }
 
-void TWalkThread::AddFile(std::string path)
+void TWalkThread::AddFile(std::string path, std::shared_ptr<const DirHandle> dir)
 {
     std::unique_lock lock(m_shared->queueMutex);
     m_shared->waitForRoom(lock);
-    m_shared->queue.push_back({std::move(path), true});
+    m_shared->queue.push_back({std::move(path), true, std::move(dir)});
     ++m_shared->queueCount;
 }
 
@@ -129,7 +130,7 @@ void TWalkThread::AddSkipped(std::string path)
 {
     std::unique_lock lock(m_shared->queueMutex);
     m_shared->waitForRoom(lock);
-    m_shared->queue.push_back({std::move(path), false});
+    m_shared->queue.push_back({std::move(path), false, nullptr});
     ++m_shared->queueCount;
 }
 
@@ -138,7 +139,7 @@ void TWalkThread::AddFiles(std::vector<std::string> paths)
     std::unique_lock lock(m_shared->queueMutex);
     for (auto &path : paths) {
         m_shared->waitForRoom(lock);
-        m_shared->queue.push_back({std::move(path), true});
+        m_shared->queue.push_back({std::move(path), true, nullptr});
         ++m_shared->queueCount;
     }
 }
@@ -229,11 +230,12 @@ void TWalkThread::run()
 std::vector<std::string>
 TWalkThread::searchFileBlock(const std::string &path, FileView &view, const HitFinder &matcher,
                              const std::string &searchText, const HitFinder::Checkpoint &checkpoint,
-                             size_t *hits, std::string *error, const vx::EncodingMode &encoding)
+                             size_t *hits, std::string *error, const vx::EncodingMode &encoding,
+                             const DirHandle *dir)
 {
     std::vector<std::string> lines;
     *hits = 0;
-    if (!view.MapFile(path)) {
+    if (!(dir ? view.MapFile(path, dir->fd()) : view.MapFile(path))) {
         if (error && view.error() != 0)
             *error = std::strerror(view.error());
         return lines;
@@ -293,6 +295,7 @@ void TWalkThread::Shared::workLoop()
         size_t index;
         std::string path;
         bool read;
+        std::shared_ptr<const DirHandle> dir;
         {
             std::unique_lock lock(queueMutex);
             // The predicate looks at the queue and the flags under the lock, so a wake given
@@ -310,6 +313,7 @@ void TWalkThread::Shared::workLoop()
             index = nextIndex++;
             path = std::move(queue.front().path);
             read = queue.front().read;
+            dir = std::move(queue.front().dir);
             queue.pop_front();
             if (queue.size() + 1 == kMaxQueued)
                 room.notify_all();
@@ -336,8 +340,10 @@ void TWalkThread::Shared::workLoop()
 
         Block block;
         if (read)
-            block.lines = TWalkThread::searchFileBlock(path, view, *matcher, searchText, check,
-                                                       &block.hits, &block.error, encoding);
+            block.lines
+                = TWalkThread::searchFileBlock(path, view, *matcher, searchText, check, &block.hits,
+                                               &block.error, encoding, dir.get());
+        dir.reset(); // the directory may close before the hand-over
         block.path = std::move(path);
         complete(index, std::move(block));
     }
@@ -355,7 +361,8 @@ void TWalkThread::Shared::complete(size_t index, Block block)
     handing = true;
     for (;;) {
         std::vector<std::string> lines;
-        std::vector<std::string> foundPaths;
+        std::vector<std::string> foundPaths; // display level 2 only
+        bool found = false;
         std::vector<std::pair<std::string, std::string>> notRead;
         for (auto it = ready.begin(); it != ready.end() && it->first == nextToHand;
              it = ready.erase(it), ++nextToHand) {
@@ -371,20 +378,23 @@ void TWalkThread::Shared::complete(size_t index, Block block)
                 lines = std::move(b.lines);
             else
                 std::move(b.lines.begin(), b.lines.end(), std::back_inserter(lines));
-            foundPaths.push_back("[Found] " + b.path);
+            found = true;
+            if (displayLevel >= 2)
+                foundPaths.push_back("[Found] " + b.path);
         }
         handed.notify_all();
-        if (foundPaths.empty() && notRead.empty())
+        if (!found && notRead.empty())
             break;
-        const std::string found
-            = "Found: " + std::to_string(hitTotal) + "/" + std::to_string(hitFiles);
+        const std::string foundText = displayLevel >= 1 ? "Found: " + std::to_string(hitTotal) + "/"
+                                                              + std::to_string(hitFiles)
+                                                        : std::string();
         lock.unlock();
         for (const auto &[path, reason] : notRead)
             host.fileNotRead(path, reason);
-        if (!foundPaths.empty()) {
+        if (found) {
             host.appendResultLines(std::move(lines));
             if (displayLevel >= 1)
-                host.setStatusText(SearchHost::FoundPanel, found);
+                host.setStatusText(SearchHost::FoundPanel, foundText);
             if (displayLevel >= 2)
                 host.appendFileViewLines(std::move(foundPaths));
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/textencoding.h"
+#include "engine/dirhandle.h"
 #include "engine/fileview.h"
 #include "engine/hitfinder.h"
 #include "engine/searchhost.h"
@@ -35,7 +36,8 @@ public:
     TWalkThread(const TWalkThread &) = delete;
     TWalkThread &operator=(const TWalkThread &) = delete;
 
-    void AddFile(std::string path);
+    // `dir`, when given, is the open directory the file lies in.
+    void AddFile(std::string path, std::shared_ptr<const DirHandle> dir = nullptr);
     void AddFiles(std::vector<std::string> paths);
     // A file known not to hold the text (a content index says so): it takes its turn in the
     // queue and is counted and shown as walked like any other, but is never read.
@@ -59,12 +61,12 @@ public:
     // it has no hit. `stop` ends the scan early; the block is still closed. A file that cannot
     // be read, or shrinks while it is read, gives nothing and, when `error` is given, the
     // reason there. `encoding` decides how the bytes are searched (see searchEncodedFile).
-    static std::vector<std::string> searchFileBlock(const std::string &path, FileView &view,
-                                                    const HitFinder &matcher,
-                                                    const std::string &searchText,
-                                                    const HitFinder::Checkpoint &checkpoint,
-                                                    size_t *hits, std::string *error = nullptr,
-                                                    const vx::EncodingMode &encoding = {});
+    // `dir`, when given, is the open directory the file lies in.
+    static std::vector<std::string>
+    searchFileBlock(const std::string &path, FileView &view, const HitFinder &matcher,
+                    const std::string &searchText, const HitFinder::Checkpoint &checkpoint,
+                    size_t *hits, std::string *error = nullptr,
+                    const vx::EncodingMode &encoding = {}, const DirHandle *dir = nullptr);
 
 private:
     struct Shared;
