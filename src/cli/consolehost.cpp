@@ -66,8 +66,9 @@ void ConsoleHost::appendPending(const std::vector<std::string> &lines)
     size_t bytes = m_pending.size();
     for (const auto &line : lines)
         bytes += line.size() + 1;
+    // Grown twofold: the buffer is kept, and fresh memory costs a fault per page.
     if (bytes > m_pending.capacity())
-        m_pending.reserve(std::max(bytes, kWriteSize + kWriteSize / 2));
+        m_pending.reserve(std::max({bytes, 2 * m_pending.capacity(), kWriteSize + kWriteSize / 2}));
     for (const auto &line : lines)
         m_pending.append(line).push_back('\n');
 }

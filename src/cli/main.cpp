@@ -11,5 +11,6 @@ int main(int argc, char *argv[])
     // only comes back as page faults, one per page.
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_TOP_PAD, 4 << 20);
+    mallopt(M_MXFAST, 160);
     return runCli(std::vector<std::string>(argv + 1, argv + argc), stdout, stderr);
 }

@@ -4,16 +4,27 @@
 #include "engine/dirhandle.h"
 #include "engine/dirlist.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <sys/resource.h>
 
 namespace {
 
-// Directories held open for queued files. The scanner is far ahead of the searching threads;
-// beyond this it waits, which keeps well within the descriptors a process may open.
-constexpr int kMaxOpenDirs = 128;
+// Directories held open for queued files: a quarter of the descriptors the process may open,
+// at most 512. Beyond that the scanner, far ahead of the searching threads, waits.
+int maxOpenDirs()
+{
+    static const int limit = [] {
+        rlimit r{};
+        if (::getrlimit(RLIMIT_NOFILE, &r) != 0 || r.rlim_cur == RLIM_INFINITY)
+            return 512;
+        return int(std::clamp<rlim_t>(r.rlim_cur / 4, 8, 512));
+    }();
+    return limit;
+}
 
 } // namespace
 
@@ -63,11 +74,11 @@ void TDirThread::walk(const std::string &dir)
 bool TDirThread::waitForDirHandle()
 {
     std::unique_lock lock(m_openDirs->mutex);
-    if (m_openDirs->open >= kMaxOpenDirs) {
+    if (m_openDirs->open >= maxOpenDirs()) {
         // Waits till half are closed, so scanner and searching threads do not take turns at
         // every directory.
         m_openDirs->waiting = true;
-        while (m_openDirs->open > kMaxOpenDirs / 2) {
+        while (m_openDirs->open > maxOpenDirs() / 2) {
             if (stopRequested())
                 break;
             m_openDirs->closed.wait_for(lock, std::chrono::milliseconds(20));
@@ -91,7 +102,7 @@ void TDirThread::scanDir(const std::string &dir, std::vector<std::string> *subDi
         handle = std::make_shared<const DirHandle>(fd, [openDirs = m_openDirs] {
             std::lock_guard lock(openDirs->mutex);
             --openDirs->open;
-            if (openDirs->waiting && openDirs->open <= kMaxOpenDirs / 2)
+            if (openDirs->waiting && openDirs->open <= maxOpenDirs() / 2)
                 openDirs->closed.notify_one();
         });
     } else if (keepOpen) {

@@ -134,6 +134,32 @@ __attribute__((target("avx2,bmi"))) size_t scanAvx2(const PairScan &s, size_t &p
 {
     const __m256i lo1 = _mm256_set1_epi8(char(s.lo1)), up1 = _mm256_set1_epi8(char(s.up1));
     const __m256i lo2 = _mm256_set1_epi8(char(s.lo2)), up2 = _mm256_set1_epi8(char(s.up2));
+    // 64 bytes a round with one test for both halves: most rounds have no candidate.
+    for (; p + 64 <= end; p += 64) {
+        __m256i both[2];
+        for (int half = 0; half < 2; ++half) {
+            const size_t at = p + size_t(half) * 32;
+            const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s.base1 + at));
+            const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s.base2 + at));
+            __m256i e1 = _mm256_cmpeq_epi8(v1, lo1), e2 = _mm256_cmpeq_epi8(v2, lo2);
+            if constexpr (Fold) {
+                e1 = _mm256_or_si256(e1, _mm256_cmpeq_epi8(v1, up1));
+                e2 = _mm256_or_si256(e2, _mm256_cmpeq_epi8(v2, up2));
+            }
+            both[half] = _mm256_and_si256(e1, e2);
+        }
+        const __m256i any = _mm256_or_si256(both[0], both[1]);
+        if (_mm256_testz_si256(any, any))
+            continue;
+        for (int half = 0; half < 2; ++half) {
+            for (unsigned mask = unsigned(_mm256_movemask_epi8(both[half])); mask;
+                 mask &= mask - 1) {
+                const size_t candidate = p + size_t(half) * 32 + size_t(__builtin_ctz(mask));
+                if (verify(candidate))
+                    return candidate;
+            }
+        }
+    }
     for (; p + 32 <= end; p += 32) {
         const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s.base1 + p));
         const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s.base2 + p));
@@ -295,17 +321,56 @@ std::string hitContext(std::string_view buffer, size_t pos)
     return std::string(contextView(buffer, pos));
 }
 
+namespace {
+
+// How many bytes from d[from] on come before the first line break, at most `limit`.
+size_t runForward(const unsigned char *d, size_t from, size_t limit)
+{
+    size_t n = 0;
+#if VX_HAVE_SSE2
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; n + 16 <= limit; n += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + from + n));
+        const unsigned mask = unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        if (mask)
+            return n + size_t(std::countr_zero(mask));
+    }
+#endif
+    while (n < limit && !isBreak(d[from + n]))
+        ++n;
+    return n;
+}
+
+// How many bytes from d[from] back (d[from] itself first) come before a line break, at most
+// `limit` (at most from + 1).
+size_t runBackward(const unsigned char *d, size_t from, size_t limit)
+{
+    size_t n = 0;
+#if VX_HAVE_SSE2
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; n + 16 <= limit; n += 16) {
+        // The 16 bytes ending at d[from - n]; the highest bit is the nearest byte.
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + from - n - 15));
+        const unsigned mask = unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        if (mask)
+            return n + 15 - size_t(std::bit_width(mask) - 1);
+    }
+#endif
+    while (n < limit && !isBreak(d[from - n]))
+        ++n;
+    return n;
+}
+
+} // namespace
+
 std::string_view contextView(std::string_view buffer, size_t pos)
 {
     const size_t size = buffer.size();
-    size_t forward = 0;
-    while (forward < kContextRun && pos + forward < size
-           && !isBreak(static_cast<unsigned char>(buffer[pos + forward])))
-        ++forward;
-    size_t backward = 0;
-    while (backward < kContextRun && backward <= pos
-           && !isBreak(static_cast<unsigned char>(buffer[pos - backward])))
-        ++backward;
+    const auto *d = reinterpret_cast<const unsigned char *>(buffer.data());
+    const size_t forward = runForward(d, pos, std::min(kContextRun, size - pos));
+    const size_t backward = runBackward(d, pos, std::min(kContextRun, pos + 1));
     // The copy starts one byte before the backward run: the previous line's break, which the
     // trimming drops. At the start of the file it starts at 0 and so reaches one byte further.
     const size_t start = backward > pos ? 0 : pos - backward;
