@@ -17,13 +17,10 @@ namespace {
 // at most 512. Beyond that the scanner, far ahead of the searching threads, waits.
 int maxOpenDirs()
 {
-    static const int limit = [] {
-        rlimit r{};
-        if (::getrlimit(RLIMIT_NOFILE, &r) != 0 || r.rlim_cur == RLIM_INFINITY)
-            return 512;
-        return int(std::clamp<rlim_t>(r.rlim_cur / 4, 8, 512));
-    }();
-    return limit;
+    rlimit r{};
+    if (::getrlimit(RLIMIT_NOFILE, &r) != 0 || r.rlim_cur == RLIM_INFINITY)
+        return 512;
+    return int(std::clamp<rlim_t>(r.rlim_cur / 4, 8, 512));
 }
 
 } // namespace
@@ -32,8 +29,9 @@ struct TDirThread::OpenDirs
 {
     std::mutex mutex;
     std::condition_variable closed; // guarded by mutex
-    int open = 0;                   // guarded by mutex
-    bool waiting = false;           // the scanner waits for closed; guarded by mutex
+    const int limit = maxOpenDirs();
+    int open = 0;         // guarded by mutex
+    bool waiting = false; // the scanner waits for closed; guarded by mutex
 };
 
 TDirThread::TDirThread(SearchHost &host, SearchRequest request)
@@ -74,11 +72,11 @@ void TDirThread::walk(const std::string &dir)
 bool TDirThread::waitForDirHandle()
 {
     std::unique_lock lock(m_openDirs->mutex);
-    if (m_openDirs->open >= maxOpenDirs()) {
+    if (m_openDirs->open >= m_openDirs->limit) {
         // Waits till half are closed, so scanner and searching threads do not take turns at
         // every directory.
         m_openDirs->waiting = true;
-        while (m_openDirs->open > maxOpenDirs() / 2) {
+        while (m_openDirs->open > m_openDirs->limit / 2) {
             if (stopRequested())
                 break;
             m_openDirs->closed.wait_for(lock, std::chrono::milliseconds(20));
@@ -102,7 +100,7 @@ void TDirThread::scanDir(const std::string &dir, std::vector<std::string> *subDi
         handle = std::make_shared<const DirHandle>(fd, [openDirs = m_openDirs] {
             std::lock_guard lock(openDirs->mutex);
             --openDirs->open;
-            if (openDirs->waiting && openDirs->open <= maxOpenDirs() / 2)
+            if (openDirs->waiting && openDirs->open <= openDirs->limit / 2)
                 openDirs->closed.notify_one();
         });
     } else if (keepOpen) {

@@ -1,5 +1,6 @@
 #include "cli/clioptions.h"
 #include "cli/clirun.h"
+#include "cli/consolehost.h"
 #include "clicapture.h"
 #include "encodedtext.h"
 #include "temptree.h"
@@ -475,6 +476,32 @@ TEST(Cli, FirstFailedWriteStopsTheSearch)
         EXPECT_EQ(drainFile(err), c.err) << c.what;
     }
     std::signal(SIGPIPE, oldSignal);
+}
+
+// Result text to a file waits in memory for one large write; whatever goes to standard error
+// meanwhile must not overtake it when both streams are one file, and nothing may stay behind.
+TEST(ConsoleHost, ResultsAndMessagesKeepTheirOrderInOneStream)
+{
+    std::FILE *both = std::tmpfile();
+    ASSERT_NE(both, nullptr);
+    const std::string longLine(70000, 'x'); // more than one write's worth
+    {
+        ConsoleHost host(both, both, 1);
+        host.appendResultLines({"a1", "a2"});
+        host.fileNotRead("/t/p", "Permission denied");
+        host.appendResultLines({"b"});
+        host.setStatusText(SearchHost::FoundPanel, "Found: 1/1");
+        host.appendResultLines({longLine});
+        host.appendResultLines({"c"});
+        host.notice("a notice");
+        host.appendResultLines({"d"});
+        host.writeLine("summary");
+        host.appendResultLines({"e"});
+        host.flush();
+        EXPECT_FALSE(host.writeFailed());
+    }
+    EXPECT_EQ(drainFile(both), "a1\na2\nvexlorin-cli: /t/p: Permission denied\nb\nFound: 1/1\n"
+                                   + longLine + "\nc\nvexlorin-cli: a notice\nd\nsummary\ne\n");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "engine/dirsearch.h"
+#include "engine/forwardinghost.h"
 #include "recordinghost.h"
 #include "temptree.h"
 #include "testrequest.h"
@@ -6,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 namespace {
 
@@ -345,6 +349,42 @@ TEST(DirSearch, LineBreaksInNamesAreEscaped)
     const Lines expected = {tree.path("a\\nb.c"), tree.path("c\\rd.c"), tree.path("e\\\\n\\nf.c")};
     EXPECT_EQ(search(byName), expected);
     EXPECT_EQ(pathsOf(search(contentRequest(tree.root(), "key", "*.c"))), expected);
+}
+
+// Each directory stays open while its files wait to be searched. A receiver slow to take the
+// first block lets the scanner run far ahead: it must wait for directories to close instead of
+// running out of descriptors, and every file is still searched.
+TEST(DirSearch, DirectoriesKeptOpenStayWithinTheDescriptorLimit)
+{
+    TempTree tree;
+    for (int d = 0; d < 300; ++d)
+        tree.write("d" + std::to_string(d) + "/f.c", "key\n");
+    struct SlowFirstBlock final : ForwardingHost
+    {
+        using ForwardingHost::ForwardingHost;
+        void appendResultLines(std::vector<std::string> lines) override
+        {
+            if (first.exchange(false))
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ForwardingHost::appendResultLines(std::move(lines));
+        }
+        std::atomic<bool> first{true};
+    };
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = std::min<rlim_t>(old.rlim_cur, 100);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    RecordingHost recording;
+    SlowFirstBlock host(recording);
+    {
+        TDirThread scanner(host, contentRequest(tree.root(), "key", "*.c"));
+        scanner.Start();
+        scanner.WaitFor();
+    }
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_EQ(recording.notRead(), Lines{});
+    EXPECT_EQ(pathsOf(recording.results()).size(), 300u);
 }
 
 TEST(DirSearch, MissingStartDirectoryEndsWithNothing)

@@ -195,6 +195,40 @@ TEST_P(TextMatcherVectors, AgreesWithTheReferenceOnGeneratedBuffers)
     EXPECT_EQ(compared, 3000);
 }
 
+// Breaks counted in bulk, both vector widths, against a count byte by byte: long buffers (the
+// lanes are summed before they could wrap), CR LF pairs across every lane boundary, cut
+// anywhere.
+TEST_P(TextMatcherVectors, LineBreaksCountedInBulkAsByteByByte)
+{
+    const auto oneByOne = [](std::string_view text, size_t from, size_t to) {
+        uint64_t count = 0;
+        for (size_t i = from; i < to; ++i)
+            count += text[i] == '\r' || (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'));
+        return count;
+    };
+    std::mt19937 rng(20261217);
+    const std::string alphabet = "ab\r\n\n\r";
+    for (const size_t size : {size_t(31), size_t(95), size_t(4000), size_t(40000)}) {
+        for (int round = 0; round < 20; ++round) {
+            std::string text(size, 'x');
+            for (char &c : text)
+                c = alphabet[rng() % (round % 2 ? alphabet.size() : 2)];
+            const size_t from = rng() % (size / 2), to = size - rng() % (size / 4);
+            for (const auto &[a, b] : {std::pair{size_t(0), size}, std::pair{from, to}})
+                ASSERT_EQ(countLineBreaks(text, a, b), oneByOne(text, a, b))
+                    << size << " " << a << " " << b;
+        }
+    }
+    // Every lane boundary holds a CR LF pair once.
+    for (size_t at = 1; at < 70; ++at) {
+        std::string text(200, 'x');
+        text[at] = '\r';
+        text[at + 1] = '\n';
+        EXPECT_EQ(countLineBreaks(text, 0, text.size()), 1u) << at;
+        EXPECT_EQ(countLineBreaks(text, at + 1, text.size()), 0u) << at;
+    }
+}
+
 TEST(CountLineBreaks, AnySplitOfABufferAddsUp)
 {
     const std::string text = "a\r\nb\n\rc\r\r\n\n" + std::string(40, 'x') + "\r\n\r" + "\n";

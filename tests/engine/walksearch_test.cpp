@@ -349,14 +349,16 @@ TEST(WalkThread, LongQueueHoldsTheScannerBackAndStopReleasesIt)
 
 namespace {
 
-// Sizes around the first read and the read limit, each with hits on its first and last bytes.
+// Sizes around the first read and the read limit, each with hits on its first and last bytes;
+// then smaller files through the buffer grown for the large ones.
 TEST(FileView, EveryByteIsSearchedWhateverTheSize)
 {
     TempTree tree;
     FileView view;
     TextMatcher matcher("key", true, false);
-    for (const size_t size : {size_t(3), size_t(256 << 10) - 1, size_t(256 << 10),
-                              size_t(256 << 10) + 1, size_t(4 << 20), size_t(4 << 20) + 1}) {
+    for (const size_t size :
+         {size_t(3), size_t(256 << 10) - 1, size_t(256 << 10), size_t(256 << 10) + 1,
+          size_t(4 << 20), size_t(4 << 20) + 1, size_t(600 << 10), size_t(7)}) {
         std::string body(size, 'x');
         body.replace(0, 3, "key");
         body.replace(size - 3, 3, "key");
