@@ -59,6 +59,19 @@ void ConsoleHost::appendResultLines(std::vector<std::string> lines)
         writePending(lock);
 }
 
+void ConsoleHost::appendResultText(std::string text)
+{
+    std::unique_lock lock(m_mutex);
+    if (m_writeFailed)
+        return;
+    if (m_pending.empty() && text.capacity() > m_pending.capacity())
+        m_pending.swap(text); // no copy, and the larger buffer stays for what follows
+    else
+        m_pending.append(text);
+    if (m_writeEachBlock || m_pending.size() >= kWriteSize)
+        writePending(lock);
+}
+
 void ConsoleHost::appendPending(const std::vector<std::string> &lines)
 {
     if (m_writeFailed)

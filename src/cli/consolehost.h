@@ -24,6 +24,8 @@ public:
     void setFileLabel(const std::string &text) override;
     void appendFileViewLines(std::vector<std::string> lines) override;
     void appendResultLines(std::vector<std::string> lines) override;
+    bool takesResultText() const override { return true; }
+    void appendResultText(std::string text) override;
     void setFoundCount(int64_t count) override;
     void fileNotRead(const std::string &path, const std::string &reason) override;
     void notice(const std::string &text) override;

@@ -34,6 +34,22 @@ public:
 
     // Whole blocks of a content search, or listed paths of a file-name search.
     virtual void appendResultLines(std::vector<std::string> lines) = 0;
+    // A host that writes result lines out as text anyway may take whole blocks as one text,
+    // every line ended by "\n", instead of a string per line: it says so with takesResultText.
+    // A literal walk that reads bytes as they are then hands its blocks over this way. The
+    // default passes the lines on to appendResultLines.
+    virtual bool takesResultText() const { return false; }
+    virtual void appendResultText(std::string text)
+    {
+        std::vector<std::string> lines;
+        for (size_t start = 0, end; start < text.size(); start = end + 1) {
+            end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            lines.emplace_back(text, start, end - start);
+        }
+        appendResultLines(std::move(lines));
+    }
     virtual void setFoundCount(int64_t count) = 0;
     virtual void fileNotRead(const std::string &path, const std::string &reason) = 0;
     virtual void notice(const std::string &text) { (void)text; }

@@ -31,6 +31,10 @@ public:
     size_t search(std::string_view buffer, std::vector<std::string> &lines,
                   const Checkpoint &checkpoint = {}) const override;
 
+    // The same hit lines appended to `text`, each ended by "\n".
+    size_t searchText(std::string_view buffer, std::string &text,
+                      const Checkpoint &checkpoint = {}) const;
+
     size_t forEachHit(std::string_view buffer, const HitVisitor &visit,
                       const Checkpoint &checkpoint = {}) const override;
     bool mayHit(std::string_view bytes) const override;
@@ -57,6 +61,8 @@ private:
 
 // Appends the hit line "   (" line "): " context.
 void appendHitLine(std::vector<std::string> &lines, uint64_t line, std::string_view context);
+// The same line and "\n" appended to `text`; room is made before the context is copied.
+void appendHitText(std::string &text, uint64_t line, std::string_view context);
 
 // The context of a hit at `pos` as its hit line shows it: a piece of the buffer.
 std::string hitContext(std::string_view buffer, size_t pos);

@@ -34,10 +34,52 @@ struct Queued
 struct Block
 {
     std::string path;
-    std::vector<std::string> lines;
+    std::vector<std::string> lines; // or, for a host that takes text, `text`
+    std::string text;
+    size_t lineCount = 0;
     size_t hits = 0;
     std::string error; // why the file could not be read; empty when it was
 };
+
+std::string countLine(const std::string &searchText, size_t hits)
+{
+    return "Found \"" + searchText + "\"  " + std::to_string(hits) + "  times.";
+}
+
+// searchFileBlock's block as text, for a literal search of the bytes as they are. `hitText`
+// is the thread's scratch space, kept from file to file.
+std::string searchFileText(const std::string &path, FileView &view, const TextMatcher &matcher,
+                           const std::string &searchText, const HitFinder::Checkpoint &checkpoint,
+                           const DirHandle *dir, std::string &hitText, Block &block)
+{
+    if (!(dir ? view.MapFile(path, dir->fd()) : view.MapFile(path))) {
+        if (view.error() != 0)
+            block.error = std::strerror(view.error());
+        return {};
+    }
+    hitText.clear();
+    size_t found = 0;
+    const bool whole
+        = view.guardedRead([&] { found = matcher.searchText(view.bytes(), hitText, checkpoint); });
+    view.UnmapFile();
+    if (!whole) {
+        block.error = "the file shrank while it was read";
+        return {};
+    }
+    if (found == 0)
+        return {};
+    const std::string pathLine = vx::escapeLineBreaks(path);
+    const std::string count = countLine(searchText, found);
+    std::string text;
+    text.reserve(pathLine.size() + hitText.size() + count.size() + vx::kSeparatorLine.size() + 3);
+    text.append(pathLine).push_back('\n');
+    text.append(hitText);
+    text.append(count).push_back('\n');
+    text.append(vx::kSeparatorLine).push_back('\n');
+    block.hits = found;
+    block.lineCount = found + 3;
+    return text;
+}
 
 } // namespace
 
@@ -51,10 +93,14 @@ struct TWalkThread::Shared
         , encoding(std::move(encodingMode))
     {
         std::string pattern = searchText.substr(0, searchText.size() - 1);
-        if (regex)
+        if (regex) {
             matcher = std::make_unique<RegexMatcher>(std::move(pattern), caseSensitive, wholeWord);
-        else
-            matcher = std::make_unique<TextMatcher>(std::move(pattern), caseSensitive, wholeWord);
+        } else {
+            auto text = std::make_unique<TextMatcher>(std::move(pattern), caseSensitive, wholeWord);
+            if (host.takesResultText() && encoding.setting == vx::kEncodingBytes)
+                literalForText = text.get();
+            matcher = std::move(text);
+        }
     }
 
     void workLoop();
@@ -68,6 +114,8 @@ struct TWalkThread::Shared
     // appended.
     const std::string searchText;
     std::unique_ptr<const HitFinder> matcher; // set once, before any thread reads it
+    // The matcher when blocks go to the host as text; null when they go as lines.
+    const TextMatcher *literalForText = nullptr;
     const int displayLevel;
     const vx::EncodingMode encoding;
 
@@ -256,7 +304,7 @@ TWalkThread::searchFileBlock(const std::string &path, FileView &view, const HitF
     if (*hits == 0)
         return {};
     lines.front() = vx::escapeLineBreaks(path);
-    lines.push_back("Found \"" + searchText + "\"  " + std::to_string(*hits) + "  times.");
+    lines.push_back(countLine(searchText, *hits));
     lines.emplace_back(vx::kSeparatorLine);
     return lines;
 }
@@ -288,6 +336,7 @@ bool TWalkThread::Shared::checkpoint()
 void TWalkThread::Shared::workLoop()
 {
     FileView view;
+    std::string hitText;
     const HitFinder::Checkpoint check = [this] {
         return checkpoint();
     };
@@ -339,10 +388,15 @@ void TWalkThread::Shared::workLoop()
             host.appendFileViewLines({"[Go   ] " + path});
 
         Block block;
-        if (read)
+        if (read && literalForText) {
+            block.text = searchFileText(path, view, *literalForText, searchText, check, dir.get(),
+                                        hitText, block);
+        } else if (read) {
             block.lines
                 = TWalkThread::searchFileBlock(path, view, *matcher, searchText, check, &block.hits,
                                                &block.error, encoding, dir.get());
+            block.lineCount = block.lines.size();
+        }
         dir.reset(); // the directory may close before the hand-over
         block.path = std::move(path);
         complete(index, std::move(block));
@@ -354,27 +408,32 @@ void TWalkThread::Shared::workLoop()
 void TWalkThread::Shared::complete(size_t index, Block block)
 {
     std::unique_lock lock(resultMutex);
-    readyLines += block.lines.size();
+    readyLines += block.lineCount;
     ready.emplace(index, std::move(block));
     if (handing)
         return; // the handing thread looks at `ready` again before it lets go
     handing = true;
     for (;;) {
         std::vector<std::string> lines;
+        std::string text;                    // instead of lines for a host that takes text
         std::vector<std::string> foundPaths; // display level 2 only
         bool found = false;
         std::vector<std::pair<std::string, std::string>> notRead;
         for (auto it = ready.begin(); it != ready.end() && it->first == nextToHand;
              it = ready.erase(it), ++nextToHand) {
             Block &b = it->second;
-            readyLines -= b.lines.size();
+            readyLines -= b.lineCount;
             if (!b.error.empty())
                 notRead.emplace_back(vx::escapeLineBreaks(b.path), std::move(b.error));
             if (b.hits == 0)
                 continue;
             hitTotal += int64_t(b.hits);
             ++hitFiles;
-            if (lines.empty())
+            if (literalForText && text.empty())
+                text = std::move(b.text);
+            else if (literalForText)
+                text.append(b.text);
+            else if (lines.empty())
                 lines = std::move(b.lines);
             else
                 std::move(b.lines.begin(), b.lines.end(), std::back_inserter(lines));
@@ -392,7 +451,10 @@ void TWalkThread::Shared::complete(size_t index, Block block)
         for (const auto &[path, reason] : notRead)
             host.fileNotRead(path, reason);
         if (found) {
-            host.appendResultLines(std::move(lines));
+            if (literalForText)
+                host.appendResultText(std::move(text));
+            else
+                host.appendResultLines(std::move(lines));
             if (displayLevel >= 1)
                 host.setStatusText(SearchHost::FoundPanel, foundText);
             if (displayLevel >= 2)

@@ -188,8 +188,15 @@ TEST_P(TextMatcherVectors, AgreesWithTheReferenceOnGeneratedBuffers)
         if (pick(4) == 0)
             file += pattern;
         SCOPED_TRACE("round " + std::to_string(round));
-        ASSERT_EQ(fastHitLines(file, prepared, caseSensitive, wholeWord),
-                  referenceHitLines(file, prepared, caseSensitive, wholeWord));
+        const Lines expected = referenceHitLines(file, prepared, caseSensitive, wholeWord);
+        ASSERT_EQ(fastHitLines(file, prepared, caseSensitive, wholeWord), expected);
+        // The same lines as one text, each ended by LF.
+        std::string text = "before\n", joined = text;
+        for (const auto &line : expected)
+            joined += line + "\n";
+        ASSERT_EQ(TextMatcher(prepared, caseSensitive, wholeWord).searchText(file, text),
+                  expected.size());
+        ASSERT_EQ(text, joined);
         ++compared;
     }
     EXPECT_EQ(compared, 3000);

@@ -22,6 +22,8 @@ class HookHost final : public SearchHost
 public:
     std::function<void(const std::string &)> onStatus;
     std::function<void(const Lines &)> onLines;
+    // Takes blocks as text, which the host's default turns back into lines.
+    bool takesText = false;
 
     void setStatusText(int panel, const std::string &text) override
     {
@@ -37,6 +39,7 @@ public:
             onLines(lines);
         m_inner.appendResultLines(lines);
     }
+    bool takesResultText() const override { return takesText; }
     void setFoundCount(int64_t count) override { m_inner.setFoundCount(count); }
     void fileNotRead(const std::string &path, const std::string &reason) override
     {
@@ -45,6 +48,7 @@ public:
     void searchEnded() override { m_inner.searchEnded(); }
 
     Lines results() const { return m_inner.results(); }
+    Lines notRead() const { return m_inner.notRead(); }
     int64_t foundCount() const { return m_inner.foundCount(); }
 
 private:
@@ -82,17 +86,21 @@ TEST(WalkThread, BlocksArriveInQueueOrderWhateverTheFileSizes)
             expected.insert(expected.end(), block.begin(), block.end());
         }
     }
-    HookHost host;
-    TWalkThread worker(host, true, "key", 0, false);
-    worker.AddFiles(paths);
-    worker.Finish();
-    worker.WaitFor();
-    EXPECT_EQ(host.results(), expected);
     int64_t total = 0;
     for (const auto &line : expected)
         total += line.starts_with("   (");
-    EXPECT_EQ(host.foundCount(), total);
-    EXPECT_EQ(worker.hitTotal(), total);
+    // Blocks handed over as lines, and as text to a host that takes it.
+    for (const bool text : {false, true}) {
+        HookHost host;
+        host.takesText = text;
+        TWalkThread worker(host, true, "key", 0, false);
+        worker.AddFiles(paths);
+        worker.Finish();
+        worker.WaitFor();
+        EXPECT_EQ(host.results(), expected) << text;
+        EXPECT_EQ(host.foundCount(), total) << text;
+        EXPECT_EQ(worker.hitTotal(), total) << text;
+    }
 }
 
 TEST(WalkThread, CountersEndAtTheTotalsWhateverTheThreads)
@@ -159,23 +167,28 @@ TEST(WalkThread, StopInsideALargeFileStillClosesItsBlock)
         big += "a key line\n";
     tree.write("big.txt", big);
     tree.write("after.txt", "key");
-    HookHost host;
-    TWalkThread worker(host, true, "key", 2, false);
-    host.onStatus = [&](const std::string &text) {
-        if (text == "Walked: 1")
-            worker.Stop(); // the file has just begun: its scan ends at the next checkpoint
-    };
-    worker.AddFiles({tree.path("big.txt"), tree.path("after.txt")});
-    worker.Wake();
-    worker.WaitFor();
-    const Lines results = host.results();
-    ASSERT_GE(results.size(), 3u);
-    const size_t hits = results.size() - 3;
-    EXPECT_GT(hits, 0u);
-    EXPECT_LT(hits, 400000u);
-    EXPECT_EQ(results.front(), tree.path("big.txt"));
-    EXPECT_EQ(results[results.size() - 2], "Found \"key \"  " + std::to_string(hits) + "  times.");
-    EXPECT_EQ(results.back(), std::string(40, '-'));
+    for (const bool text : {false, true}) {
+        SCOPED_TRACE(text);
+        HookHost host;
+        host.takesText = text;
+        TWalkThread worker(host, true, "key", 2, false);
+        host.onStatus = [&](const std::string &text) {
+            if (text == "Walked: 1")
+                worker.Stop(); // the file has just begun: its scan ends at the next checkpoint
+        };
+        worker.AddFiles({tree.path("big.txt"), tree.path("after.txt")});
+        worker.Wake();
+        worker.WaitFor();
+        const Lines results = host.results();
+        ASSERT_GE(results.size(), 3u);
+        const size_t hits = results.size() - 3;
+        EXPECT_GT(hits, 0u);
+        EXPECT_LT(hits, 400000u);
+        EXPECT_EQ(results.front(), tree.path("big.txt"));
+        EXPECT_EQ(results[results.size() - 2],
+                  "Found \"key \"  " + std::to_string(hits) + "  times.");
+        EXPECT_EQ(results.back(), std::string(40, '-'));
+    }
 }
 
 TEST(WalkThread, WakesAreNeverLost)
@@ -422,18 +435,22 @@ TEST(FileView, FileCutShortWhileSearchedIsReportedAndTheSearchGoesOn)
 TEST(WalkThread, UnreadableFilesAreReportedInQueueOrder)
 {
     TempTree tree{{"a.txt", "key"}, {"plain", "x"}, {"line\nbreak.txt", "key"}};
-    RecordingHost recorder;
-    TWalkThread worker(recorder, true, "key", 0, false);
-    worker.AddFiles({tree.path("gone.txt"), tree.path("a.txt"), tree.path("plain/below.txt"),
-                     tree.path("line\nbreak.txt")});
-    worker.Finish();
-    worker.WaitFor();
-    EXPECT_EQ(recorder.notRead(), (Lines{tree.path("gone.txt") + ": No such file or directory",
-                                         tree.path("plain/below.txt") + ": Not a directory"}));
     Lines expected = blockOf(tree.path("a.txt"), {"   (1): key"}, "key");
     const Lines second = blockOf(tree.path("line\\nbreak.txt"), {"   (1): key"}, "key");
     expected.insert(expected.end(), second.begin(), second.end());
-    EXPECT_EQ(recorder.results(), expected);
+    for (const bool text : {false, true}) {
+        HookHost host;
+        host.takesText = text;
+        TWalkThread worker(host, true, "key", 0, false);
+        worker.AddFiles({tree.path("gone.txt"), tree.path("a.txt"), tree.path("plain/below.txt"),
+                         tree.path("line\nbreak.txt")});
+        worker.Finish();
+        worker.WaitFor();
+        EXPECT_EQ(host.notRead(), (Lines{tree.path("gone.txt") + ": No such file or directory",
+                                         tree.path("plain/below.txt") + ": Not a directory"}))
+            << text;
+        EXPECT_EQ(host.results(), expected) << text;
+    }
 }
 
 } // namespace
