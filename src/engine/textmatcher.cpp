@@ -414,7 +414,20 @@ __attribute__((target("avx2"))) uint64_t countBreaksAvx2(const unsigned char *d,
     const __m256i zero = _mm256_setzero_si256();
     while (p + 32 <= to) {
         __m256i lanes = zero;
-        for (int round = 0; round < 255 && p + 32 <= to; ++round, p += 32) {
+        int round = 0;
+        // Most text has no CR: 64 bytes whose only breaks are LFs count those alone.
+        for (; round < 254 && p + 64 <= to; round += 2, p += 64) {
+            const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + p));
+            const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + p + 32));
+            const __m256i crs
+                = _mm256_or_si256(_mm256_cmpeq_epi8(v0, cr), _mm256_cmpeq_epi8(v1, cr));
+            // An LF right after a CR before these bytes is no break of its own either.
+            if (!_mm256_testz_si256(crs, crs) || d[p - 1] == '\r')
+                break;
+            lanes = _mm256_sub_epi8(lanes, _mm256_cmpeq_epi8(v0, lf));
+            lanes = _mm256_sub_epi8(lanes, _mm256_cmpeq_epi8(v1, lf));
+        }
+        for (; round < 255 && p + 32 <= to; ++round, p += 32) {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + p));
             const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + p - 1));
             const __m256i isCr = _mm256_cmpeq_epi8(v, cr);

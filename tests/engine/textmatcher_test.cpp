@@ -214,25 +214,38 @@ TEST_P(TextMatcherVectors, LineBreaksCountedInBulkAsByteByByte)
         return count;
     };
     std::mt19937 rng(20261217);
-    const std::string alphabet = "ab\r\n\n\r";
+    const std::string alphabet = "ab\n\r\n\r"; // the first three: LFs only
     for (const size_t size : {size_t(31), size_t(95), size_t(4000), size_t(40000)}) {
         for (int round = 0; round < 20; ++round) {
             std::string text(size, 'x');
             for (char &c : text)
-                c = alphabet[rng() % (round % 2 ? alphabet.size() : 2)];
+                c = alphabet[rng() % (round % 2 ? alphabet.size() : 3)];
             const size_t from = rng() % (size / 2), to = size - rng() % (size / 4);
             for (const auto &[a, b] : {std::pair{size_t(0), size}, std::pair{from, to}})
                 ASSERT_EQ(countLineBreaks(text, a, b), oneByOne(text, a, b))
                     << size << " " << a << " " << b;
         }
     }
-    // Every lane boundary holds a CR LF pair once.
-    for (size_t at = 1; at < 70; ++at) {
-        std::string text(200, 'x');
-        text[at] = '\r';
-        text[at + 1] = '\n';
-        EXPECT_EQ(countLineBreaks(text, 0, text.size()), 1u) << at;
-        EXPECT_EQ(countLineBreaks(text, at + 1, text.size()), 0u) << at;
+    // A CR LF pair counts once wherever it lies: across every lane and round boundary, and
+    // where a run of plain LF text begins after bytes holding a CR.
+    std::vector<size_t> starts;
+    for (size_t at = 0; at < 140; ++at)
+        starts.push_back(at);
+    for (size_t at = 8100; at < 8260; ++at)
+        starts.push_back(at);
+    for (const bool earlyCr : {false, true}) {
+        for (const size_t at : starts) {
+            if (earlyCr && at >= 3 && at <= 6)
+                continue;
+            std::string text(20000, 'x');
+            if (earlyCr)
+                text[5] = '\r';
+            text[at] = '\r';
+            text[at + 1] = '\n';
+            EXPECT_EQ(countLineBreaks(text, 0, text.size()), earlyCr ? 2u : 1u) << at;
+            EXPECT_EQ(countLineBreaks(text, at + 1, text.size()), earlyCr && at < 5 ? 1u : 0u)
+                << at;
+        }
     }
 }
 
