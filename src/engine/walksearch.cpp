@@ -415,7 +415,9 @@ void TWalkThread::Shared::complete(size_t index, Block block)
     handing = true;
     for (;;) {
         std::vector<std::string> lines;
-        std::string text;                    // instead of lines for a host that takes text
+        // Instead of lines for a host that takes text: each block's own, as joining them would
+        // copy them into ever larger fresh memory.
+        std::vector<std::string> texts;
         std::vector<std::string> foundPaths; // display level 2 only
         bool found = false;
         std::vector<std::pair<std::string, std::string>> notRead;
@@ -429,10 +431,8 @@ void TWalkThread::Shared::complete(size_t index, Block block)
                 continue;
             hitTotal += int64_t(b.hits);
             ++hitFiles;
-            if (literalForText && text.empty())
-                text = std::move(b.text);
-            else if (literalForText)
-                text.append(b.text);
+            if (literalForText)
+                texts.push_back(std::move(b.text));
             else if (lines.empty())
                 lines = std::move(b.lines);
             else
@@ -451,9 +451,10 @@ void TWalkThread::Shared::complete(size_t index, Block block)
         for (const auto &[path, reason] : notRead)
             host.fileNotRead(path, reason);
         if (found) {
-            if (literalForText)
-                host.appendResultText(std::move(text));
-            else
+            if (literalForText) {
+                for (auto &text : texts)
+                    host.appendResultText(std::move(text));
+            } else
                 host.appendResultLines(std::move(lines));
             if (displayLevel >= 1)
                 host.setStatusText(SearchHost::FoundPanel, foundText);
