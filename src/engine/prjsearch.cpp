@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
 #include <thread>
 
@@ -53,6 +54,8 @@ void TPrjThread::scan()
         return;
     OpenContentIndex();
     LookupDirectory();
+    if (m_indexChecked.valid())
+        m_indexChecked.wait(); // it reads the index
     m_contentIndex.reset();
 }
 
@@ -77,16 +80,32 @@ void TPrjThread::OpenContentIndex()
     if (!readAnyway)
         return;
     std::string problem;
-    m_contentIndex = vx::ProjectIndex::open(indexFile, problem);
+    m_contentIndex
+        = vx::ProjectIndex::open(indexFile, problem, vx::ProjectIndex::Check::AllButChecksum);
     if (m_contentIndex && !m_contentIndex->candidates(text, m_candidates, problem, *readAnyway))
         m_contentIndex.reset();
-    if (!m_contentIndex)
-        m_host.notice("the content index " + indexFile + " " + problem
-                      + "; every listed file is searched");
+    if (!m_contentIndex) {
+        DropContentIndex(problem);
+        return;
+    }
+    // The checksum reads the whole index: it runs beside the lookup of the names, and the
+    // first file the index would rule out waits for it.
+    m_indexChecked
+        = std::async(std::launch::async | std::launch::deferred,
+                     [index = m_contentIndex.get()] { return index->checksumMatches(); });
+}
+
+void TPrjThread::DropContentIndex(const std::string &problem)
+{
+    m_contentIndex.reset();
+    m_host.notice("the content index " + vx::indexFileOf(m_listPath) + " " + problem
+                  + "; every listed file is searched");
 }
 
 bool TPrjThread::NeedsReading(const std::string &path, const FileTimes &times)
 {
+    if (m_indexChecked.valid() && !m_indexChecked.get())
+        DropContentIndex("is damaged");
     if (!m_contentIndex)
         return true;
     const auto number = m_contentIndex->find(path, m_nextInIndex);
