@@ -17,7 +17,6 @@ namespace {
 // Reading copies the bytes but costs about half of what mapping costs per file; above this a
 // mapping wins and keeps memory bounded.
 constexpr size_t kReadLimit = size_t(4) << 20;
-constexpr size_t kFirstRead = size_t(256) << 10;
 
 struct Fd
 {
@@ -80,8 +79,6 @@ void installBusHandler()
 FileView::~FileView()
 {
     UnmapFile();
-    if (m_buffer)
-        ::munmap(m_buffer, m_capacity);
 }
 
 bool FileView::MapFile(const std::string &path)
@@ -104,10 +101,14 @@ bool FileView::MapFile(const std::string &path, int dirFd)
         m_error = errno;
         return false;
     }
-    if (!m_buffer && !growBuffer(kFirstRead))
-        return false;
+    // Room for the largest file that is read rather than mapped, taken once: a buffer that
+    // grows file by file maps fresh pages again at every step.
+    if (!m_buffer.data()) {
+        m_buffer = vx::LargeBuffer(kReadLimit);
+        m_capacity = kReadLimit;
+    }
     // Most files fit the buffer: one read, and a short read is the end of a regular file, so
-    // no stat is needed. A file that fills it is taken whole: read when small, mapped when large.
+    // no stat is needed. A file that fills it is larger, or just as large: mapped when larger.
     size_t got = 0;
     if (!readSome(file.fd, got))
         return false;
@@ -122,38 +123,10 @@ bool FileView::MapFile(const std::string &path, int dirFd)
         const auto size = static_cast<uint64_t>(st.st_size);
         if (size > kReadLimit)
             return mapWhole(file.fd, size);
-        if (size > m_capacity && !growBuffer(std::max(size_t(size), 2 * m_capacity)))
-            return false;
-        if (!readSome(file.fd, got))
-            return false;
     }
     if (got == 0)
         return false;
-    m_bytes = std::string_view(m_buffer, got);
-    return true;
-}
-
-// The buffer is kept for the next file and grows at least twofold, so a thread meets fresh
-// memory a few times only; its pages are filled in with one call, since touching them one by
-// one costs a fault each. Growing moves the pages instead of copying the bytes read so far.
-bool FileView::growBuffer(size_t wanted)
-{
-    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
-    const size_t capacity = (std::min(wanted, kReadLimit) + page - 1) / page * page;
-    void *grown = m_buffer ? ::mremap(m_buffer, m_capacity, capacity, MREMAP_MAYMOVE)
-                           : ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE,
-                                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (grown == MAP_FAILED) {
-        m_error = errno;
-        return false;
-    }
-#ifdef MADV_POPULATE_WRITE
-    if (m_buffer)
-        ::madvise(static_cast<char *>(grown) + m_capacity, capacity - m_capacity,
-                  MADV_POPULATE_WRITE);
-#endif
-    m_buffer = static_cast<char *>(grown);
-    m_capacity = capacity;
+    m_bytes = std::string_view(m_buffer.data(), got);
     return true;
 }
 
@@ -162,7 +135,7 @@ bool FileView::readSome(int fd, size_t &got)
 {
     while (got < m_capacity) {
         const size_t wanted = m_capacity - got;
-        const ssize_t n = ::read(fd, m_buffer + got, wanted);
+        const ssize_t n = ::read(fd, m_buffer.data() + got, wanted);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {

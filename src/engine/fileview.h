@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/largebuffer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -35,9 +37,8 @@ public:
 private:
     bool readSome(int fd, size_t &got);
     bool mapWhole(int fd, uint64_t size);
-    bool growBuffer(size_t wanted);
 
-    char *m_buffer = nullptr; // mapped, m_capacity bytes
+    vx::LargeBuffer m_buffer;
     size_t m_capacity = 0;
     void *m_map = nullptr;
     size_t m_mapSize = 0;

@@ -7,7 +7,10 @@
 #include "projects/projectindex.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -51,6 +54,8 @@ void TPrjThread::scan()
         return;
     OpenContentIndex();
     LookupDirectory();
+    if (m_indexChecked.valid())
+        m_indexChecked.wait(); // it reads the index
     m_contentIndex.reset();
 }
 
@@ -75,16 +80,32 @@ void TPrjThread::OpenContentIndex()
     if (!readAnyway)
         return;
     std::string problem;
-    m_contentIndex = vx::ProjectIndex::open(indexFile, problem);
+    m_contentIndex
+        = vx::ProjectIndex::open(indexFile, problem, vx::ProjectIndex::Check::AllButChecksum);
     if (m_contentIndex && !m_contentIndex->candidates(text, m_candidates, problem, *readAnyway))
         m_contentIndex.reset();
-    if (!m_contentIndex)
-        m_host.notice("the content index " + indexFile + " " + problem
-                      + "; every listed file is searched");
+    if (!m_contentIndex) {
+        DropContentIndex(problem);
+        return;
+    }
+    // The checksum reads the whole index: it runs beside the lookup of the names, and the
+    // first file the index would rule out waits for it.
+    m_indexChecked
+        = std::async(std::launch::async | std::launch::deferred,
+                     [index = m_contentIndex.get()] { return index->checksumMatches(); });
 }
 
-bool TPrjThread::NeedsReading(const std::string &path, const struct stat &st)
+void TPrjThread::DropContentIndex(const std::string &problem)
 {
+    m_contentIndex.reset();
+    m_host.notice("the content index " + vx::indexFileOf(m_listPath) + " " + problem
+                  + "; every listed file is searched");
+}
+
+bool TPrjThread::NeedsReading(const std::string &path, const FileTimes &times)
+{
+    if (m_indexChecked.valid() && !m_indexChecked.get())
+        DropContentIndex("is damaged");
     if (!m_contentIndex)
         return true;
     const auto number = m_contentIndex->find(path, m_nextInIndex);
@@ -96,8 +117,8 @@ bool TPrjThread::NeedsReading(const std::string &path, const struct stat &st)
         return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
     };
     // Changed since indexing: searched, never ruled out.
-    if (f.kind == vx::ProjectIndex::NotIndexed || f.size != int64_t(st.st_size)
-        || f.mtimeNs != ns(st.st_mtim) || f.ctimeNs != ns(st.st_ctim))
+    if (f.kind == vx::ProjectIndex::NotIndexed || f.size != times.size
+        || f.mtimeNs != ns(times.mtime) || f.ctimeNs != ns(times.ctime))
         return true;
     return m_candidates[*number];
 }
@@ -159,16 +180,83 @@ int64_t TPrjThread::FindInIndex(std::string_view key, int64_t start) const
     return -1;
 }
 
+// Names of several blocks, stat'ed together on every core: one stat after the other is most of
+// an indexed search, and the stats of different files need not wait for each other. Paths are
+// stat'ed whole: a descriptor held per directory would save little and could leave the
+// workers none to open their files with.
+struct TPrjThread::NameChunk
+{
+    static constexpr size_t kMaxNames = 1024;
+
+    struct Name
+    {
+        uint32_t block; // within the chunk
+        bool found = false;
+        std::string path;
+        size_t nameAt;   // where the name starts in path
+        FileTimes times; // when found
+    };
+    std::vector<Name> names;
+    uint32_t blocks = 0;
+
+    // Room for the most names at once, kept from chunk to chunk.
+    NameChunk() { names.reserve(2 * kMaxNames); }
+
+    bool full() const { return names.size() >= kMaxNames; }
+    void add(std::string_view bytes, const std::string &dir)
+    {
+        const uint32_t block = blocks++;
+        size_t cursor = 0;
+        for (std::string name = vx::nextProjectName(bytes, cursor); !name.empty();
+             name = vx::nextProjectName(bytes, cursor))
+            // A names file is data: a name that would leave its directory is skipped.
+            if (vx::isPlainFileName(name))
+                names.push_back({block, false, dir + name, dir.size(), {}});
+    }
+    void statAll()
+    {
+        const auto statRange = [this](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
+                Name &n = names[i];
+                struct stat st;
+                n.found = ::stat(n.path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+                if (n.found)
+                    n.times = {int64_t(st.st_size), st.st_mtim, st.st_ctim};
+            }
+        };
+        const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+        if (names.size() < 256 || threads == 1) {
+            statRange(0, names.size());
+            return;
+        }
+        std::vector<std::thread> helpers;
+        const size_t share = (names.size() + threads - 1) / threads;
+        for (size_t from = share; from < names.size(); from += share)
+            helpers.emplace_back(statRange, from, std::min(names.size(), from + share));
+        statRange(0, share);
+        for (std::thread &t : helpers)
+            t.join();
+    }
+    void clear()
+    {
+        blocks = 0;
+        names.clear();
+    }
+};
+
 void TPrjThread::ReadNameBlocks()
 {
+    // One descriptor for every block: a project of many directories reads many blocks.
+    const vx::OwnedFd namesFile(::open(m_namesPath.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st
     {};
-    if (::stat(m_namesPath.c_str(), &st) != 0)
+    if (namesFile.get() < 0 || ::fstat(namesFile.get(), &st) != 0)
         return;
     const int64_t fileSize = int64_t(st.st_size);
+    NameChunk chunk;
     for (const std::string &line : m_matchedLines) {
         if (!keepGoing())
-            break;
+            return;
         const vx::ProjectBlockRef ref = vx::parseProjectDirectoryLine(line);
         if (!ref.ok)
             continue;
@@ -178,38 +266,44 @@ void TPrjThread::ReadNameBlocks()
             continue;
         // A damaged length reads no further than the file goes.
         const int64_t length = std::min<int64_t>(ref.length, fileSize - ref.offset);
-        const vx::FileBytes block = vx::readFile(m_namesPath, size_t(length), ref.offset);
+        const vx::FileBytes block = vx::readFileAt(namesFile.get(), size_t(length), ref.offset);
         if (block.bytes.empty())
             continue;
-        CheckNames(block.bytes, ref.dir);
-        if (!stopRequested())
-            endOfBatch();
+        chunk.add(block.bytes, ref.dir);
+        if (chunk.full()) {
+            CheckNames(chunk);
+            chunk.clear();
+        }
     }
+    CheckNames(chunk);
 }
 
-void TPrjThread::CheckNames(std::string_view block, const std::string &dir)
+void TPrjThread::CheckNames(NameChunk &chunk)
 {
-    size_t cursor = 0;
-    int count = 0;
-    for (std::string name = vx::nextProjectName(block, cursor); !name.empty() && keepGoing();
-         name = vx::nextProjectName(block, cursor)) {
-        // A names file is data: a name that would leave `dir` is skipped.
-        if (!vx::isPlainFileName(name))
-            continue;
-        const std::string path = dir + name;
-        struct stat st
-        {};
-        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        if (!nameAccepted(name) || !m_filter.acceptsName(name))
-            continue;
-        // Sizes in kilobytes, as in a directory search.
-        if (m_filter.needsStat() && !m_filter.acceptsStat(st.st_size, st.st_mtime))
-            continue;
-        acceptFile(path, NeedsReading(path, st));
-        if (++count >= kBatch) {
-            endOfBatch();
-            count = 0;
+    if (!keepGoing())
+        return;
+    chunk.statAll();
+    size_t next = 0;
+    for (uint32_t block = 0; block < chunk.blocks; ++block) {
+        int count = 0;
+        for (; next < chunk.names.size() && chunk.names[next].block == block; ++next) {
+            if (!keepGoing())
+                return;
+            NameChunk::Name &n = chunk.names[next];
+            const std::string_view name = std::string_view(n.path).substr(n.nameAt);
+            if (!n.found || !nameAccepted(name) || !m_filter.acceptsName(name))
+                continue;
+            // Sizes in kilobytes, as in a directory search.
+            if (m_filter.needsStat() && !m_filter.acceptsStat(n.times.size, n.times.mtime.tv_sec))
+                continue;
+            const bool read = NeedsReading(n.path, n.times);
+            acceptFile(std::move(n.path), read);
+            if (++count >= kBatch) {
+                endOfBatch();
+                count = 0;
+            }
         }
+        if (!stopRequested())
+            endOfBatch();
     }
 }

@@ -2,8 +2,9 @@
 
 #include "engine/scanthread.h"
 
+#include <ctime>
+#include <future>
 #include <memory>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,9 +39,18 @@ private:
     // search was stopped.
     int64_t FindInIndex(std::string_view key, int64_t start) const;
     void ReadNameBlocks();
-    void CheckNames(std::string_view block, const std::string &dir);
+    struct NameChunk;
+    void CheckNames(NameChunk &chunk);
     void OpenContentIndex();
-    bool NeedsReading(const std::string &path, const struct stat &st);
+    void DropContentIndex(const std::string &problem);
+    // What a stat said of a listed file.
+    struct FileTimes
+    {
+        int64_t size = 0;
+        timespec mtime{};
+        timespec ctime{};
+    };
+    bool NeedsReading(const std::string &path, const FileTimes &times);
 
     std::string m_lookupDir; // SearchPath trimmed, with "/"
     std::string m_listPath;  // project directory + ProjectName
@@ -48,6 +58,7 @@ private:
     std::string m_index;     // the list file's bytes while the lookup runs
     std::vector<std::string> m_matchedLines;
     std::unique_ptr<vx::ProjectIndex> m_contentIndex; // none: every file is read
-    std::vector<bool> m_candidates;                   // per indexed file: may hold the text
-    uint32_t m_nextInIndex = 0;                       // where the next file is expected
+    std::future<bool> m_indexChecked; // the index's checksum, until NeedsReading takes it
+    std::vector<bool> m_candidates;   // per indexed file: may hold the text
+    uint32_t m_nextInIndex = 0;       // where the next file is expected
 };

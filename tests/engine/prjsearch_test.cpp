@@ -6,7 +6,10 @@
 #include "temptree.h"
 #include "testrequest.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -270,6 +273,55 @@ TEST_F(PrjSearchTest, GeneratedProjectGivesTheBlocksOfADirectorySearch)
         EXPECT_FALSE(dir.results().empty());
         EXPECT_EQ(prj.results(), dir.results()) << subDirs;
     }
+}
+
+TEST_F(PrjSearchTest, ProjectsOfManyDirectoriesAndNamesGiveTheWalksBlocks)
+{
+    // Names are looked up many directories and names at a time: the blocks must still come
+    // in the walk's order, and a directory or a file gone since the project was made is left
+    // out as the walk leaves it out.
+    for (int d = 0; d < 300; ++d)
+        m_tree.write("Src/d" + std::to_string(d) + "/x.c", d % 7 == 0 ? "key" : "none");
+    for (int f = 0; f < 1500; ++f)
+        m_tree.write("Src/big/f" + std::to_string(f) + ".c", f % 97 == 0 ? "a key" : "none");
+    ProjectGenerator generator(m_tree.path("project/"));
+    ASSERT_EQ(generator.generate({"many", m_src, "*.c;*.h", true}).status,
+              ProjectGenerator::Status::Written);
+    std::filesystem::remove_all(m_tree.path("Src/d14"));
+    std::filesystem::remove(m_tree.path("Src/big/f194.c"));
+    const auto search = [&](bool project) {
+        SearchRequest r = request(m_src, true);
+        r.option.ProjectName = project ? "many.vxi" : "";
+        RecordingHost host;
+        if (project) {
+            TPrjThread scanner(host, r, m_tree.path("project/"));
+            scanner.Start();
+            scanner.WaitFor();
+        } else {
+            TDirThread scanner(host, r);
+            scanner.Start();
+            scanner.WaitFor();
+        }
+        return host.results();
+    };
+    // Each found file's block ends in a separator line: 42 small directories, 15 big files and
+    // the four of the example.
+    const Lines walked = search(false);
+    EXPECT_EQ(std::count_if(walked.begin(), walked.end(),
+                            [](const std::string &line) { return line.starts_with("-----"); }),
+              42 + 15 + 4);
+    EXPECT_EQ(search(true), walked);
+    // With few descriptors to spare, looking the names up must leave the workers enough to open
+    // every file with: none may go missing.
+    struct rlimit before
+    {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    struct rlimit few = before;
+    few.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+    const Lines tight = search(true);
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    EXPECT_EQ(tight, walked);
 }
 
 TEST(PrjSearchParts, ParseListLine)
