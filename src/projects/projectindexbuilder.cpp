@@ -94,19 +94,34 @@ ProjectIndexBuilder::ProjectIndexBuilder()
 
 ProjectIndexBuilder::~ProjectIndexBuilder() = default;
 
+namespace {
+
+// A thread's room for taking files apart, kept from file to file: fresh memory costs a page
+// fault per page, which is dearer than the work done on it.
+struct TrigramScratch
+{
+    // One bit per trigram, all clear between files.
+    std::vector<uint64_t> seen = std::vector<uint64_t>(kTrigramSpace / 64);
+    // The file's distinct trigrams in the order they first occur.
+    std::vector<uint32_t> fresh;
+};
+
+} // namespace
+
 // The distinct trigrams are found with one bit per trigram (2 MiB), cleared again after each
-// file. While they are few they are also listed in the order they first occur (a list takes a
-// file's number once, in any order of its trigrams); past that they are read back from the bits,
-// so a file of data does not fill a list four times its size only to make a filter of it.
+// file, and listed in the order they first occur up to kLongList; past that (big files of data)
+// they are read back from the bits.
 void ProjectIndexBuilder::takeApart(std::string_view bytes, Prepared &out)
 {
-    std::vector<uint32_t> &list = out.trigrams;
-    list.clear();
+    out.trigrams.clear();
     out.filter.clear();
     out.entry.kind = vx::ProjectIndex::Listed;
     if (bytes.size() < 3)
         return;
-    thread_local std::vector<uint64_t> seen(kTrigramSpace / 64);
+    thread_local TrigramScratch scratch;
+    std::vector<uint64_t> &seen = scratch.seen;
+    std::vector<uint32_t> &fresh = scratch.fresh;
+    fresh.clear();
     // Each trigram is stored and counted only when new, without a branch: whether a trigram is
     // new follows no pattern the processor could predict.
     constexpr size_t kRun = 4096;
@@ -127,33 +142,34 @@ void ProjectIndexBuilder::takeApart(std::string_view bytes, Prepared &out)
             word |= bit;
         }
         count += n;
-        overflow = overflow || list.size() + n > kShortList;
+        overflow = overflow || fresh.size() + n > kLongList;
         if (!overflow)
-            list.insert(list.end(), found, found + n);
+            fresh.insert(fresh.end(), found, found + n);
     }
-    // Calls f with every trigram found and clears its bit.
+    // Calls f with every trigram found and clears its bit; many bits are cleared at once.
     const auto each = [&](auto f) {
         if (!overflow) {
-            for (uint32_t v : list) {
+            for (uint32_t v : fresh)
                 f(v);
-                seen[v >> 6] = 0;
+            if (fresh.size() < kClearOneByOne) {
+                for (uint32_t v : fresh)
+                    seen[v >> 6] = 0;
+            } else {
+                std::fill(seen.begin(), seen.end(), 0);
             }
-            return;
+        } else {
+            for (size_t k = 0; k < seen.size(); ++k) {
+                for (uint64_t w = seen[k]; w != 0; w &= w - 1)
+                    f(uint32_t(k * 64 + size_t(std::countr_zero(w))));
+                seen[k] = 0;
+            }
         }
-        for (size_t k = 0; k < seen.size(); ++k) {
-            for (uint64_t w = seen[k]; w != 0; w &= w - 1)
-                f(uint32_t(k * 64 + size_t(std::countr_zero(w))));
-            seen[k] = 0;
-        }
+        if (fresh.capacity() > kLongList)
+            std::vector<uint32_t>().swap(fresh);
     };
     if (count <= kDenseTrigrams || count * 2 <= bytes.size()) {
-        if (!overflow) {
-            each([](uint32_t) {});
-            return;
-        }
-        list.clear();
-        list.reserve(count);
-        each([&](uint32_t v) { list.push_back(v); });
+        out.trigrams.reserve(count);
+        each([&](uint32_t v) { out.trigrams.push_back(v); });
         return;
     }
     // About 1.44 bits per trigram leave half of the bits clear.
@@ -164,7 +180,6 @@ void ProjectIndexBuilder::takeApart(std::string_view bytes, Prepared &out)
         const uint64_t bit = vx::ProjectIndex::filterBit(v, bits);
         out.filter[bit >> 3] = char(out.filter[bit >> 3] | (1 << (bit & 7)));
     });
-    list.clear();
 }
 
 void ProjectIndexBuilder::prepare(const std::string &path, ReadBuffer &buffer, Prepared &out)

@@ -77,7 +77,9 @@ public:
 private:
     // A file's trigrams are listed in full up to this many; past that they are read back from
     // the bits that mark them.
-    static constexpr size_t kShortList = size_t(1) << 16;
+    static constexpr size_t kLongList = size_t(1) << 22;
+    // Up to this many bits are cleared one by one; past that the whole map at once.
+    static constexpr size_t kClearOneByOne = size_t(1) << 15;
     static void prepare(const std::string &path, ReadBuffer &buffer, Prepared &out);
     static void takeApart(std::string_view bytes, Prepared &out);
     void record(Entry entry, const std::vector<uint32_t> &trigrams, std::string_view filter);
