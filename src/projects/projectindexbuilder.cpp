@@ -5,16 +5,22 @@
 #include "projects/projectindex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <new>
+#include <span>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -62,13 +68,14 @@ bool readStable(const std::string &path, ProjectIndexBuilder::ReadBuffer &buffer
     if (ok) {
         // One byte more than the size shows a file that grew.
         const size_t want = size_t(st.st_size) + 1;
-        if (want > buffer.capacity) {
-            buffer.data = std::make_unique_for_overwrite<char[]>(want);
-            buffer.capacity = want;
+        if (want > buffer.room.size()) {
+            constexpr size_t kStep = size_t(2) << 20;
+            buffer.room = {};
+            buffer.room = ProjectIndexBuilder::Room((want + kStep - 1) / kStep * kStep);
         }
         size_t got = 0;
         while (got < want) {
-            const ssize_t n = ::read(fd, buffer.data.get() + got, want - got);
+            const ssize_t n = ::read(fd, buffer.room.data() + got, want - got);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
@@ -94,19 +101,53 @@ ProjectIndexBuilder::ProjectIndexBuilder()
 
 ProjectIndexBuilder::~ProjectIndexBuilder() = default;
 
-namespace {
-
-// A thread's room for taking files apart, kept from file to file: fresh memory costs a page
-// fault per page, which is dearer than the work done on it.
-struct TrigramScratch
+ProjectIndexBuilder::Room::Room(size_t bytes)
+    : m_size(bytes)
 {
-    // One bit per trigram, all clear between files.
-    std::vector<uint64_t> seen = std::vector<uint64_t>(kTrigramSpace / 64);
-    // The file's distinct trigrams in the order they first occur.
-    std::vector<uint32_t> fresh;
-};
+    if (bytes == 0)
+        return;
+    void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    ::madvise(p, bytes, MADV_HUGEPAGE);
+    m_data = static_cast<char *>(p);
+}
 
-} // namespace
+ProjectIndexBuilder::Room::~Room()
+{
+    if (m_data)
+        ::munmap(m_data, m_size);
+}
+
+ProjectIndexBuilder::Room::Room(Room &&other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr))
+    , m_size(std::exchange(other.m_size, 0))
+{}
+
+ProjectIndexBuilder::Room &ProjectIndexBuilder::Room::operator=(Room &&other) noexcept
+{
+    std::swap(m_data, other.m_data);
+    std::swap(m_size, other.m_size);
+    return *this;
+}
+
+void *ProjectIndexBuilder::Arena::take(size_t bytes)
+{
+    constexpr size_t kHugePage = size_t(2) << 20;
+    constexpr size_t kAlign = alignof(std::max_align_t);
+    bytes = (bytes + kAlign - 1) / kAlign * kAlign;
+    if (m_blocks.empty() || m_used + bytes > m_blocks.back().size()) {
+        // Small at first, so a small project stays small; then growing up to 32 MiB.
+        const size_t grown
+            = m_blocks.empty() ? kHugePage : std::min(m_blocks.back().size() * 2, kHugePage * 16);
+        m_blocks.reserve(m_blocks.size() + 1);
+        m_blocks.emplace_back(std::max(grown, (bytes + kHugePage - 1) / kHugePage * kHugePage));
+        m_used = 0;
+    }
+    void *at = m_blocks.back().data() + m_used;
+    m_used += bytes;
+    return at;
+}
 
 // The distinct trigrams are found with one bit per trigram (2 MiB), cleared again after each
 // file, and listed in the order they first occur up to kLongList; past that (big files of data)
@@ -118,10 +159,21 @@ void ProjectIndexBuilder::takeApart(std::string_view bytes, Prepared &out)
     out.entry.kind = vx::ProjectIndex::Listed;
     if (bytes.size() < 3)
         return;
-    thread_local TrigramScratch scratch;
-    std::vector<uint64_t> &seen = scratch.seen;
-    std::vector<uint32_t> &fresh = scratch.fresh;
-    fresh.clear();
+    // A thread's room, kept from file to file: fresh memory costs a page fault per page, which
+    // is dearer than the work done on it.
+    struct Scratch
+    {
+        // One bit per trigram, all clear between files.
+        Room seenRoom{kTrigramSpace / 8};
+        std::span<uint64_t> seen{reinterpret_cast<uint64_t *>(seenRoom.data()), kTrigramSpace / 64};
+        // The file's distinct trigrams in the order they first occur.
+        Room freshRoom{kLongList * sizeof(uint32_t)};
+        uint32_t *fresh = reinterpret_cast<uint32_t *>(freshRoom.data());
+    };
+    thread_local Scratch scratch;
+    const std::span<uint64_t> seen = scratch.seen;
+    uint32_t *const fresh = scratch.fresh;
+    size_t listed = 0; // in fresh
     // Each trigram is stored and counted only when new, without a branch: whether a trigram is
     // new follows no pattern the processor could predict.
     constexpr size_t kRun = 4096;
@@ -142,18 +194,20 @@ void ProjectIndexBuilder::takeApart(std::string_view bytes, Prepared &out)
             word |= bit;
         }
         count += n;
-        overflow = overflow || fresh.size() + n > kLongList;
-        if (!overflow)
-            fresh.insert(fresh.end(), found, found + n);
+        overflow = overflow || listed + n > kLongList;
+        if (!overflow) {
+            std::memcpy(fresh + listed, found, n * sizeof(uint32_t));
+            listed += n;
+        }
     }
     // Calls f with every trigram found and clears its bit; many bits are cleared at once.
     const auto each = [&](auto f) {
         if (!overflow) {
-            for (uint32_t v : fresh)
-                f(v);
-            if (fresh.size() < kClearOneByOne) {
-                for (uint32_t v : fresh)
-                    seen[v >> 6] = 0;
+            for (size_t k = 0; k < listed; ++k)
+                f(fresh[k]);
+            if (listed < kClearOneByOne) {
+                for (size_t k = 0; k < listed; ++k)
+                    seen[fresh[k] >> 6] = 0;
             } else {
                 std::fill(seen.begin(), seen.end(), 0);
             }
@@ -164,8 +218,6 @@ void ProjectIndexBuilder::takeApart(std::string_view bytes, Prepared &out)
                 seen[k] = 0;
             }
         }
-        if (fresh.capacity() > kLongList)
-            std::vector<uint32_t>().swap(fresh);
     };
     if (count <= kDenseTrigrams || count * 2 <= bytes.size()) {
         out.trigrams.reserve(count);
@@ -199,7 +251,7 @@ void ProjectIndexBuilder::prepare(const std::string &path, ReadBuffer &buffer, P
         out.entry.reading = vx::ProjectIndex::readingOf(vx::autoReading(buffer.view()));
     }
     // Large buffers are not kept for the next file.
-    if (buffer.capacity > (size_t(16) << 20))
+    if (buffer.room.size() > (size_t(16) << 20))
         buffer = ReadBuffer{};
 }
 
@@ -304,26 +356,36 @@ void ProjectIndexBuilder::record(Entry entry, const std::vector<uint32_t> &trigr
                                  std::string_view filter)
 {
     const uint32_t number = uint32_t(m_files.size());
-    // A number must leave the mark's bit free; beyond that, files are searched, not indexed.
-    if (number >= kFileMark) {
+    // Beyond this many files, files are searched, not indexed.
+    if (m_files.size() > kLastNumber) {
         entry.kind = vx::ProjectIndex::NotIndexed;
         entry.reading = vx::ProjectIndex::UnknownReading;
         m_files.push_back(std::move(entry));
         return;
     }
     if (!filter.empty()) {
-        entry.filterOffset = m_filters.size();
+        entry.filterOffset = m_filtersSize;
         entry.filterLength = filter.size();
-        m_filters += filter;
+        char *copy = static_cast<char *>(m_arena.take(filter.size()));
+        std::memcpy(copy, filter.data(), filter.size());
+        m_filters.emplace_back(copy, filter.size());
+        m_filtersSize += filter.size();
     }
-    for (uint32_t t : trigrams) {
-        const uint32_t b = t >> 16;
+    // A file's trigrams of one bucket mostly come in runs (a list is grouped by first byte).
+    const size_t n = trigrams.size();
+    for (size_t k = 0; k < n;) {
+        const uint32_t b = trigrams[k] >> 16;
+        size_t end = k + 1;
+        while (end < n && trigrams[end] >> 16 == b)
+            ++end;
         Bucket &bucket = m_buckets[b];
         if (bucket.marked != number + 1) {
-            bucket.push(kFileMark | number);
+            bucket.marks.push({number, 0}, m_arena);
             bucket.marked = number + 1;
         }
-        bucket.push(t & 0xFFFF);
+        bucket.marks.back().count += uint32_t(end - k);
+        for (; k < end; ++k)
+            bucket.lows.push(uint16_t(trigrams[k]), m_arena);
     }
     m_files.push_back(std::move(entry));
 }
@@ -358,32 +420,72 @@ std::string ProjectIndexBuilder::bytes() const
     }
     const size_t tableOffset = out.size();
 
-    // Per bucket: count each trigram's files, place the numbers by trigram (file order is kept
-    // within a trigram), then write the lists in ascending trigram order. A first count of the
-    // trigrams gives the table its room, so the lists go straight behind it.
-    std::vector<uint32_t> starts(0x10000 + 1), next, numbers;
-    const auto count = [&](const Bucket &bucket) {
-        std::fill(starts.begin(), starts.end(), 0);
-        bucket.forEach([&](uint32_t v) {
-            if (!(v & kFileMark))
-                ++starts[v + 1];
-        });
-        uint32_t distinct = 0;
-        for (size_t k = 1; k < starts.size(); ++k) {
-            distinct += starts[k] != 0;
-            starts[k] += starts[k - 1];
-        }
-        return distinct;
+    // Per bucket, on as many threads as there are cores: count each trigram's files, place the
+    // numbers by trigram (file order is kept within a trigram), then write the lists in
+    // ascending trigram order. The buckets' lists are then put one after the other.
+    struct Lists
+    {
+        std::string postings;
+        std::vector<uint32_t> table; // per list its trigram and its offset in postings
     };
+    std::vector<Lists> lists(kBuckets);
+    std::atomic<uint32_t> nextBucket{0};
+    const auto work = [&] {
+        std::vector<uint32_t> starts, next, numbers;
+        std::vector<Mark> marks;
+        for (uint32_t b; (b = nextBucket++) < kBuckets;) {
+            const Bucket &bucket = m_buckets[b];
+            if (bucket.lows.size() == 0)
+                continue;
+            starts.assign(0x10000 + 1, 0);
+            bucket.lows.forEach([&](uint16_t v) { ++starts[v + 1]; });
+            for (size_t k = 1; k < starts.size(); ++k)
+                starts[k] += starts[k - 1];
+            next.assign(starts.begin(), starts.end() - 1);
+            numbers.resize(starts.back());
+            marks.clear();
+            bucket.marks.forEach([&](const Mark &m) { marks.push_back(m); });
+            size_t m = 0;
+            uint32_t left = 0, file = 0;
+            bucket.lows.forEach([&](uint16_t v) {
+                while (left == 0) {
+                    file = marks[m].number;
+                    left = marks[m++].count;
+                }
+                --left;
+                numbers[next[v]++] = file;
+            });
+            Lists &out = lists[b];
+            out.postings.reserve(numbers.size() + numbers.size() / 4);
+            for (uint32_t low = 0; low < 0x10000; ++low) {
+                if (starts[low] == starts[low + 1])
+                    continue;
+                out.table.push_back(b << 16 | low);
+                out.table.push_back(uint32_t(out.postings.size()));
+                uint32_t lastPlusOne = 0;
+                for (uint32_t k = starts[low]; k < starts[low + 1]; ++k) {
+                    putVarint(out.postings, numbers[k] + 1 - lastPlusOne);
+                    lastPlusOne = numbers[k] + 1;
+                }
+            }
+        }
+    };
+    {
+        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        std::vector<std::jthread> helpers;
+        for (unsigned k = 1; k < threads; ++k)
+            helpers.emplace_back(work);
+        work();
+    }
     uint32_t trigrams = 0;
-    size_t entries = 0;
-    for (const Bucket &bucket : m_buckets) {
-        trigrams += bucket.size() ? count(bucket) : 0;
-        entries += bucket.size();
+    size_t postingsLength = 0;
+    for (const Lists &l : lists) {
+        trigrams += uint32_t(l.table.size() / 2);
+        postingsLength += l.postings.size();
     }
     std::memcpy(out.data() + 12, &trigrams, 4);
     const size_t postingsOffset = tableOffset + (size_t(trigrams) + 1) * 8;
-    out.reserve(postingsOffset + entries + entries / 4 + m_filters.size());
+    out.reserve(postingsOffset + postingsLength + m_filtersSize);
     out.resize(postingsOffset);
     size_t entry = tableOffset;
     const auto tableEntry = [&](uint32_t trigram, uint32_t listOffset) {
@@ -391,35 +493,18 @@ std::string ProjectIndexBuilder::bytes() const
         std::memcpy(out.data() + entry + 4, &listOffset, 4);
         entry += 8;
     };
-    for (uint32_t b = 0; b < kBuckets; ++b) {
-        const Bucket &bucket = m_buckets[b];
-        if (bucket.size() == 0)
-            continue;
-        count(bucket);
-        next.assign(starts.begin(), starts.end() - 1);
-        numbers.resize(starts.back());
-        uint32_t file = 0;
-        bucket.forEach([&](uint32_t v) {
-            if (v & kFileMark)
-                file = v & ~kFileMark;
-            else
-                numbers[next[v]++] = file;
-        });
-        for (uint32_t low = 0; low < 0x10000; ++low) {
-            if (starts[low] == starts[low + 1])
-                continue;
-            tableEntry(b << 16 | low, uint32_t(out.size() - postingsOffset));
-            uint32_t lastPlusOne = 0;
-            for (uint32_t k = starts[low]; k < starts[low + 1]; ++k) {
-                putVarint(out, numbers[k] + 1 - lastPlusOne);
-                lastPlusOne = numbers[k] + 1;
-            }
-        }
+    for (Lists &l : lists) {
+        const size_t base = out.size() - postingsOffset;
+        for (size_t k = 0; k < l.table.size(); k += 2)
+            tableEntry(l.table[k], uint32_t(base + l.table[k + 1]));
+        out += l.postings;
+        l = Lists{};
     }
     const uint64_t offset = out.size() - postingsOffset;
     tableEntry(vx::ProjectIndex::kTableEnd, uint32_t(offset));
     const size_t filtersOffset = out.size();
-    out += m_filters;
+    for (const std::string_view piece : m_filters)
+        out += piece;
 
     putU64(out, 16, filesOffset);
     putU64(out, 24, tableOffset - filesOffset);
@@ -427,7 +512,7 @@ std::string ProjectIndexBuilder::bytes() const
     putU64(out, 40, postingsOffset);
     putU64(out, 48, offset);
     putU64(out, 56, filtersOffset);
-    putU64(out, 64, m_filters.size());
+    putU64(out, 64, m_filtersSize);
     putU64(out, 72, out.size());
     putU64(out, vx::ProjectIndex::kChecksumAt, vx::ProjectIndex::checksum(out));
     return out;
