@@ -22,6 +22,10 @@
 #include <unistd.h>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr uint32_t kTrigramSpace = 1u << 24;
@@ -91,6 +95,38 @@ bool readStable(const std::string &path, ProjectIndexBuilder::ReadBuffer &buffer
     }
     ::close(fd);
     return ok;
+}
+
+// The trigrams at p[0..m) (reading p[m + 1]), ASCII letters folded, 16 at a time where the
+// processor can.
+void foldedTrigrams(const unsigned char *p, size_t m, uint32_t *out)
+{
+    size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i upperA = _mm_set1_epi8('A');
+    const __m128i twentyFive = _mm_set1_epi8(25);
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    const __m128i zero = _mm_setzero_si128();
+    const auto lower = [&](const unsigned char *at) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        const __m128i y = _mm_sub_epi8(x, upperA);
+        const __m128i upper = _mm_cmpeq_epi8(_mm_min_epu8(y, twentyFive), y);
+        return _mm_or_si128(x, _mm_and_si128(upper, caseBit));
+    };
+    for (; k + 16 <= m; k += 16) {
+        const __m128i a = lower(p + k), b = lower(p + k + 1), c = lower(p + k + 2);
+        const __m128i bcLow = _mm_unpacklo_epi8(c, b), bcHigh = _mm_unpackhi_epi8(c, b);
+        const __m128i aLow = _mm_unpacklo_epi8(a, zero), aHigh = _mm_unpackhi_epi8(a, zero);
+        auto *o = reinterpret_cast<__m128i *>(out + k);
+        _mm_storeu_si128(o, _mm_unpacklo_epi16(bcLow, aLow));
+        _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(bcLow, aLow));
+        _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(bcHigh, aHigh));
+        _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(bcHigh, aHigh));
+    }
+#endif
+    for (; k < m; ++k)
+        out[k] = uint32_t(vx::asciiLower(p[k])) << 16 | uint32_t(vx::asciiLower(p[k + 1])) << 8
+                 | vx::asciiLower(p[k + 2]);
 }
 
 } // namespace
@@ -174,25 +210,28 @@ void ProjectIndexBuilder::takeApart(std::string_view bytes, Prepared &out)
     const std::span<uint64_t> seen = scratch.seen;
     uint32_t *const fresh = scratch.fresh;
     size_t listed = 0; // in fresh
-    // Each trigram is stored and counted only when new, without a branch: whether a trigram is
-    // new follows no pattern the processor could predict.
+    // A run's trigrams are made first, then each is stored and counted only when new, without
+    // a branch: whether a trigram is new follows no pattern the processor could predict.
     constexpr size_t kRun = 4096;
     uint32_t found[kRun];
     size_t count = 0;
     bool overflow = false;
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    uint32_t t = uint32_t(vx::asciiLower(p[0])) << 8 | vx::asciiLower(p[1]);
-    for (size_t i = 2; i < bytes.size();) {
-        const size_t end = std::min(bytes.size(), i + kRun);
+    const size_t total = bytes.size() - 2;
+    for (size_t i = 0; i < total;) {
+        const size_t end = std::min(total, i + kRun);
+        const size_t m = end - i;
+        foldedTrigrams(p + i, m, found);
         size_t n = 0;
-        for (; i < end; ++i) {
-            t = ((t << 8) | vx::asciiLower(p[i])) & (kTrigramSpace - 1);
+        for (size_t k = 0; k < m; ++k) {
+            const uint32_t t = found[k];
             uint64_t &word = seen[t >> 6];
             const uint64_t bit = uint64_t(1) << (t & 63);
             found[n] = t;
             n += (word & bit) == 0;
             word |= bit;
         }
+        i = end;
         count += n;
         overflow = overflow || listed + n > kLongList;
         if (!overflow) {
