@@ -35,6 +35,16 @@ void putU64(std::string &out, size_t at, uint64_t v)
     std::memcpy(out.data() + at, &v, 8);
 }
 
+char *putVarint(char *out, uint64_t v)
+{
+    while (v >= 0x80) {
+        *out++ = char(v | 0x80);
+        v >>= 7;
+    }
+    *out++ = char(v);
+    return out;
+}
+
 void putVarint(std::string &out, uint64_t v)
 {
     while (v >= 0x80) {
@@ -431,45 +441,53 @@ void ProjectIndexBuilder::record(Entry entry, const std::vector<uint32_t> &trigr
 
 std::string ProjectIndexBuilder::bytes() const
 {
-    std::string out(vx::ProjectIndex::kHeaderSize, '\0');
-    std::memcpy(out.data(), vx::ProjectIndex::kMagic, 8);
-    const uint32_t files = uint32_t(m_files.size());
-    std::memcpy(out.data() + 8, &files, 4);
+    const Room room = image();
+    return std::string(room.data(), room.size());
+}
 
-    const size_t filesOffset = out.size();
+ProjectIndexBuilder::Room ProjectIndexBuilder::image() const
+{
+    std::string head(vx::ProjectIndex::kHeaderSize, '\0');
+    std::memcpy(head.data(), vx::ProjectIndex::kMagic, 8);
+    const uint32_t files = uint32_t(m_files.size());
+    std::memcpy(head.data() + 8, &files, 4);
+
+    const size_t filesOffset = head.size();
     std::string_view previous;
     for (const Entry &f : m_files) {
         size_t shared = 0;
         while (shared < previous.size() && shared < f.path.size()
                && previous[shared] == f.path[shared])
             ++shared;
-        putVarint(out, shared);
-        putVarint(out, f.path.size() - shared);
-        out.append(f.path, shared);
-        putVarint(out, f.kind);
-        putVarint(out, f.reading);
-        putVarint(out, uint64_t(std::max<int64_t>(f.size, 0)));
-        putSigned(out, f.mtimeNs);
-        putSigned(out, f.ctimeNs);
+        putVarint(head, shared);
+        putVarint(head, f.path.size() - shared);
+        head.append(f.path, shared);
+        putVarint(head, f.kind);
+        putVarint(head, f.reading);
+        putVarint(head, uint64_t(std::max<int64_t>(f.size, 0)));
+        putSigned(head, f.mtimeNs);
+        putSigned(head, f.ctimeNs);
         if (f.kind == vx::ProjectIndex::Filtered) {
-            putVarint(out, f.filterOffset);
-            putVarint(out, f.filterLength);
+            putVarint(head, f.filterOffset);
+            putVarint(head, f.filterLength);
         }
         previous = f.path;
     }
-    const size_t tableOffset = out.size();
+    const size_t tableOffset = head.size();
 
     // Per bucket, on as many threads as there are cores: count each trigram's files, place the
     // numbers by trigram (file order is kept within a trigram), then write the lists in
     // ascending trigram order. The buckets' lists are then put one after the other.
     struct Lists
     {
-        std::string postings;
+        std::string_view postings;   // in the worker's arena
         std::vector<uint32_t> table; // per list its trigram and its offset in postings
     };
     std::vector<Lists> lists(kBuckets);
     std::atomic<uint32_t> nextBucket{0};
-    const auto work = [&] {
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    std::vector<Arena> arenas(threads);
+    const auto work = [&](Arena &arena) {
         std::vector<uint32_t> starts, next, numbers;
         std::vector<Mark> marks;
         for (uint32_t b; (b = nextBucket++) < kBuckets;) {
@@ -494,27 +512,29 @@ std::string ProjectIndexBuilder::bytes() const
                 --left;
                 numbers[next[v]++] = file;
             });
+            // A gap takes at most five bytes; only the room written is faulted in.
+            char *const start = static_cast<char *>(arena.take(numbers.size() * 5));
+            char *at = start;
             Lists &out = lists[b];
-            out.postings.reserve(numbers.size() + numbers.size() / 4);
             for (uint32_t low = 0; low < 0x10000; ++low) {
                 if (starts[low] == starts[low + 1])
                     continue;
                 out.table.push_back(b << 16 | low);
-                out.table.push_back(uint32_t(out.postings.size()));
+                out.table.push_back(uint32_t(at - start));
                 uint32_t lastPlusOne = 0;
                 for (uint32_t k = starts[low]; k < starts[low + 1]; ++k) {
-                    putVarint(out.postings, numbers[k] + 1 - lastPlusOne);
+                    at = putVarint(at, numbers[k] + 1 - lastPlusOne);
                     lastPlusOne = numbers[k] + 1;
                 }
             }
+            out.postings = {start, size_t(at - start)};
         }
     };
     {
-        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
         std::vector<std::jthread> helpers;
         for (unsigned k = 1; k < threads; ++k)
-            helpers.emplace_back(work);
-        work();
+            helpers.emplace_back(work, std::ref(arenas[k]));
+        work(arenas[0]);
     }
     uint32_t trigrams = 0;
     size_t postingsLength = 0;
@@ -522,39 +542,45 @@ std::string ProjectIndexBuilder::bytes() const
         trigrams += uint32_t(l.table.size() / 2);
         postingsLength += l.postings.size();
     }
-    std::memcpy(out.data() + 12, &trigrams, 4);
+    std::memcpy(head.data() + 12, &trigrams, 4);
     const size_t postingsOffset = tableOffset + (size_t(trigrams) + 1) * 8;
-    out.reserve(postingsOffset + postingsLength + m_filtersSize);
-    out.resize(postingsOffset);
-    size_t entry = tableOffset;
+    const size_t filtersOffset = postingsOffset + postingsLength;
+    const size_t total = filtersOffset + m_filtersSize;
+    putU64(head, 16, filesOffset);
+    putU64(head, 24, tableOffset - filesOffset);
+    putU64(head, 32, tableOffset);
+    putU64(head, 40, postingsOffset);
+    putU64(head, 48, postingsLength);
+    putU64(head, 56, filtersOffset);
+    putU64(head, 64, m_filtersSize);
+    putU64(head, 72, total);
+
+    Room room(total);
+    char *const out = room.data();
+    std::memcpy(out, head.data(), head.size());
+    char *entry = out + tableOffset;
     const auto tableEntry = [&](uint32_t trigram, uint32_t listOffset) {
-        std::memcpy(out.data() + entry, &trigram, 4);
-        std::memcpy(out.data() + entry + 4, &listOffset, 4);
+        std::memcpy(entry, &trigram, 4);
+        std::memcpy(entry + 4, &listOffset, 4);
         entry += 8;
     };
+    size_t base = 0;
     for (Lists &l : lists) {
-        const size_t base = out.size() - postingsOffset;
         for (size_t k = 0; k < l.table.size(); k += 2)
             tableEntry(l.table[k], uint32_t(base + l.table[k + 1]));
-        out += l.postings;
+        std::memcpy(out + postingsOffset + base, l.postings.data(), l.postings.size());
+        base += l.postings.size();
         l = Lists{};
     }
-    const uint64_t offset = out.size() - postingsOffset;
-    tableEntry(vx::ProjectIndex::kTableEnd, uint32_t(offset));
-    const size_t filtersOffset = out.size();
-    for (const std::string_view piece : m_filters)
-        out += piece;
-
-    putU64(out, 16, filesOffset);
-    putU64(out, 24, tableOffset - filesOffset);
-    putU64(out, 32, tableOffset);
-    putU64(out, 40, postingsOffset);
-    putU64(out, 48, offset);
-    putU64(out, 56, filtersOffset);
-    putU64(out, 64, m_filtersSize);
-    putU64(out, 72, out.size());
-    putU64(out, vx::ProjectIndex::kChecksumAt, vx::ProjectIndex::checksum(out));
-    return out;
+    tableEntry(vx::ProjectIndex::kTableEnd, uint32_t(postingsLength));
+    char *filter = out + filtersOffset;
+    for (const std::string_view piece : m_filters) {
+        std::memcpy(filter, piece.data(), piece.size());
+        filter += piece.size();
+    }
+    const uint64_t sum = vx::ProjectIndex::checksum({out, total});
+    std::memcpy(out + vx::ProjectIndex::kChecksumAt, &sum, 8);
+    return room;
 }
 
 namespace vx {
@@ -566,10 +592,10 @@ IoResult writeProjectIndexTemporary(const std::string &indexFile,
     ProjectIndexBuilder builder;
     if (!builder.addFiles(paths, stop))
         return IoResult::failure("stopped");
-    const std::string bytes = builder.bytes();
+    const ProjectIndexBuilder::Room bytes = builder.image();
     if (bytes.size() >= (uint64_t(1) << 32) + ProjectIndex::kHeaderSize)
         return IoResult::failure("The content index would be larger than 4 GiB");
-    return writeTemporary(indexFile, bytes, temporary);
+    return writeTemporary(indexFile, {bytes.data(), bytes.size()}, temporary);
 }
 
 std::vector<std::string> listedPaths(const ProjectPaths &paths)
@@ -651,7 +677,8 @@ IndexUpdate updateProjectIndex(const ProjectPaths &paths)
     update.files = int64_t(builder.fileCount());
     old.reset();
     oldTrigrams.clear();
-    update.result = writeFileReplacing(indexFile, builder.bytes());
+    const ProjectIndexBuilder::Room bytes = builder.image();
+    update.result = writeFileReplacing(indexFile, {bytes.data(), bytes.size()});
     return update;
 }
 

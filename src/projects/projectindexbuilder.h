@@ -79,6 +79,8 @@ public:
         char *m_data = nullptr;
         size_t m_size = 0;
     };
+    // The index's bytes, as bytes() has them, without a copy.
+    Room image() const;
     // A file's bytes, read into room that is reused and not cleared first.
     struct ReadBuffer
     {
