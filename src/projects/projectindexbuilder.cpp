@@ -97,6 +97,10 @@ bool readStable(const std::string &path, ProjectIndexBuilder::ReadBuffer &buffer
                 break;
             }
             got += size_t(n);
+            // Short of the extra byte: the end, unless it grew meanwhile, which the second fstat
+            // shows; a read more to see the end would cost a call per file.
+            if (got == size_t(st.st_size))
+                break;
         }
         struct stat after
         {};
@@ -324,11 +328,16 @@ bool ProjectIndexBuilder::addFiles(const std::vector<std::string> &paths,
         bool ready = false;
     };
     std::vector<Slot> ring(kAhead);
+    // Each side wakes the other only when it waits: a wake-up is a system call.
+    constexpr size_t kNone = ~size_t(0);
     std::mutex mutex;
-    std::condition_variable changed; // guarded by mutex
-    size_t next = 0;                 // guarded by mutex
-    size_t recorded = 0;             // guarded by mutex
-    bool quit = false;               // guarded by mutex
+    std::condition_variable slotReady; // guarded by mutex
+    std::condition_variable slotFree;  // guarded by mutex
+    size_t next = 0;                   // guarded by mutex
+    size_t recorded = 0;               // guarded by mutex
+    size_t awaited = kNone;            // the slot this thread waits for; guarded by mutex
+    unsigned helpersWaiting = 0;       // guarded by mutex
+    bool quit = false;                 // guarded by mutex
     const auto work = [&] {
         ReadBuffer buffer;
         Prepared prepared;
@@ -336,8 +345,10 @@ bool ProjectIndexBuilder::addFiles(const std::vector<std::string> &paths,
             size_t i;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(
+                ++helpersWaiting;
+                slotFree.wait(
                     lock, [&] { return quit || next >= paths.size() || next < recorded + kAhead; });
+                --helpersWaiting;
                 if (quit || next >= paths.size())
                     return;
                 i = next++;
@@ -353,7 +364,8 @@ bool ProjectIndexBuilder::addFiles(const std::vector<std::string> &paths,
             std::lock_guard lock(mutex);
             std::swap(ring[i % kAhead].prepared, prepared);
             ring[i % kAhead].ready = true;
-            changed.notify_all();
+            if (awaited == i)
+                slotReady.notify_one();
         }
     };
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
@@ -369,7 +381,9 @@ bool ProjectIndexBuilder::addFiles(const std::vector<std::string> &paths,
         }
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return ring[i % kAhead].ready; });
+            awaited = i;
+            slotReady.wait(lock, [&] { return ring[i % kAhead].ready; });
+            awaited = kNone;
             std::swap(prepared, ring[i % kAhead].prepared);
             ring[i % kAhead].ready = false;
         }
@@ -378,12 +392,13 @@ bool ProjectIndexBuilder::addFiles(const std::vector<std::string> &paths,
         record(std::move(prepared.entry), prepared.trigrams, prepared.filter);
         std::lock_guard lock(mutex);
         ++recorded;
-        changed.notify_all();
+        if (helpersWaiting > 0)
+            slotFree.notify_all();
     }
     {
         std::lock_guard lock(mutex);
         quit = true;
-        changed.notify_all();
+        slotFree.notify_all();
     }
     for (auto &t : helpers)
         t.join();
