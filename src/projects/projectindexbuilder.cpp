@@ -543,6 +543,7 @@ ProjectIndexBuilder::Room ProjectIndexBuilder::image() const
                 }
             }
             out.postings = {start, size_t(at - start)};
+            arena.giveBack(start, out.postings.size());
         }
     };
     {

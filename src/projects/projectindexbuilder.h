@@ -113,6 +113,12 @@ private:
     {
     public:
         void *take(size_t bytes); // aligned for any scalar
+        // The last room taken shrinks to its first bytes; the rest goes to the next take.
+        void giveBack(void *last, size_t kept)
+        {
+            m_used = size_t(static_cast<char *>(last) - m_blocks.back().data()) + kept;
+        }
+
     private:
         std::vector<Room> m_blocks;
         size_t m_used = 0;
