@@ -88,14 +88,14 @@ public:
         size_t size = 0;
         std::string_view view() const { return {room.data(), size}; }
     };
+    // A file's new trigrams are noted in order up to this many; past that they are read back
+    // from the bits that mark them.
+    static constexpr size_t kLongList = size_t(1) << 22;
     // A larger file is not indexed (it is always searched): its bytes and trigrams would not
     // fit in memory beside the index.
     static constexpr uint64_t kLargestIndexed = uint64_t(1) << 30;
 
 private:
-    // A file's trigrams are listed in full up to this many; past that they are read back from
-    // the bits that mark them.
-    static constexpr size_t kLongList = size_t(1) << 22;
     // Up to this many bits are cleared one by one; past that the whole map at once.
     static constexpr size_t kClearOneByOne = size_t(1) << 15;
     static void prepare(const std::string &path, ReadBuffer &buffer, Prepared &out);
