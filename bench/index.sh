@@ -17,21 +17,14 @@ bash scripts/deps.sh build bench >/dev/null
 source bench/tree.sh "${1:-}"
 rare=${2:-GIT_ROOT_DIR}
 frequent=${3:-return}
-runs=${BENCH_RUNS:-10}
 
 source bench/cli.sh
-
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+source bench/hyperfine.sh
 # The projects live in a program directory of their own.
 export VEXLORIN_HOME="$out/home"
 mkdir -p "$VEXLORIN_HOME"
-# Warm the cache.
-find "$dir" -type f -print0 | xargs -0 cat >/dev/null 2>&1 || true
+warm_cache "$dir"
 
-median() { # hyperfine's JSON -> median seconds
-    python3 -c 'import json,sys; print("%.3f" % json.load(open(sys.argv[1]))["results"][0]["median"])' "$1"
-}
 cpu() { # hyperfine's JSON -> mean user + system seconds
     python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][0]; print("%.3f" % (r["user"] + r["system"]))' "$1"
 }
@@ -47,12 +40,11 @@ t_make=$(time_of make "$build_runs" "$make")
 t_update=$(time_of update "$build_runs" "$vx --update-project bench")
 t_rg=$(time_of rgone "$runs" "bash -c \"rg -F -n -a --no-ignore -- '$rare' '$dir' > $out/rg.txt\"")
 
-files=$(find "$dir" -type f -not -path '*/.*' | wc -l)
 tree_bytes=$(find "$dir" -type f -not -path '*/.*' -printf '%s\n' | awk '{s += $1} END {print s}')
 index_bytes=$(stat -c %s "$VEXLORIN_HOME/project/bench.vxk")
 list_bytes=$(( $(stat -c %s "$VEXLORIN_HOME/project/bench.vxi") + $(stat -c %s "$VEXLORIN_HOME/project/bench.vxj") ))
 
-echo "Tree: $dir ($((tree_bytes / 1048576)) MiB in $files files); $(nproc) cores; median of $runs warm runs"
+describe_tree
 # Wall times, and beside them the processor time (user + system), which a busy machine
 # disturbs less.
 printf '%-22s %10s %10s %10s %8s %8s   %-24s\n' "pattern" "ripgrep" "vx -r" "vx -p idx" "rg/idx" \

@@ -171,14 +171,15 @@ IoResult writeLinesCrLf(const std::string &path, const std::vector<std::string> 
     return writeFileReplacing(path, joinCrLf(lines));
 }
 
-FileBytes readFile(const std::string &path, size_t limit, int64_t offset)
+OwnedFd::~OwnedFd()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+FileBytes readFileAt(int fd, size_t limit, int64_t offset)
 {
     FileBytes result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        result.error = std::strerror(errno);
-        return result;
-    }
     char buffer[65536];
     while (result.bytes.size() < limit) {
         const size_t want = std::min(sizeof buffer, limit - result.bytes.size());
@@ -191,6 +192,18 @@ FileBytes readFile(const std::string &path, size_t limit, int64_t offset)
             break;
         result.bytes.append(buffer, size_t(n));
     }
+    return result;
+}
+
+FileBytes readFile(const std::string &path, size_t limit, int64_t offset)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        FileBytes result;
+        result.error = std::strerror(errno);
+        return result;
+    }
+    FileBytes result = readFileAt(fd, limit, offset);
     ::close(fd);
     return result;
 }

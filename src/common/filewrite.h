@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Whole-file reads and writes of the program's own files (settings, list files, result files,
@@ -48,6 +49,26 @@ struct FileBytes
     bool ok() const { return error.empty(); }
 };
 FileBytes readFile(const std::string &path, size_t limit = SIZE_MAX, int64_t offset = 0);
+// The same from a file already open, for many reads of one file.
+FileBytes readFileAt(int fd, size_t limit, int64_t offset);
+
+// A file descriptor closed with its owner; -1 when the open failed.
+class OwnedFd
+{
+public:
+    explicit OwnedFd(int fd)
+        : m_fd(fd)
+    {}
+    ~OwnedFd();
+    OwnedFd(OwnedFd &&other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1))
+    {}
+    OwnedFd &operator=(OwnedFd &&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
 // The whole file, or nothing when it cannot be read.
 std::optional<std::string> readWholeFile(const std::string &path);
 

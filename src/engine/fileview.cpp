@@ -17,7 +17,6 @@ namespace {
 // Reading copies the bytes but costs about half of what mapping costs per file; above this a
 // mapping wins and keeps memory bounded.
 constexpr size_t kReadLimit = size_t(4) << 20;
-constexpr size_t kFirstRead = size_t(256) << 10;
 
 struct Fd
 {
@@ -92,12 +91,14 @@ bool FileView::MapFile(const std::string &path)
         m_error = errno;
         return false;
     }
-    if (!m_buffer) {
-        m_capacity = kFirstRead;
-        m_buffer.reset(new char[m_capacity]);
+    // Room for the largest file that is read rather than mapped, taken once: a buffer that
+    // grows file by file maps fresh pages again at every step.
+    if (!m_buffer.data()) {
+        m_buffer = vx::LargeBuffer(kReadLimit);
+        m_capacity = kReadLimit;
     }
     // Most files fit the buffer: one read, and a short read is the end of a regular file, so
-    // no stat is needed. A file that fills it is taken whole: read when small, mapped when large.
+    // no stat is needed. A file that fills it is larger, or just as large: mapped when larger.
     size_t got = 0;
     if (!readSome(file.fd, got))
         return false;
@@ -112,18 +113,10 @@ bool FileView::MapFile(const std::string &path)
         const auto size = static_cast<uint64_t>(st.st_size);
         if (size > kReadLimit)
             return mapWhole(file.fd, size);
-        if (size > m_capacity) {
-            std::unique_ptr<char[]> larger(new char[size]);
-            std::memcpy(larger.get(), m_buffer.get(), got);
-            m_buffer = std::move(larger);
-            m_capacity = size;
-        }
-        if (!readSome(file.fd, got))
-            return false;
     }
     if (got == 0)
         return false;
-    m_bytes = std::string_view(m_buffer.get(), got);
+    m_bytes = std::string_view(m_buffer.data(), got);
     return true;
 }
 
@@ -132,7 +125,7 @@ bool FileView::readSome(int fd, size_t &got)
 {
     while (got < m_capacity) {
         const size_t wanted = m_capacity - got;
-        const ssize_t n = ::read(fd, m_buffer.get() + got, wanted);
+        const ssize_t n = ::read(fd, m_buffer.data() + got, wanted);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {

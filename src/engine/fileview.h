@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/largebuffer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -34,7 +36,7 @@ private:
     bool readSome(int fd, size_t &got);
     bool mapWhole(int fd, uint64_t size);
 
-    std::unique_ptr<char[]> m_buffer;
+    vx::LargeBuffer m_buffer;
     size_t m_capacity = 0;
     void *m_map = nullptr;
     size_t m_mapSize = 0;

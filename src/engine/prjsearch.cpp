@@ -7,7 +7,9 @@
 #include "projects/projectindex.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -83,7 +85,7 @@ void TPrjThread::OpenContentIndex()
                       + "; every listed file is searched");
 }
 
-bool TPrjThread::NeedsReading(const std::string &path, const struct stat &st)
+bool TPrjThread::NeedsReading(const std::string &path, const FileTimes &times)
 {
     if (!m_contentIndex)
         return true;
@@ -96,8 +98,8 @@ bool TPrjThread::NeedsReading(const std::string &path, const struct stat &st)
         return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
     };
     // Changed since indexing: searched, never ruled out.
-    if (f.kind == vx::ProjectIndex::NotIndexed || f.size != int64_t(st.st_size)
-        || f.mtimeNs != ns(st.st_mtim) || f.ctimeNs != ns(st.st_ctim))
+    if (f.kind == vx::ProjectIndex::NotIndexed || f.size != times.size
+        || f.mtimeNs != ns(times.mtime) || f.ctimeNs != ns(times.ctime))
         return true;
     return m_candidates[*number];
 }
@@ -159,16 +161,93 @@ int64_t TPrjThread::FindInIndex(std::string_view key, int64_t start) const
     return -1;
 }
 
+// Names of several blocks, looked up in their directories together: one stat after the other
+// is most of an indexed search, and the stats of different files need not wait for each other.
+struct TPrjThread::NameChunk
+{
+    static constexpr size_t kMaxNames = 1024;
+    static constexpr size_t kMaxDirs = 256; // each holds a descriptor until the chunk is done
+
+    struct Name
+    {
+        uint32_t block; // within the chunk
+        bool found = false;
+        std::string name;
+        FileTimes times; // when found
+    };
+    struct Block
+    {
+        std::string dir;
+        vx::OwnedFd fd; // O_PATH; -1 when the directory is gone
+    };
+    std::vector<Block> blocks;
+    std::vector<Name> names;
+
+    // Room for the most names at once, kept from chunk to chunk.
+    NameChunk() { names.reserve(2 * kMaxNames); }
+
+    bool full() const { return names.size() >= kMaxNames || blocks.size() >= kMaxDirs; }
+    void add(std::string_view bytes, const std::string &dir)
+    {
+        const auto block = uint32_t(blocks.size());
+        blocks.push_back(
+            {dir, vx::OwnedFd(
+                      dir.empty() ? -1 : ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC))});
+        size_t cursor = 0;
+        for (std::string name = vx::nextProjectName(bytes, cursor); !name.empty();
+             name = vx::nextProjectName(bytes, cursor))
+            // A names file is data: a name that would leave its directory is skipped.
+            if (vx::isPlainFileName(name))
+                names.push_back({block, false, std::move(name), {}});
+    }
+    void statAll()
+    {
+        const auto statRange = [this](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
+                Name &n = names[i];
+                const Block &b = blocks[n.block];
+                // A path without a directory is relative, as a path search would take it.
+                const int at = b.dir.empty() ? AT_FDCWD : b.fd.get();
+                struct stat st;
+                n.found
+                    = at != -1 && ::fstatat(at, n.name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
+                if (n.found)
+                    n.times = {int64_t(st.st_size), st.st_mtim, st.st_ctim};
+            }
+        };
+        const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+        if (names.size() < 256 || threads == 1) {
+            statRange(0, names.size());
+            return;
+        }
+        std::vector<std::thread> helpers;
+        const size_t share = (names.size() + threads - 1) / threads;
+        for (size_t from = share; from < names.size(); from += share)
+            helpers.emplace_back(statRange, from, std::min(names.size(), from + share));
+        statRange(0, share);
+        for (std::thread &t : helpers)
+            t.join();
+    }
+    void clear()
+    {
+        blocks.clear();
+        names.clear();
+    }
+};
+
 void TPrjThread::ReadNameBlocks()
 {
+    // One descriptor for every block: a project of many directories reads many blocks.
+    const vx::OwnedFd namesFile(::open(m_namesPath.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st
     {};
-    if (::stat(m_namesPath.c_str(), &st) != 0)
+    if (namesFile.get() < 0 || ::fstat(namesFile.get(), &st) != 0)
         return;
     const int64_t fileSize = int64_t(st.st_size);
+    NameChunk chunk;
     for (const std::string &line : m_matchedLines) {
         if (!keepGoing())
-            break;
+            return;
         const vx::ProjectBlockRef ref = vx::parseProjectDirectoryLine(line);
         if (!ref.ok)
             continue;
@@ -178,38 +257,44 @@ void TPrjThread::ReadNameBlocks()
             continue;
         // A damaged length reads no further than the file goes.
         const int64_t length = std::min<int64_t>(ref.length, fileSize - ref.offset);
-        const vx::FileBytes block = vx::readFile(m_namesPath, size_t(length), ref.offset);
+        const vx::FileBytes block = vx::readFileAt(namesFile.get(), size_t(length), ref.offset);
         if (block.bytes.empty())
             continue;
-        CheckNames(block.bytes, ref.dir);
-        if (!stopRequested())
-            endOfBatch();
+        chunk.add(block.bytes, ref.dir);
+        if (chunk.full()) {
+            CheckNames(chunk);
+            chunk.clear();
+        }
     }
+    CheckNames(chunk);
 }
 
-void TPrjThread::CheckNames(std::string_view block, const std::string &dir)
+void TPrjThread::CheckNames(NameChunk &chunk)
 {
-    size_t cursor = 0;
-    int count = 0;
-    for (std::string name = vx::nextProjectName(block, cursor); !name.empty() && keepGoing();
-         name = vx::nextProjectName(block, cursor)) {
-        // A names file is data: a name that would leave `dir` is skipped.
-        if (!vx::isPlainFileName(name))
-            continue;
-        const std::string path = dir + name;
-        struct stat st
-        {};
-        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        if (!nameAccepted(name) || !m_filter.acceptsName(name))
-            continue;
-        // Sizes in kilobytes, as in a directory search.
-        if (m_filter.needsStat() && !m_filter.acceptsStat(st.st_size, st.st_mtime))
-            continue;
-        acceptFile(path, NeedsReading(path, st));
-        if (++count >= kBatch) {
-            endOfBatch();
-            count = 0;
+    if (!keepGoing())
+        return;
+    chunk.statAll();
+    size_t next = 0;
+    for (uint32_t block = 0; block < chunk.blocks.size(); ++block) {
+        int count = 0;
+        for (; next < chunk.names.size() && chunk.names[next].block == block; ++next) {
+            if (!keepGoing())
+                return;
+            const NameChunk::Name &n = chunk.names[next];
+            if (!n.found || !nameAccepted(n.name) || !m_filter.acceptsName(n.name))
+                continue;
+            // Sizes in kilobytes, as in a directory search.
+            if (m_filter.needsStat() && !m_filter.acceptsStat(n.times.size, n.times.mtime.tv_sec))
+                continue;
+            std::string path = chunk.blocks[block].dir + n.name;
+            const bool read = NeedsReading(path, n.times);
+            acceptFile(std::move(path), read);
+            if (++count >= kBatch) {
+                endOfBatch();
+                count = 0;
+            }
         }
+        if (!stopRequested())
+            endOfBatch();
     }
 }

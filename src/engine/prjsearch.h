@@ -2,8 +2,8 @@
 
 #include "engine/scanthread.h"
 
+#include <ctime>
 #include <memory>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,9 +38,17 @@ private:
     // search was stopped.
     int64_t FindInIndex(std::string_view key, int64_t start) const;
     void ReadNameBlocks();
-    void CheckNames(std::string_view block, const std::string &dir);
+    struct NameChunk;
+    void CheckNames(NameChunk &chunk);
     void OpenContentIndex();
-    bool NeedsReading(const std::string &path, const struct stat &st);
+    // What a stat said of a listed file.
+    struct FileTimes
+    {
+        int64_t size = 0;
+        timespec mtime{};
+        timespec ctime{};
+    };
+    bool NeedsReading(const std::string &path, const FileTimes &times);
 
     std::string m_lookupDir; // SearchPath trimmed, with "/"
     std::string m_listPath;  // project directory + ProjectName

@@ -111,6 +111,9 @@ void TScanThread::acceptFile(std::string path, bool read)
             flushListedNames();
         return;
     }
+    // A file left unread takes its turn only to show in the progress texts.
+    if (!read && m_displayLevel < 1)
+        return;
     if (m_displayLevel >= 2)
         m_host.setFileLabel("Buffers: " + path);
     if (read)
@@ -126,10 +129,12 @@ void TScanThread::acceptFile(std::string path, bool read)
 
 void TScanThread::endOfBatch()
 {
+    // A directory without a file for the workers wakes nobody.
+    const bool handed = m_batch > 0;
     m_batch = 0;
     if (m_nameSearch)
         flushListedNames();
-    else if (!m_worker->walking())
+    else if (handed && !m_worker->walking())
         m_worker->Wake();
 }
 

@@ -80,6 +80,6 @@ private:
     std::mutex m_pauseMutex;
     std::condition_variable m_pauseChanged; // guarded by m_pauseMutex
     std::atomic<int64_t> m_bufferCount{0};
-    int m_batch = 0; // files accepted from the current directory; scanner thread only
+    int m_batch = 0; // files handed to the workers since the batch began; scanner thread only
     std::vector<std::string> m_listed; // names listed but not yet handed over; scanner thread
 };

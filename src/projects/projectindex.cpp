@@ -3,6 +3,7 @@
 #include "common/bytes.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -148,21 +149,36 @@ bool ProjectIndex::load(std::string &problem)
     m_table = m_data + tableOffset;
     m_postings = m_data + postingsOffset;
     m_filters = m_data + filtersOffset;
-    VarintReader files{m_data + filesOffset, m_data + filesOffset + filesLength};
-    m_files.resize(fileCount);
-    std::vector<std::pair<size_t, size_t>> spans(fileCount);
-    size_t previousStart = 0, previousLength = 0;
+    if (!loadFiles(m_data + filesOffset, m_data + filesOffset + filesLength, fileCount, first))
+        return false;
+    if (!checkTable(problem))
+        return false;
+    problem.clear();
+    return true;
+}
+
+bool ProjectIndex::loadFiles(const unsigned char *begin, const unsigned char *end,
+                             uint32_t fileCount, bool first)
+{
+    VarintReader files{begin, end};
+    // The files and their paths live in room of their own, taken at its full size once: the
+    // paths are front-coded, and grown step by step they would map fresh pages several times.
+    m_fileRoom = LargeBuffer(size_t(fileCount) * sizeof(File));
+    m_files = {reinterpret_cast<File *>(m_fileRoom.data()), fileCount};
+    std::vector<uint32_t> shared(fileCount);
+    uint64_t pathBytes = 0, previousLength = 0;
+    // First the entries, each path's own part left where it is in the index.
     for (uint32_t i = 0; i < fileCount; ++i) {
-        uint64_t shared, rest, kind, reading = UnknownReading, size;
-        File &f = m_files[i];
-        if (!files.next(shared) || shared > previousLength || !files.next(rest)
+        uint64_t sharedBytes, rest, kind, reading = UnknownReading, size;
+        File &f = *new (&m_files[i]) File;
+        if (!files.next(sharedBytes) || sharedBytes > previousLength || !files.next(rest)
             || rest > uint64_t(files.end - files.at))
             return false;
-        const size_t start = m_paths.size();
-        const std::string prefix = m_paths.substr(previousStart, size_t(shared));
-        m_paths += prefix;
-        m_paths.append(reinterpret_cast<const char *>(files.at), size_t(rest));
+        f.path = {reinterpret_cast<const char *>(files.at), size_t(rest)};
         files.at += rest;
+        shared[i] = uint32_t(sharedBytes);
+        previousLength = sharedBytes + rest;
+        pathBytes += previousLength;
         if (!files.next(kind) || kind > Filtered
             || (!first && (!files.next(reading) || reading > ReadLegacy)) || !files.next(size)
             || size > uint64_t(INT64_MAX) || !files.nextSigned(f.mtimeNs)
@@ -176,17 +192,23 @@ bool ProjectIndex::load(std::string &problem)
                 || !fits(f.filterOffset, f.filterLength, m_filtersLength)))
             return false;
         f.size = int64_t(size);
-        previousStart = start;
-        previousLength = m_paths.size() - start;
-        spans[i] = {start, previousLength};
+        // Longer than the system opens: no file of the project, but damage.
+        if (previousLength > PATH_MAX)
+            return false;
     }
     if (files.at != files.end)
         return false;
-    for (uint32_t i = 0; i < fileCount; ++i)
-        m_files[i].path = std::string_view(m_paths).substr(spans[i].first, spans[i].second);
-    if (!checkTable(problem))
-        return false;
-    problem.clear();
+    // Then the whole paths, each from the one before.
+    m_pathRoom = LargeBuffer(size_t(pathBytes));
+    char *at = m_pathRoom.data();
+    std::string_view previous;
+    for (uint32_t i = 0; i < fileCount; ++i) {
+        File &f = m_files[i];
+        char *const start = at;
+        at = std::copy_n(previous.data(), shared[i], at);
+        at = std::copy(f.path.begin(), f.path.end(), at);
+        f.path = previous = {start, size_t(at - start)};
+    }
     return true;
 }
 

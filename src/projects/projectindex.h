@@ -1,11 +1,13 @@
 #pragma once
 
+#include "common/largebuffer.h"
 #include "common/textencoding.h"
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -111,15 +113,17 @@ public:
 private:
     ProjectIndex() = default;
     bool load(std::string &problem);
-    bool loadFiles(std::string &problem);
+    bool loadFiles(const unsigned char *begin, const unsigned char *end, uint32_t fileCount,
+                   bool first);
     bool checkTable(std::string &problem);
     std::optional<uint32_t> lookUp(uint32_t trigram) const;
     bool decodeList(uint32_t entry, std::vector<uint32_t> &numbers) const;
 
     const unsigned char *m_data = nullptr;
     size_t m_size = 0;
-    std::string m_paths; // the decoded paths, one after the other
-    std::vector<File> m_files;
+    LargeBuffer m_pathRoom; // the decoded paths, one after the other
+    LargeBuffer m_fileRoom; // room for m_files
+    std::span<File> m_files;
     // Built on the first miss of find(), which threads may call at once.
     mutable std::once_flag m_byPathMade;
     mutable std::unordered_map<std::string_view, uint32_t> m_byPath;

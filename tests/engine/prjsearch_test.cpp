@@ -6,6 +6,8 @@
 #include "temptree.h"
 #include "testrequest.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -270,6 +272,43 @@ TEST_F(PrjSearchTest, GeneratedProjectGivesTheBlocksOfADirectorySearch)
         EXPECT_FALSE(dir.results().empty());
         EXPECT_EQ(prj.results(), dir.results()) << subDirs;
     }
+}
+
+TEST_F(PrjSearchTest, ProjectsOfManyDirectoriesAndNamesGiveTheWalksBlocks)
+{
+    // Names are looked up many directories and names at a time: the blocks must still come
+    // in the walk's order, and a directory or a file gone since the project was made is left
+    // out as the walk leaves it out.
+    for (int d = 0; d < 300; ++d)
+        m_tree.write("Src/d" + std::to_string(d) + "/x.c", d % 7 == 0 ? "key" : "none");
+    for (int f = 0; f < 1500; ++f)
+        m_tree.write("Src/big/f" + std::to_string(f) + ".c", f % 97 == 0 ? "a key" : "none");
+    ProjectGenerator generator(m_tree.path("project/"));
+    ASSERT_EQ(generator.generate({"many", m_src, "*.c;*.h", true}).status,
+              ProjectGenerator::Status::Written);
+    std::filesystem::remove_all(m_tree.path("Src/d14"));
+    std::filesystem::remove(m_tree.path("Src/big/f194.c"));
+    SearchRequest r = request(m_src, true);
+    r.option.ProjectName = "many.vxi";
+    RecordingHost prj, dir;
+    {
+        TPrjThread scanner(prj, r, m_tree.path("project/"));
+        scanner.Start();
+        scanner.WaitFor();
+    }
+    r.option.ProjectName.clear();
+    {
+        TDirThread scanner(dir, r);
+        scanner.Start();
+        scanner.WaitFor();
+    }
+    // Each found file's block ends in a separator line: 42 small directories, 15 big files and
+    // the four of the example.
+    const Lines results = dir.results();
+    EXPECT_EQ(std::count_if(results.begin(), results.end(),
+                            [](const std::string &line) { return line.starts_with("-----"); }),
+              42 + 15 + 4);
+    EXPECT_EQ(prj.results(), results);
 }
 
 TEST(PrjSearchParts, ParseListLine)
