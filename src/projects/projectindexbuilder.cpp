@@ -82,10 +82,10 @@ bool readStable(const std::string &path, ProjectIndexBuilder::ReadBuffer &buffer
     if (ok) {
         // One byte more than the size shows a file that grew.
         const size_t want = size_t(st.st_size) + 1;
-        if (want > buffer.room.size()) {
+        if (want > buffer.room.capacity()) {
             constexpr size_t kStep = size_t(2) << 20;
             buffer.room = {};
-            buffer.room = ProjectIndexBuilder::Room((want + kStep - 1) / kStep * kStep);
+            buffer.room = vx::LargeBuffer((want + kStep - 1) / kStep * kStep);
         }
         size_t got = 0;
         while (got < want) {
@@ -151,45 +151,16 @@ ProjectIndexBuilder::ProjectIndexBuilder()
 
 ProjectIndexBuilder::~ProjectIndexBuilder() = default;
 
-ProjectIndexBuilder::Room::Room(size_t bytes)
-    : m_size(bytes)
-{
-    if (bytes == 0)
-        return;
-    void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED)
-        throw std::bad_alloc();
-    ::madvise(p, bytes, MADV_HUGEPAGE);
-    m_data = static_cast<char *>(p);
-}
-
-ProjectIndexBuilder::Room::~Room()
-{
-    if (m_data)
-        ::munmap(m_data, m_size);
-}
-
-ProjectIndexBuilder::Room::Room(Room &&other) noexcept
-    : m_data(std::exchange(other.m_data, nullptr))
-    , m_size(std::exchange(other.m_size, 0))
-{}
-
-ProjectIndexBuilder::Room &ProjectIndexBuilder::Room::operator=(Room &&other) noexcept
-{
-    std::swap(m_data, other.m_data);
-    std::swap(m_size, other.m_size);
-    return *this;
-}
-
 void *ProjectIndexBuilder::Arena::take(size_t bytes)
 {
     constexpr size_t kHugePage = size_t(2) << 20;
     constexpr size_t kAlign = alignof(std::max_align_t);
     bytes = (bytes + kAlign - 1) / kAlign * kAlign;
-    if (m_blocks.empty() || m_used + bytes > m_blocks.back().size()) {
+    if (m_blocks.empty() || m_used + bytes > m_blocks.back().capacity()) {
         // Small at first, so a small project stays small; then growing up to 32 MiB.
-        const size_t grown
-            = m_blocks.empty() ? kHugePage : std::min(m_blocks.back().size() * 2, kHugePage * 16);
+        const size_t grown = m_blocks.empty()
+                                 ? kHugePage
+                                 : std::min(m_blocks.back().capacity() * 2, kHugePage * 16);
         m_blocks.reserve(m_blocks.size() + 1);
         m_blocks.emplace_back(std::max(grown, (bytes + kHugePage - 1) / kHugePage * kHugePage));
         m_used = 0;
@@ -214,10 +185,10 @@ void ProjectIndexBuilder::takeApart(std::string_view bytes, Prepared &out)
     struct Scratch
     {
         // One bit per trigram, all clear between files.
-        Room seenRoom{kTrigramSpace / 8};
+        vx::LargeBuffer seenRoom{kTrigramSpace / 8};
         std::span<uint64_t> seen{reinterpret_cast<uint64_t *>(seenRoom.data()), kTrigramSpace / 64};
         // The file's distinct trigrams in the order they first occur.
-        Room freshRoom{kLongList * sizeof(uint32_t)};
+        vx::LargeBuffer freshRoom{kLongList * sizeof(uint32_t)};
         uint32_t *fresh = reinterpret_cast<uint32_t *>(freshRoom.data());
     };
     thread_local Scratch scratch;
@@ -304,7 +275,7 @@ void ProjectIndexBuilder::prepare(const std::string &path, ReadBuffer &buffer, P
         out.entry.reading = vx::ProjectIndex::readingOf(vx::autoReading(buffer.view()));
     }
     // Large buffers are not kept for the next file.
-    if (buffer.room.size() > (size_t(16) << 20))
+    if (buffer.room.capacity() > (size_t(16) << 20))
         buffer = ReadBuffer{};
 }
 
@@ -456,11 +427,10 @@ void ProjectIndexBuilder::record(Entry entry, const std::vector<uint32_t> &trigr
 
 std::string ProjectIndexBuilder::bytes() const
 {
-    const Room room = image();
-    return std::string(room.data(), room.size());
+    return std::string(image().view());
 }
 
-ProjectIndexBuilder::Room ProjectIndexBuilder::image() const
+ProjectIndexBuilder::Image ProjectIndexBuilder::image() const
 {
     std::string head(vx::ProjectIndex::kHeaderSize, '\0');
     std::memcpy(head.data(), vx::ProjectIndex::kMagic, 8);
@@ -571,8 +541,8 @@ ProjectIndexBuilder::Room ProjectIndexBuilder::image() const
     putU64(head, 64, m_filtersSize);
     putU64(head, 72, total);
 
-    Room room(total);
-    char *const out = room.data();
+    Image image{vx::LargeBuffer(total), total};
+    char *const out = image.room.data();
     std::memcpy(out, head.data(), head.size());
     char *entry = out + tableOffset;
     const auto tableEntry = [&](uint32_t trigram, uint32_t listOffset) {
@@ -596,7 +566,7 @@ ProjectIndexBuilder::Room ProjectIndexBuilder::image() const
     }
     const uint64_t sum = vx::ProjectIndex::checksum({out, total});
     std::memcpy(out + vx::ProjectIndex::kChecksumAt, &sum, 8);
-    return room;
+    return image;
 }
 
 namespace vx {
@@ -608,10 +578,10 @@ IoResult writeProjectIndexTemporary(const std::string &indexFile,
     ProjectIndexBuilder builder;
     if (!builder.addFiles(paths, stop))
         return IoResult::failure("stopped");
-    const ProjectIndexBuilder::Room bytes = builder.image();
-    if (bytes.size() >= (uint64_t(1) << 32) + ProjectIndex::kHeaderSize)
+    const ProjectIndexBuilder::Image bytes = builder.image();
+    if (bytes.size >= (uint64_t(1) << 32) + ProjectIndex::kHeaderSize)
         return IoResult::failure("The content index would be larger than 4 GiB");
-    return writeTemporary(indexFile, {bytes.data(), bytes.size()}, temporary);
+    return writeTemporary(indexFile, bytes.view(), temporary);
 }
 
 std::vector<std::string> listedPaths(const ProjectPaths &paths)
@@ -693,8 +663,7 @@ IndexUpdate updateProjectIndex(const ProjectPaths &paths)
     update.files = int64_t(builder.fileCount());
     old.reset();
     oldTrigrams.clear();
-    const ProjectIndexBuilder::Room bytes = builder.image();
-    update.result = writeFileReplacing(indexFile, {bytes.data(), bytes.size()});
+    update.result = writeFileReplacing(indexFile, builder.image().view());
     return update;
 }
 

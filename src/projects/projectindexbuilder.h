@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ioresult.h"
+#include "common/largebuffer.h"
 #include "projects/projectfiles.h"
 #include "projects/projectindex.h"
 
@@ -62,29 +63,19 @@ public:
     size_t fileCount() const { return m_files.size(); }
     std::string bytes() const;
 
-    // Memory straight from the kernel, which may back it with huge pages (here a page fault
-    // costs more than filling the page); zero when new.
-    class Room
+    // The index's bytes, as bytes() has them, in room taken whole from the kernel: a page fault
+    // costs more here than filling the page.
+    struct Image
     {
-    public:
-        Room() = default;
-        explicit Room(size_t bytes);
-        ~Room();
-        Room(Room &&other) noexcept;
-        Room &operator=(Room &&other) noexcept;
-        char *data() const { return m_data; }
-        size_t size() const { return m_size; }
-
-    private:
-        char *m_data = nullptr;
-        size_t m_size = 0;
+        vx::LargeBuffer room;
+        size_t size = 0;
+        std::string_view view() const { return {room.data(), size}; }
     };
-    // The index's bytes, as bytes() has them, without a copy.
-    Room image() const;
+    Image image() const;
     // A file's bytes, read into room that is reused and not cleared first.
     struct ReadBuffer
     {
-        Room room;
+        vx::LargeBuffer room;
         size_t size = 0;
         std::string_view view() const { return {room.data(), size}; }
     };
@@ -120,7 +111,7 @@ private:
         }
 
     private:
-        std::vector<Room> m_blocks;
+        std::vector<vx::LargeBuffer> m_blocks;
         size_t m_used = 0;
     };
     // Grows by chunks: a vector's doubling would copy and fault in most of the items again.
