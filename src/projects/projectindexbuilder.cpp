@@ -208,7 +208,12 @@ void ProjectIndexBuilder::takeApart(std::string_view bytes, Prepared &out)
         const size_t m = end - i;
         foldedTrigrams(p + i, m, found);
         size_t n = 0;
+        // The bits of data's trigrams are all over the map: asked for ahead, they come in
+        // together rather than one cache miss after the other.
+        constexpr size_t kAsked = 32;
         for (size_t k = 0; k < m; ++k) {
+            if (k + kAsked < m)
+                __builtin_prefetch(&seen[found[k + kAsked] >> 6], 1);
             const uint32_t t = found[k];
             uint64_t &word = seen[t >> 6];
             const uint64_t bit = uint64_t(1) << (t & 63);
