@@ -559,7 +559,8 @@ ProjectIndexBuilder::Image ProjectIndexBuilder::image() const
     for (Lists &l : lists) {
         for (size_t k = 0; k < l.table.size(); k += 2)
             tableEntry(l.table[k], uint32_t(base + l.table[k + 1]));
-        std::memcpy(out + postingsOffset + base, l.postings.data(), l.postings.size());
+        if (!l.postings.empty())
+            std::memcpy(out + postingsOffset + base, l.postings.data(), l.postings.size());
         base += l.postings.size();
         l = Lists{};
     }
