@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
 #include <thread>
 
@@ -53,6 +54,8 @@ void TPrjThread::scan()
         return;
     OpenContentIndex();
     LookupDirectory();
+    if (m_indexChecked.valid())
+        m_indexChecked.wait(); // it reads the index
     m_contentIndex.reset();
 }
 
@@ -77,16 +80,32 @@ void TPrjThread::OpenContentIndex()
     if (!readAnyway)
         return;
     std::string problem;
-    m_contentIndex = vx::ProjectIndex::open(indexFile, problem);
+    m_contentIndex
+        = vx::ProjectIndex::open(indexFile, problem, vx::ProjectIndex::Check::AllButChecksum);
     if (m_contentIndex && !m_contentIndex->candidates(text, m_candidates, problem, *readAnyway))
         m_contentIndex.reset();
-    if (!m_contentIndex)
-        m_host.notice("the content index " + indexFile + " " + problem
-                      + "; every listed file is searched");
+    if (!m_contentIndex) {
+        DropContentIndex(problem);
+        return;
+    }
+    // The checksum reads the whole index: it runs beside the lookup of the names, and the
+    // first file the index would rule out waits for it.
+    m_indexChecked
+        = std::async(std::launch::async | std::launch::deferred,
+                     [index = m_contentIndex.get()] { return index->checksumMatches(); });
+}
+
+void TPrjThread::DropContentIndex(const std::string &problem)
+{
+    m_contentIndex.reset();
+    m_host.notice("the content index " + vx::indexFileOf(m_listPath) + " " + problem
+                  + "; every listed file is searched");
 }
 
 bool TPrjThread::NeedsReading(const std::string &path, const FileTimes &times)
 {
+    if (m_indexChecked.valid() && !m_indexChecked.get())
+        DropContentIndex("is damaged");
     if (!m_contentIndex)
         return true;
     const auto number = m_contentIndex->find(path, m_nextInIndex);
@@ -161,56 +180,46 @@ int64_t TPrjThread::FindInIndex(std::string_view key, int64_t start) const
     return -1;
 }
 
-// Names of several blocks, looked up in their directories together: one stat after the other
-// is most of an indexed search, and the stats of different files need not wait for each other.
+// Names of several blocks, stat'ed together on every core: one stat after the other is most of
+// an indexed search, and the stats of different files need not wait for each other. Paths are
+// stat'ed whole: a descriptor held per directory would save little and could leave the
+// workers none to open their files with.
 struct TPrjThread::NameChunk
 {
     static constexpr size_t kMaxNames = 1024;
-    static constexpr size_t kMaxDirs = 256; // each holds a descriptor until the chunk is done
 
     struct Name
     {
         uint32_t block; // within the chunk
         bool found = false;
-        std::string name;
+        std::string path;
+        size_t nameAt;   // where the name starts in path
         FileTimes times; // when found
     };
-    struct Block
-    {
-        std::string dir;
-        vx::OwnedFd fd; // O_PATH; -1 when the directory is gone
-    };
-    std::vector<Block> blocks;
     std::vector<Name> names;
+    uint32_t blocks = 0;
 
     // Room for the most names at once, kept from chunk to chunk.
     NameChunk() { names.reserve(2 * kMaxNames); }
 
-    bool full() const { return names.size() >= kMaxNames || blocks.size() >= kMaxDirs; }
+    bool full() const { return names.size() >= kMaxNames; }
     void add(std::string_view bytes, const std::string &dir)
     {
-        const auto block = uint32_t(blocks.size());
-        blocks.push_back(
-            {dir, vx::OwnedFd(
-                      dir.empty() ? -1 : ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC))});
+        const uint32_t block = blocks++;
         size_t cursor = 0;
         for (std::string name = vx::nextProjectName(bytes, cursor); !name.empty();
              name = vx::nextProjectName(bytes, cursor))
             // A names file is data: a name that would leave its directory is skipped.
             if (vx::isPlainFileName(name))
-                names.push_back({block, false, std::move(name), {}});
+                names.push_back({block, false, dir + name, dir.size(), {}});
     }
     void statAll()
     {
         const auto statRange = [this](size_t from, size_t to) {
             for (size_t i = from; i < to; ++i) {
                 Name &n = names[i];
-                const Block &b = blocks[n.block];
-                // A path without a directory is relative, as a path search would take it.
-                const int at = b.dir.empty() ? AT_FDCWD : b.fd.get();
                 struct stat st;
-                n.found
-                    = at != -1 && ::fstatat(at, n.name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
+                n.found = ::stat(n.path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
                 if (n.found)
                     n.times = {int64_t(st.st_size), st.st_mtim, st.st_ctim};
             }
@@ -230,7 +239,7 @@ struct TPrjThread::NameChunk
     }
     void clear()
     {
-        blocks.clear();
+        blocks = 0;
         names.clear();
     }
 };
@@ -275,20 +284,20 @@ void TPrjThread::CheckNames(NameChunk &chunk)
         return;
     chunk.statAll();
     size_t next = 0;
-    for (uint32_t block = 0; block < chunk.blocks.size(); ++block) {
+    for (uint32_t block = 0; block < chunk.blocks; ++block) {
         int count = 0;
         for (; next < chunk.names.size() && chunk.names[next].block == block; ++next) {
             if (!keepGoing())
                 return;
-            const NameChunk::Name &n = chunk.names[next];
-            if (!n.found || !nameAccepted(n.name) || !m_filter.acceptsName(n.name))
+            NameChunk::Name &n = chunk.names[next];
+            const std::string_view name = std::string_view(n.path).substr(n.nameAt);
+            if (!n.found || !nameAccepted(name) || !m_filter.acceptsName(name))
                 continue;
             // Sizes in kilobytes, as in a directory search.
             if (m_filter.needsStat() && !m_filter.acceptsStat(n.times.size, n.times.mtime.tv_sec))
                 continue;
-            std::string path = chunk.blocks[block].dir + n.name;
-            const bool read = NeedsReading(path, n.times);
-            acceptFile(std::move(path), read);
+            const bool read = NeedsReading(n.path, n.times);
+            acceptFile(std::move(n.path), read);
             if (++count >= kBatch) {
                 endOfBatch();
                 count = 0;

@@ -3,6 +3,7 @@
 #include "engine/scanthread.h"
 
 #include <ctime>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,6 +42,7 @@ private:
     struct NameChunk;
     void CheckNames(NameChunk &chunk);
     void OpenContentIndex();
+    void DropContentIndex(const std::string &problem);
     // What a stat said of a listed file.
     struct FileTimes
     {
@@ -56,6 +58,7 @@ private:
     std::string m_index;     // the list file's bytes while the lookup runs
     std::vector<std::string> m_matchedLines;
     std::unique_ptr<vx::ProjectIndex> m_contentIndex; // none: every file is read
-    std::vector<bool> m_candidates;                   // per indexed file: may hold the text
-    uint32_t m_nextInIndex = 0;                       // where the next file is expected
+    std::future<bool> m_indexChecked; // the index's checksum, until NeedsReading takes it
+    std::vector<bool> m_candidates;   // per indexed file: may hold the text
+    uint32_t m_nextInIndex = 0;       // where the next file is expected
 };

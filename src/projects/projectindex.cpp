@@ -78,7 +78,8 @@ uint32_t foldedTrigram(unsigned char a, unsigned char b, unsigned char c)
     return uint32_t(asciiLower(a)) << 16 | uint32_t(asciiLower(b)) << 8 | asciiLower(c);
 }
 
-std::unique_ptr<ProjectIndex> ProjectIndex::open(const std::string &path, std::string &problem)
+std::unique_ptr<ProjectIndex> ProjectIndex::open(const std::string &path, std::string &problem,
+                                                 Check check)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -102,7 +103,7 @@ std::unique_ptr<ProjectIndex> ProjectIndex::open(const std::string &path, std::s
     std::unique_ptr<ProjectIndex> index(new ProjectIndex);
     index->m_data = static_cast<const unsigned char *>(map);
     index->m_size = size_t(st.st_size);
-    if (!index->load(problem))
+    if (!index->load(problem, check))
         return nullptr;
     return index;
 }
@@ -113,7 +114,7 @@ ProjectIndex::~ProjectIndex()
         ::munmap(const_cast<unsigned char *>(m_data), m_size);
 }
 
-bool ProjectIndex::load(std::string &problem)
+bool ProjectIndex::load(std::string &problem, Check check)
 {
     problem = "is damaged";
     const bool first = std::memcmp(m_data, kFirstMagic, 8) == 0;
@@ -134,7 +135,7 @@ bool ProjectIndex::load(std::string &problem)
         problem = "is truncated";
         return false;
     }
-    if (readU64(m_data + kChecksumAt) != checksum({reinterpret_cast<const char *>(m_data), m_size}))
+    if (check == Check::Whole && !checksumMatches())
         return false;
     const uint64_t tableLength = (uint64_t(m_trigramCount) + 1) * 8;
     if (filesOffset < kHeaderSize || !fits(filesOffset, filesLength, tableOffset)
@@ -210,6 +211,12 @@ bool ProjectIndex::loadFiles(const unsigned char *begin, const unsigned char *en
         f.path = previous = {start, size_t(at - start)};
     }
     return true;
+}
+
+bool ProjectIndex::checksumMatches() const
+{
+    return readU64(m_data + kChecksumAt)
+           == checksum({reinterpret_cast<const char *>(m_data), m_size});
 }
 
 bool ProjectIndex::checkTable(std::string &problem)

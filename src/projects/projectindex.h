@@ -88,8 +88,13 @@ public:
         return (uint64_t(hash) * bits) >> 32;
     }
 
-    // The index at path, or nothing with the reason in problem.
-    static std::unique_ptr<ProjectIndex> open(const std::string &path, std::string &problem);
+    // The index at path, or nothing with the reason in problem. AllButChecksum leaves the
+    // checksum of the whole file to checksumMatches(), which may run on another thread while
+    // the caller goes on; until it says true, nothing may be ruled out by the index.
+    enum class Check { Whole, AllButChecksum };
+    static std::unique_ptr<ProjectIndex> open(const std::string &path, std::string &problem,
+                                              Check check = Check::Whole);
+    bool checksumMatches() const;
     ~ProjectIndex();
     ProjectIndex(const ProjectIndex &) = delete;
     ProjectIndex &operator=(const ProjectIndex &) = delete;
@@ -112,7 +117,7 @@ public:
 
 private:
     ProjectIndex() = default;
-    bool load(std::string &problem);
+    bool load(std::string &problem, Check check);
     bool loadFiles(const unsigned char *begin, const unsigned char *end, uint32_t fileCount,
                    bool first);
     bool checkTable(std::string &problem);

@@ -311,17 +311,25 @@ TEST_F(IndexedSearchTest, ChangedAndRemovedFilesAfterIndexing)
 
 TEST_F(IndexedSearchTest, ADamagedIndexIsReportedAndLeftUnused)
 {
+    // The checksum is checked while the names are looked up: wherever the flipped bit lies,
+    // in the lists or in the last filter where nothing else would notice it, no file may be
+    // ruled out by it.
     const std::string indexFile = m_tree.path("project/idx.vxk");
-    std::string bytes = readFileBytes(indexFile);
-    bytes[bytes.size() / 2] ^= 0x20;
-    m_tree.write("project/idx.vxk", bytes);
-
-    const Outcome plain = run({"return"}, "plain", 1);
-    Outcome indexed = run({"return"}, "idx", 1);
-    EXPECT_EQ(indexed.notices, Lines{"notice: the content index " + indexFile
-                                     + " is damaged; every listed file is searched"});
-    indexed.notices.clear();
-    EXPECT_TRUE(indexed == plain);
+    const std::string good = readFileBytes(indexFile);
+    for (const size_t at : {good.size() / 2, good.size() - 1}) {
+        std::string bytes = good;
+        bytes[at] ^= 0x20;
+        m_tree.write("project/idx.vxk", bytes);
+        for (const char *text : {"return", "GIT_ROOT_DIR"}) {
+            const Outcome plain = run({text}, "plain", 1);
+            Outcome indexed = run({text}, "idx", 1);
+            EXPECT_EQ(indexed.notices, Lines{"notice: the content index " + indexFile
+                                             + " is damaged; every listed file is searched"})
+                << at << " " << text;
+            indexed.notices.clear();
+            EXPECT_TRUE(indexed == plain) << at << " " << text;
+        }
+    }
 }
 
 TEST_F(IndexedSearchTest, AProjectMadeAgainWithoutAnIndexLosesIt)

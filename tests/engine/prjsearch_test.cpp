@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -288,27 +289,39 @@ TEST_F(PrjSearchTest, ProjectsOfManyDirectoriesAndNamesGiveTheWalksBlocks)
               ProjectGenerator::Status::Written);
     std::filesystem::remove_all(m_tree.path("Src/d14"));
     std::filesystem::remove(m_tree.path("Src/big/f194.c"));
-    SearchRequest r = request(m_src, true);
-    r.option.ProjectName = "many.vxi";
-    RecordingHost prj, dir;
-    {
-        TPrjThread scanner(prj, r, m_tree.path("project/"));
-        scanner.Start();
-        scanner.WaitFor();
-    }
-    r.option.ProjectName.clear();
-    {
-        TDirThread scanner(dir, r);
-        scanner.Start();
-        scanner.WaitFor();
-    }
+    const auto search = [&](bool project) {
+        SearchRequest r = request(m_src, true);
+        r.option.ProjectName = project ? "many.vxi" : "";
+        RecordingHost host;
+        if (project) {
+            TPrjThread scanner(host, r, m_tree.path("project/"));
+            scanner.Start();
+            scanner.WaitFor();
+        } else {
+            TDirThread scanner(host, r);
+            scanner.Start();
+            scanner.WaitFor();
+        }
+        return host.results();
+    };
     // Each found file's block ends in a separator line: 42 small directories, 15 big files and
     // the four of the example.
-    const Lines results = dir.results();
-    EXPECT_EQ(std::count_if(results.begin(), results.end(),
+    const Lines walked = search(false);
+    EXPECT_EQ(std::count_if(walked.begin(), walked.end(),
                             [](const std::string &line) { return line.starts_with("-----"); }),
               42 + 15 + 4);
-    EXPECT_EQ(prj.results(), results);
+    EXPECT_EQ(search(true), walked);
+    // With few descriptors to spare, looking the names up must leave the workers enough to open
+    // every file with: none may go missing.
+    struct rlimit before
+    {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    struct rlimit few = before;
+    few.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+    const Lines tight = search(true);
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    EXPECT_EQ(tight, walked);
 }
 
 TEST(PrjSearchParts, ParseListLine)
