@@ -5,16 +5,26 @@
 #include "projects/projectindex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <new>
+#include <span>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -23,6 +33,16 @@ constexpr uint32_t kTrigramSpace = 1u << 24;
 void putU64(std::string &out, size_t at, uint64_t v)
 {
     std::memcpy(out.data() + at, &v, 8);
+}
+
+char *putVarint(char *out, uint64_t v)
+{
+    while (v >= 0x80) {
+        *out++ = char(v | 0x80);
+        v >>= 7;
+    }
+    *out++ = char(v);
+    return out;
 }
 
 void putVarint(std::string &out, uint64_t v)
@@ -62,13 +82,14 @@ bool readStable(const std::string &path, ProjectIndexBuilder::ReadBuffer &buffer
     if (ok) {
         // One byte more than the size shows a file that grew.
         const size_t want = size_t(st.st_size) + 1;
-        if (want > buffer.capacity) {
-            buffer.data = std::make_unique_for_overwrite<char[]>(want);
-            buffer.capacity = want;
+        if (want > buffer.room.capacity()) {
+            constexpr size_t kStep = size_t(2) << 20;
+            buffer.room = {};
+            buffer.room = vx::LargeBuffer((want + kStep - 1) / kStep * kStep);
         }
         size_t got = 0;
         while (got < want) {
-            const ssize_t n = ::read(fd, buffer.data.get() + got, want - got);
+            const ssize_t n = ::read(fd, buffer.room.data() + got, want - got);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
@@ -76,6 +97,10 @@ bool readStable(const std::string &path, ProjectIndexBuilder::ReadBuffer &buffer
                 break;
             }
             got += size_t(n);
+            // Short of the extra byte: the end, unless it grew meanwhile, which the second fstat
+            // shows; a read more to see the end would cost a call per file.
+            if (got == size_t(st.st_size))
+                break;
         }
         struct stat after
         {};
@@ -86,6 +111,38 @@ bool readStable(const std::string &path, ProjectIndexBuilder::ReadBuffer &buffer
     return ok;
 }
 
+// The trigrams at p[0..m) (reading p[m + 1]), ASCII letters folded, 16 at a time where the
+// processor can.
+void foldedTrigrams(const unsigned char *p, size_t m, uint32_t *out)
+{
+    size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i upperA = _mm_set1_epi8('A');
+    const __m128i twentyFive = _mm_set1_epi8(25);
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    const __m128i zero = _mm_setzero_si128();
+    const auto lower = [&](const unsigned char *at) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        const __m128i y = _mm_sub_epi8(x, upperA);
+        const __m128i upper = _mm_cmpeq_epi8(_mm_min_epu8(y, twentyFive), y);
+        return _mm_or_si128(x, _mm_and_si128(upper, caseBit));
+    };
+    for (; k + 16 <= m; k += 16) {
+        const __m128i a = lower(p + k), b = lower(p + k + 1), c = lower(p + k + 2);
+        const __m128i bcLow = _mm_unpacklo_epi8(c, b), bcHigh = _mm_unpackhi_epi8(c, b);
+        const __m128i aLow = _mm_unpacklo_epi8(a, zero), aHigh = _mm_unpackhi_epi8(a, zero);
+        auto *o = reinterpret_cast<__m128i *>(out + k);
+        _mm_storeu_si128(o, _mm_unpacklo_epi16(bcLow, aLow));
+        _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(bcLow, aLow));
+        _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(bcHigh, aHigh));
+        _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(bcHigh, aHigh));
+    }
+#endif
+    for (; k < m; ++k)
+        out[k] = uint32_t(vx::asciiLower(p[k])) << 16 | uint32_t(vx::asciiLower(p[k + 1])) << 8
+                 | vx::asciiLower(p[k + 2]);
+}
+
 } // namespace
 
 ProjectIndexBuilder::ProjectIndexBuilder()
@@ -94,66 +151,106 @@ ProjectIndexBuilder::ProjectIndexBuilder()
 
 ProjectIndexBuilder::~ProjectIndexBuilder() = default;
 
+void *ProjectIndexBuilder::Arena::take(size_t bytes)
+{
+    constexpr size_t kHugePage = size_t(2) << 20;
+    constexpr size_t kAlign = alignof(std::max_align_t);
+    bytes = (bytes + kAlign - 1) / kAlign * kAlign;
+    if (m_blocks.empty() || m_used + bytes > m_blocks.back().capacity()) {
+        // Small at first, so a small project stays small; then growing up to 32 MiB.
+        const size_t grown = m_blocks.empty()
+                                 ? kHugePage
+                                 : std::min(m_blocks.back().capacity() * 2, kHugePage * 16);
+        m_blocks.reserve(m_blocks.size() + 1);
+        m_blocks.emplace_back(std::max(grown, (bytes + kHugePage - 1) / kHugePage * kHugePage));
+        m_used = 0;
+    }
+    void *at = m_blocks.back().data() + m_used;
+    m_used += bytes;
+    return at;
+}
+
 // The distinct trigrams are found with one bit per trigram (2 MiB), cleared again after each
-// file. While they are few they are also listed in the order they first occur (a list takes a
-// file's number once, in any order of its trigrams); past that they are read back from the bits,
-// so a file of data does not fill a list four times its size only to make a filter of it.
+// file, and listed in the order they first occur up to kLongList; past that (big files of data)
+// they are read back from the bits.
 void ProjectIndexBuilder::takeApart(std::string_view bytes, Prepared &out)
 {
-    std::vector<uint32_t> &list = out.trigrams;
-    list.clear();
+    out.trigrams.clear();
     out.filter.clear();
     out.entry.kind = vx::ProjectIndex::Listed;
     if (bytes.size() < 3)
         return;
-    thread_local std::vector<uint64_t> seen(kTrigramSpace / 64);
-    // Each trigram is stored and counted only when new, without a branch: whether a trigram is
-    // new follows no pattern the processor could predict.
+    // A thread's room, kept from file to file: fresh memory costs a page fault per page, which
+    // is dearer than the work done on it.
+    struct Scratch
+    {
+        // One bit per trigram, all clear between files.
+        vx::LargeBuffer seenRoom{kTrigramSpace / 8};
+        std::span<uint64_t> seen{reinterpret_cast<uint64_t *>(seenRoom.data()), kTrigramSpace / 64};
+        // The file's distinct trigrams in the order they first occur.
+        vx::LargeBuffer freshRoom{kLongList * sizeof(uint32_t)};
+        uint32_t *fresh = reinterpret_cast<uint32_t *>(freshRoom.data());
+    };
+    thread_local Scratch scratch;
+    const std::span<uint64_t> seen = scratch.seen;
+    uint32_t *const fresh = scratch.fresh;
+    size_t listed = 0; // in fresh
+    // A run's trigrams are made first, then each is stored and counted only when new, without
+    // a branch: whether a trigram is new follows no pattern the processor could predict.
     constexpr size_t kRun = 4096;
     uint32_t found[kRun];
     size_t count = 0;
     bool overflow = false;
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    uint32_t t = uint32_t(vx::asciiLower(p[0])) << 8 | vx::asciiLower(p[1]);
-    for (size_t i = 2; i < bytes.size();) {
-        const size_t end = std::min(bytes.size(), i + kRun);
+    const size_t total = bytes.size() - 2;
+    for (size_t i = 0; i < total;) {
+        const size_t end = std::min(total, i + kRun);
+        const size_t m = end - i;
+        foldedTrigrams(p + i, m, found);
         size_t n = 0;
-        for (; i < end; ++i) {
-            t = ((t << 8) | vx::asciiLower(p[i])) & (kTrigramSpace - 1);
+        // The bits of data's trigrams are all over the map: asked for ahead, they come in
+        // together rather than one cache miss after the other.
+        constexpr size_t kAsked = 32;
+        for (size_t k = 0; k < m; ++k) {
+            if (k + kAsked < m)
+                __builtin_prefetch(&seen[found[k + kAsked] >> 6], 1);
+            const uint32_t t = found[k];
             uint64_t &word = seen[t >> 6];
             const uint64_t bit = uint64_t(1) << (t & 63);
             found[n] = t;
             n += (word & bit) == 0;
             word |= bit;
         }
+        i = end;
         count += n;
-        overflow = overflow || list.size() + n > kShortList;
-        if (!overflow)
-            list.insert(list.end(), found, found + n);
+        overflow = overflow || listed + n > kLongList;
+        if (!overflow) {
+            std::memcpy(fresh + listed, found, n * sizeof(uint32_t));
+            listed += n;
+        }
     }
-    // Calls f with every trigram found and clears its bit.
+    // Calls f with every trigram found and clears its bit; many bits are cleared at once.
     const auto each = [&](auto f) {
         if (!overflow) {
-            for (uint32_t v : list) {
-                f(v);
-                seen[v >> 6] = 0;
+            for (size_t k = 0; k < listed; ++k)
+                f(fresh[k]);
+            if (listed < kClearOneByOne) {
+                for (size_t k = 0; k < listed; ++k)
+                    seen[fresh[k] >> 6] = 0;
+            } else {
+                std::fill(seen.begin(), seen.end(), 0);
             }
-            return;
-        }
-        for (size_t k = 0; k < seen.size(); ++k) {
-            for (uint64_t w = seen[k]; w != 0; w &= w - 1)
-                f(uint32_t(k * 64 + size_t(std::countr_zero(w))));
-            seen[k] = 0;
+        } else {
+            for (size_t k = 0; k < seen.size(); ++k) {
+                for (uint64_t w = seen[k]; w != 0; w &= w - 1)
+                    f(uint32_t(k * 64 + size_t(std::countr_zero(w))));
+                seen[k] = 0;
+            }
         }
     };
     if (count <= kDenseTrigrams || count * 2 <= bytes.size()) {
-        if (!overflow) {
-            each([](uint32_t) {});
-            return;
-        }
-        list.clear();
-        list.reserve(count);
-        each([&](uint32_t v) { list.push_back(v); });
+        out.trigrams.reserve(count);
+        each([&](uint32_t v) { out.trigrams.push_back(v); });
         return;
     }
     // About 1.44 bits per trigram leave half of the bits clear.
@@ -164,7 +261,6 @@ void ProjectIndexBuilder::takeApart(std::string_view bytes, Prepared &out)
         const uint64_t bit = vx::ProjectIndex::filterBit(v, bits);
         out.filter[bit >> 3] = char(out.filter[bit >> 3] | (1 << (bit & 7)));
     });
-    list.clear();
 }
 
 void ProjectIndexBuilder::prepare(const std::string &path, ReadBuffer &buffer, Prepared &out)
@@ -184,7 +280,7 @@ void ProjectIndexBuilder::prepare(const std::string &path, ReadBuffer &buffer, P
         out.entry.reading = vx::ProjectIndex::readingOf(vx::autoReading(buffer.view()));
     }
     // Large buffers are not kept for the next file.
-    if (buffer.capacity > (size_t(16) << 20))
+    if (buffer.room.capacity() > (size_t(16) << 20))
         buffer = ReadBuffer{};
 }
 
@@ -208,11 +304,16 @@ bool ProjectIndexBuilder::addFiles(const std::vector<std::string> &paths,
         bool ready = false;
     };
     std::vector<Slot> ring(kAhead);
+    // Each side wakes the other only when it waits: a wake-up is a system call.
+    constexpr size_t kNone = ~size_t(0);
     std::mutex mutex;
-    std::condition_variable changed; // guarded by mutex
-    size_t next = 0;                 // guarded by mutex
-    size_t recorded = 0;             // guarded by mutex
-    bool quit = false;               // guarded by mutex
+    std::condition_variable slotReady; // guarded by mutex
+    std::condition_variable slotFree;  // guarded by mutex
+    size_t next = 0;                   // guarded by mutex
+    size_t recorded = 0;               // guarded by mutex
+    size_t awaited = kNone;            // the slot this thread waits for; guarded by mutex
+    unsigned helpersWaiting = 0;       // guarded by mutex
+    bool quit = false;                 // guarded by mutex
     const auto work = [&] {
         ReadBuffer buffer;
         Prepared prepared;
@@ -220,8 +321,10 @@ bool ProjectIndexBuilder::addFiles(const std::vector<std::string> &paths,
             size_t i;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(
+                ++helpersWaiting;
+                slotFree.wait(
                     lock, [&] { return quit || next >= paths.size() || next < recorded + kAhead; });
+                --helpersWaiting;
                 if (quit || next >= paths.size())
                     return;
                 i = next++;
@@ -237,7 +340,8 @@ bool ProjectIndexBuilder::addFiles(const std::vector<std::string> &paths,
             std::lock_guard lock(mutex);
             std::swap(ring[i % kAhead].prepared, prepared);
             ring[i % kAhead].ready = true;
-            changed.notify_all();
+            if (awaited == i)
+                slotReady.notify_one();
         }
     };
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
@@ -253,7 +357,9 @@ bool ProjectIndexBuilder::addFiles(const std::vector<std::string> &paths,
         }
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return ring[i % kAhead].ready; });
+            awaited = i;
+            slotReady.wait(lock, [&] { return ring[i % kAhead].ready; });
+            awaited = kNone;
             std::swap(prepared, ring[i % kAhead].prepared);
             ring[i % kAhead].ready = false;
         }
@@ -262,12 +368,13 @@ bool ProjectIndexBuilder::addFiles(const std::vector<std::string> &paths,
         record(std::move(prepared.entry), prepared.trigrams, prepared.filter);
         std::lock_guard lock(mutex);
         ++recorded;
-        changed.notify_all();
+        if (helpersWaiting > 0)
+            slotFree.notify_all();
     }
     {
         std::lock_guard lock(mutex);
         quit = true;
-        changed.notify_all();
+        slotFree.notify_all();
     }
     for (auto &t : helpers)
         t.join();
@@ -289,133 +396,183 @@ void ProjectIndexBuilder::record(Entry entry, const std::vector<uint32_t> &trigr
                                  std::string_view filter)
 {
     const uint32_t number = uint32_t(m_files.size());
-    // A number must leave the mark's bit free; beyond that, files are searched, not indexed.
-    if (number >= kFileMark) {
+    // Beyond this many files, files are searched, not indexed.
+    if (m_files.size() > kLastNumber) {
         entry.kind = vx::ProjectIndex::NotIndexed;
         entry.reading = vx::ProjectIndex::UnknownReading;
         m_files.push_back(std::move(entry));
         return;
     }
     if (!filter.empty()) {
-        entry.filterOffset = m_filters.size();
+        entry.filterOffset = m_filtersSize;
         entry.filterLength = filter.size();
-        m_filters += filter;
+        char *copy = static_cast<char *>(m_arena.take(filter.size()));
+        std::memcpy(copy, filter.data(), filter.size());
+        m_filters.emplace_back(copy, filter.size());
+        m_filtersSize += filter.size();
     }
-    for (uint32_t t : trigrams) {
-        const uint32_t b = t >> 16;
+    // A file's trigrams of one bucket mostly come in runs (a list is grouped by first byte).
+    const size_t n = trigrams.size();
+    for (size_t k = 0; k < n;) {
+        const uint32_t b = trigrams[k] >> 16;
+        size_t end = k + 1;
+        while (end < n && trigrams[end] >> 16 == b)
+            ++end;
         Bucket &bucket = m_buckets[b];
         if (bucket.marked != number + 1) {
-            bucket.push(kFileMark | number);
+            bucket.marks.push({number, 0}, m_arena);
             bucket.marked = number + 1;
         }
-        bucket.push(t & 0xFFFF);
+        bucket.marks.back().count += uint32_t(end - k);
+        for (; k < end; ++k)
+            bucket.lows.push(uint16_t(trigrams[k]), m_arena);
     }
     m_files.push_back(std::move(entry));
 }
 
 std::string ProjectIndexBuilder::bytes() const
 {
-    std::string out(vx::ProjectIndex::kHeaderSize, '\0');
-    std::memcpy(out.data(), vx::ProjectIndex::kMagic, 8);
-    const uint32_t files = uint32_t(m_files.size());
-    std::memcpy(out.data() + 8, &files, 4);
+    return std::string(image().view());
+}
 
-    const size_t filesOffset = out.size();
+ProjectIndexBuilder::Image ProjectIndexBuilder::image() const
+{
+    std::string head(vx::ProjectIndex::kHeaderSize, '\0');
+    std::memcpy(head.data(), vx::ProjectIndex::kMagic, 8);
+    const uint32_t files = uint32_t(m_files.size());
+    std::memcpy(head.data() + 8, &files, 4);
+
+    const size_t filesOffset = head.size();
     std::string_view previous;
     for (const Entry &f : m_files) {
         size_t shared = 0;
         while (shared < previous.size() && shared < f.path.size()
                && previous[shared] == f.path[shared])
             ++shared;
-        putVarint(out, shared);
-        putVarint(out, f.path.size() - shared);
-        out.append(f.path, shared);
-        putVarint(out, f.kind);
-        putVarint(out, f.reading);
-        putVarint(out, uint64_t(std::max<int64_t>(f.size, 0)));
-        putSigned(out, f.mtimeNs);
-        putSigned(out, f.ctimeNs);
+        putVarint(head, shared);
+        putVarint(head, f.path.size() - shared);
+        head.append(f.path, shared);
+        putVarint(head, f.kind);
+        putVarint(head, f.reading);
+        putVarint(head, uint64_t(std::max<int64_t>(f.size, 0)));
+        putSigned(head, f.mtimeNs);
+        putSigned(head, f.ctimeNs);
         if (f.kind == vx::ProjectIndex::Filtered) {
-            putVarint(out, f.filterOffset);
-            putVarint(out, f.filterLength);
+            putVarint(head, f.filterOffset);
+            putVarint(head, f.filterLength);
         }
         previous = f.path;
     }
-    const size_t tableOffset = out.size();
+    const size_t tableOffset = head.size();
 
-    // Per bucket: count each trigram's files, place the numbers by trigram (file order is kept
-    // within a trigram), then write the lists in ascending trigram order. A first count of the
-    // trigrams gives the table its room, so the lists go straight behind it.
-    std::vector<uint32_t> starts(0x10000 + 1), next, numbers;
-    const auto count = [&](const Bucket &bucket) {
-        std::fill(starts.begin(), starts.end(), 0);
-        bucket.forEach([&](uint32_t v) {
-            if (!(v & kFileMark))
-                ++starts[v + 1];
-        });
-        uint32_t distinct = 0;
-        for (size_t k = 1; k < starts.size(); ++k) {
-            distinct += starts[k] != 0;
-            starts[k] += starts[k - 1];
-        }
-        return distinct;
+    // Per bucket, on as many threads as there are cores: count each trigram's files, place the
+    // numbers by trigram (file order is kept within a trigram), then write the lists in
+    // ascending trigram order. The buckets' lists are then put one after the other.
+    struct Lists
+    {
+        std::string_view postings;   // in the worker's arena
+        std::vector<uint32_t> table; // per list its trigram and its offset in postings
     };
-    uint32_t trigrams = 0;
-    size_t entries = 0;
-    for (const Bucket &bucket : m_buckets) {
-        trigrams += bucket.size() ? count(bucket) : 0;
-        entries += bucket.size();
+    std::vector<Lists> lists(kBuckets);
+    std::atomic<uint32_t> nextBucket{0};
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    std::vector<Arena> arenas(threads);
+    const auto work = [&](Arena &arena) {
+        std::vector<uint32_t> starts, next, numbers;
+        std::vector<Mark> marks;
+        for (uint32_t b; (b = nextBucket++) < kBuckets;) {
+            const Bucket &bucket = m_buckets[b];
+            if (bucket.lows.size() == 0)
+                continue;
+            starts.assign(0x10000 + 1, 0);
+            bucket.lows.forEach([&](uint16_t v) { ++starts[v + 1]; });
+            for (size_t k = 1; k < starts.size(); ++k)
+                starts[k] += starts[k - 1];
+            next.assign(starts.begin(), starts.end() - 1);
+            numbers.resize(starts.back());
+            marks.clear();
+            bucket.marks.forEach([&](const Mark &m) { marks.push_back(m); });
+            size_t m = 0;
+            uint32_t left = 0, file = 0;
+            bucket.lows.forEach([&](uint16_t v) {
+                while (left == 0) {
+                    file = marks[m].number;
+                    left = marks[m++].count;
+                }
+                --left;
+                numbers[next[v]++] = file;
+            });
+            // A gap takes at most five bytes; only the room written is faulted in.
+            char *const start = static_cast<char *>(arena.take(numbers.size() * 5));
+            char *at = start;
+            Lists &out = lists[b];
+            for (uint32_t low = 0; low < 0x10000; ++low) {
+                if (starts[low] == starts[low + 1])
+                    continue;
+                out.table.push_back(b << 16 | low);
+                out.table.push_back(uint32_t(at - start));
+                uint32_t lastPlusOne = 0;
+                for (uint32_t k = starts[low]; k < starts[low + 1]; ++k) {
+                    at = putVarint(at, numbers[k] + 1 - lastPlusOne);
+                    lastPlusOne = numbers[k] + 1;
+                }
+            }
+            out.postings = {start, size_t(at - start)};
+            arena.giveBack(start, out.postings.size());
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (unsigned k = 1; k < threads; ++k)
+            helpers.emplace_back(work, std::ref(arenas[k]));
+        work(arenas[0]);
     }
-    std::memcpy(out.data() + 12, &trigrams, 4);
+    uint32_t trigrams = 0;
+    size_t postingsLength = 0;
+    for (const Lists &l : lists) {
+        trigrams += uint32_t(l.table.size() / 2);
+        postingsLength += l.postings.size();
+    }
+    std::memcpy(head.data() + 12, &trigrams, 4);
     const size_t postingsOffset = tableOffset + (size_t(trigrams) + 1) * 8;
-    out.reserve(postingsOffset + entries + entries / 4 + m_filters.size());
-    out.resize(postingsOffset);
-    size_t entry = tableOffset;
+    const size_t filtersOffset = postingsOffset + postingsLength;
+    const size_t total = filtersOffset + m_filtersSize;
+    putU64(head, 16, filesOffset);
+    putU64(head, 24, tableOffset - filesOffset);
+    putU64(head, 32, tableOffset);
+    putU64(head, 40, postingsOffset);
+    putU64(head, 48, postingsLength);
+    putU64(head, 56, filtersOffset);
+    putU64(head, 64, m_filtersSize);
+    putU64(head, 72, total);
+
+    Image image{vx::LargeBuffer(total), total};
+    char *const out = image.room.data();
+    std::memcpy(out, head.data(), head.size());
+    char *entry = out + tableOffset;
     const auto tableEntry = [&](uint32_t trigram, uint32_t listOffset) {
-        std::memcpy(out.data() + entry, &trigram, 4);
-        std::memcpy(out.data() + entry + 4, &listOffset, 4);
+        std::memcpy(entry, &trigram, 4);
+        std::memcpy(entry + 4, &listOffset, 4);
         entry += 8;
     };
-    for (uint32_t b = 0; b < kBuckets; ++b) {
-        const Bucket &bucket = m_buckets[b];
-        if (bucket.size() == 0)
-            continue;
-        count(bucket);
-        next.assign(starts.begin(), starts.end() - 1);
-        numbers.resize(starts.back());
-        uint32_t file = 0;
-        bucket.forEach([&](uint32_t v) {
-            if (v & kFileMark)
-                file = v & ~kFileMark;
-            else
-                numbers[next[v]++] = file;
-        });
-        for (uint32_t low = 0; low < 0x10000; ++low) {
-            if (starts[low] == starts[low + 1])
-                continue;
-            tableEntry(b << 16 | low, uint32_t(out.size() - postingsOffset));
-            uint32_t lastPlusOne = 0;
-            for (uint32_t k = starts[low]; k < starts[low + 1]; ++k) {
-                putVarint(out, numbers[k] + 1 - lastPlusOne);
-                lastPlusOne = numbers[k] + 1;
-            }
-        }
+    size_t base = 0;
+    for (Lists &l : lists) {
+        for (size_t k = 0; k < l.table.size(); k += 2)
+            tableEntry(l.table[k], uint32_t(base + l.table[k + 1]));
+        if (!l.postings.empty())
+            std::memcpy(out + postingsOffset + base, l.postings.data(), l.postings.size());
+        base += l.postings.size();
+        l = Lists{};
     }
-    const uint64_t offset = out.size() - postingsOffset;
-    tableEntry(vx::ProjectIndex::kTableEnd, uint32_t(offset));
-    const size_t filtersOffset = out.size();
-    out += m_filters;
-
-    putU64(out, 16, filesOffset);
-    putU64(out, 24, tableOffset - filesOffset);
-    putU64(out, 32, tableOffset);
-    putU64(out, 40, postingsOffset);
-    putU64(out, 48, offset);
-    putU64(out, 56, filtersOffset);
-    putU64(out, 64, m_filters.size());
-    putU64(out, 72, out.size());
-    putU64(out, vx::ProjectIndex::kChecksumAt, vx::ProjectIndex::checksum(out));
-    return out;
+    tableEntry(vx::ProjectIndex::kTableEnd, uint32_t(postingsLength));
+    char *filter = out + filtersOffset;
+    for (const std::string_view piece : m_filters) {
+        std::memcpy(filter, piece.data(), piece.size());
+        filter += piece.size();
+    }
+    const uint64_t sum = vx::ProjectIndex::checksum({out, total});
+    std::memcpy(out + vx::ProjectIndex::kChecksumAt, &sum, 8);
+    return image;
 }
 
 namespace vx {
@@ -427,10 +584,10 @@ IoResult writeProjectIndexTemporary(const std::string &indexFile,
     ProjectIndexBuilder builder;
     if (!builder.addFiles(paths, stop))
         return IoResult::failure("stopped");
-    const std::string bytes = builder.bytes();
-    if (bytes.size() >= (uint64_t(1) << 32) + ProjectIndex::kHeaderSize)
+    const ProjectIndexBuilder::Image bytes = builder.image();
+    if (bytes.size >= (uint64_t(1) << 32) + ProjectIndex::kHeaderSize)
         return IoResult::failure("The content index would be larger than 4 GiB");
-    return writeTemporary(indexFile, bytes, temporary);
+    return writeTemporary(indexFile, bytes.view(), temporary);
 }
 
 std::vector<std::string> listedPaths(const ProjectPaths &paths)
@@ -512,7 +669,7 @@ IndexUpdate updateProjectIndex(const ProjectPaths &paths)
     update.files = int64_t(builder.fileCount());
     old.reset();
     oldTrigrams.clear();
-    update.result = writeFileReplacing(indexFile, builder.bytes());
+    update.result = writeFileReplacing(indexFile, builder.image().view());
     return update;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ioresult.h"
+#include "common/largebuffer.h"
 #include "projects/projectfiles.h"
 #include "projects/projectindex.h"
 
@@ -62,44 +63,71 @@ public:
     size_t fileCount() const { return m_files.size(); }
     std::string bytes() const;
 
+    // The index's bytes, as bytes() has them, in room taken whole from the kernel: a page fault
+    // costs more here than filling the page.
+    struct Image
+    {
+        vx::LargeBuffer room;
+        size_t size = 0;
+        std::string_view view() const { return {room.data(), size}; }
+    };
+    Image image() const;
     // A file's bytes, read into room that is reused and not cleared first.
     struct ReadBuffer
     {
-        std::unique_ptr<char[]> data;
-        size_t capacity = 0;
+        vx::LargeBuffer room;
         size_t size = 0;
-        std::string_view view() const { return {data.get(), size}; }
+        std::string_view view() const { return {room.data(), size}; }
     };
+    // A file's new trigrams are noted in order up to this many; past that they are read back
+    // from the bits that mark them.
+    static constexpr size_t kLongList = size_t(1) << 22;
     // A larger file is not indexed (it is always searched): its bytes and trigrams would not
     // fit in memory beside the index.
     static constexpr uint64_t kLargestIndexed = uint64_t(1) << 30;
 
 private:
-    // A file's trigrams are listed in full up to this many; past that they are read back from
-    // the bits that mark them.
-    static constexpr size_t kShortList = size_t(1) << 16;
+    // Up to this many bits are cleared one by one; past that the whole map at once.
+    static constexpr size_t kClearOneByOne = size_t(1) << 15;
     static void prepare(const std::string &path, ReadBuffer &buffer, Prepared &out);
     static void takeApart(std::string_view bytes, Prepared &out);
     void record(Entry entry, const std::vector<uint32_t> &trigrams, std::string_view filter);
 
     // The lists are made at the end, one bucket of trigrams (those of one first byte) at a time,
-    // so the table of a bucket's lists stays in the cache. Until then a bucket holds, in file
-    // order, a file's number with kFileMark set, then the last two bytes of each trigram of that
-    // file in the bucket.
-    static constexpr uint32_t kFileMark = 0x80000000u;
+    // so the table of a bucket's lists stays in the cache, and the buckets on several threads.
+    // Until then a bucket holds the last two bytes of each trigram in the order recorded, and
+    // for each file in it the file's number and how many they are.
+    static constexpr uint32_t kLastNumber = 0x7FFFFFFFu;
     static constexpr size_t kBuckets = 256;
-    // Grows by chunks: a vector's doubling would copy and fault in most of the pairs again.
-    class Bucket
+    // Hands out room from large blocks.
+    class Arena
     {
     public:
-        void push(uint32_t v)
+        void *take(size_t bytes); // aligned for any scalar
+        // The last room taken shrinks to its first bytes; the rest goes to the next take.
+        void giveBack(void *last, size_t kept)
+        {
+            m_used = size_t(static_cast<char *>(last) - m_blocks.back().data()) + kept;
+        }
+
+    private:
+        std::vector<vx::LargeBuffer> m_blocks;
+        size_t m_used = 0;
+    };
+    // Grows by chunks: a vector's doubling would copy and fault in most of the items again.
+    template<typename T, size_t kChunk>
+    class Chunked
+    {
+    public:
+        void push(T v, Arena &arena)
         {
             if (m_used == kChunk || m_chunks.empty()) {
-                m_chunks.push_back(std::make_unique_for_overwrite<uint32_t[]>(kChunk));
+                m_chunks.push_back(static_cast<T *>(arena.take(kChunk * sizeof(T))));
                 m_used = 0;
             }
             m_chunks.back()[m_used++] = v;
         }
+        T &back() { return m_chunks.back()[m_used - 1]; }
         size_t size() const
         {
             return m_chunks.empty() ? 0 : (m_chunks.size() - 1) * kChunk + m_used;
@@ -109,22 +137,34 @@ private:
         {
             for (size_t c = 0; c < m_chunks.size(); ++c) {
                 const size_t n = c + 1 == m_chunks.size() ? m_used : kChunk;
+                const T *chunk = m_chunks[c];
                 for (size_t k = 0; k < n; ++k)
-                    f(m_chunks[c][k]);
+                    f(chunk[k]);
             }
         }
-        uint32_t marked = 0; // the last file number marked + 1
 
     private:
-        static constexpr size_t kChunk = 16384;
-        std::vector<std::unique_ptr<uint32_t[]>> m_chunks;
+        std::vector<T *> m_chunks;
         size_t m_used = 0;
+    };
+    struct Mark
+    {
+        uint32_t number;
+        uint32_t count; // of the file's trigrams in the bucket
+    };
+    struct Bucket
+    {
+        Chunked<uint16_t, 32768> lows;
+        Chunked<Mark, 4096> marks;
+        uint32_t marked = 0; // the last file number marked + 1
     };
     // Room for this many trigrams of a file is kept for the next file.
     static constexpr size_t kKeptTrigrams = size_t(1) << 18;
     std::vector<Entry> m_files;
+    Arena m_arena;
     std::vector<Bucket> m_buckets;
-    std::string m_filters;
+    std::vector<std::string_view> m_filters; // in m_arena
+    uint64_t m_filtersSize = 0;
     ReadBuffer m_buffer; // the file being read
 };
 

@@ -228,6 +228,41 @@ TEST(ProjectIndexTest, FilesWithVeryManyTrigrams)
     }
 }
 
+// A file of data with more distinct trigrams than are noted one by one: its filter comes from
+// the bits instead, and the files after it start from a clean slate.
+TEST(ProjectIndexTest, ADataFileBeyondTheNotedTrigrams)
+{
+    const std::string data = dataBytes(11, 2 * ProjectIndexBuilder::kLongList);
+    IndexFixture f({{"a.txt", "return alpha;"},
+                    {"big.bin", data},
+                    {"b.txt", "return beta;"},
+                    {"c.txt", "gamma(delta)"}});
+    // One thread takes every file apart, so the files after the big one meet its leftovers.
+    ProjectIndexBuilder builder;
+    for (const std::string &path : f.m_paths)
+        builder.addFile(path);
+    ASSERT_TRUE(writeFileReplacing(f.m_indexFile, builder.bytes()));
+    const auto index = f.open();
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->file(1).kind, ProjectIndex::Filtered);
+    std::mt19937 rng(5);
+    std::vector<std::string> texts = {"return", "alpha", "beta;", "gamma(", "(delta)", "zzzzzz"};
+    for (int k = 0; k < 20; ++k)
+        texts.push_back(data.substr(rng() % (data.size() - 8), 3 + rng() % 5));
+    std::vector<bool> marks;
+    std::string problem;
+    for (const std::string &text : texts) {
+        ASSERT_TRUE(index->candidates(text, marks, problem)) << problem;
+        if (holds(data, text)) {
+            EXPECT_TRUE(marks[1]) << text;
+        }
+        for (const uint32_t i : {0u, 2u, 3u}) {
+            EXPECT_EQ(marks[i], allTrigrams(f.m_files[i].second, text))
+                << text << " in " << f.m_files[i].first;
+        }
+    }
+}
+
 TEST(ProjectIndexTest, RoundTripOfPathsSizesAndTimes)
 {
     IndexFixture f({{"src/long/path/one.c", "one"},
