@@ -40,7 +40,10 @@ std::string resultWordPart(std::string_view words)
 
 std::string sequenceText(int n)
 {
-    return n < 10 ? "0" + std::to_string(n) : std::to_string(n);
+    std::string text = std::to_string(n);
+    if (n < 10)
+        text.insert(0, 1, '0'); // built in place: GCC 12 at -O3 misreads "0" + text as overlapping
+    return text;
 }
 
 std::string resultFileName(std::string_view date, std::string_view words, int n)
