@@ -1,5 +1,7 @@
 #include "engine/fileview.h"
 
+#include "common/filewrite.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csetjmp>
@@ -17,16 +19,6 @@ namespace {
 // Reading copies the bytes but costs about half of what mapping costs per file; above this a
 // mapping wins and keeps memory bounded.
 constexpr size_t kReadLimit = size_t(4) << 20;
-
-struct Fd
-{
-    int fd;
-    ~Fd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 // The mapped range a thread is reading under guardedRead, and where a fault there returns to.
 struct ReadGuard
@@ -96,8 +88,8 @@ bool FileView::MapFile(const std::string &path, int dirFd)
         name += slash == std::string::npos ? 0 : slash + 1;
     }
     // O_NONBLOCK: a fifo that appeared in place of a listed file must not hang the search.
-    Fd file{::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
-    if (file.fd < 0) {
+    const vx::OwnedFd file(::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (file.get() < 0) {
         m_error = errno;
         return false;
     }
@@ -110,11 +102,11 @@ bool FileView::MapFile(const std::string &path, int dirFd)
     // Most files fit the buffer: one read, and a short read is the end of a regular file, so
     // no stat is needed. A file that fills it is larger, or just as large: mapped when larger.
     size_t got = 0;
-    if (!readSome(file.fd, got))
+    if (!readSome(file.get(), got))
         return false;
     if (got == m_capacity) {
         struct stat st;
-        if (::fstat(file.fd, &st) != 0) {
+        if (::fstat(file.get(), &st) != 0) {
             m_error = errno;
             return false;
         }
@@ -122,7 +114,7 @@ bool FileView::MapFile(const std::string &path, int dirFd)
             return false;
         const auto size = static_cast<uint64_t>(st.st_size);
         if (size > kReadLimit)
-            return mapWhole(file.fd, size);
+            return mapWhole(file.get(), size);
     }
     if (got == 0)
         return false;
