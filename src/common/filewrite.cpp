@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace vx {
@@ -19,16 +20,36 @@ IoResult failure(const std::string &what, const std::string &path, int err)
     return IoResult::failure(what + " \"" + path + "\": " + std::strerror(err));
 }
 
-bool writeAll(int fd, std::string_view bytes)
+// Many pieces go out in few calls.
+bool writeAll(int fd, const std::vector<std::string_view> &pieces)
 {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    constexpr size_t kBatch = 256;
+    size_t next = 0; // the first piece not yet in the batch
+    std::vector<iovec> batch;
+    while (next < pieces.size() || !batch.empty()) {
+        while (batch.size() < kBatch && next < pieces.size()) {
+            const std::string_view piece = pieces[next++];
+            if (!piece.empty())
+                batch.push_back({const_cast<char *>(piece.data()), piece.size()});
+        }
+        if (batch.empty())
+            break;
+        const ssize_t n = ::writev(fd, batch.data(), int(batch.size()));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
-        bytes.remove_prefix(size_t(n));
+        // Drops what was written, the first piece left perhaps in part.
+        size_t left = size_t(n);
+        size_t done = 0;
+        while (done < batch.size() && left >= batch[done].iov_len)
+            left -= batch[done++].iov_len;
+        batch.erase(batch.begin(), batch.begin() + ptrdiff_t(done));
+        if (left > 0) {
+            batch[0].iov_base = static_cast<char *>(batch[0].iov_base) + left;
+            batch[0].iov_len -= left;
+        }
     }
     return true;
 }
@@ -69,10 +90,7 @@ IoResult writeTemporary(const std::string &path, const std::vector<std::string_v
     const mode_t mode
         = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) | S_IWUSR : creationMode();
     ::fchmod(fd, mode);
-    bool written = true;
-    for (const std::string_view piece : pieces)
-        written = written && writeAll(fd, piece);
-    if (!written || ::fsync(fd) != 0) {
+    if (!writeAll(fd, pieces) || ::fsync(fd) != 0) {
         const int err = errno;
         ::close(fd);
         ::unlink(tmp.c_str());
@@ -143,13 +161,18 @@ IoResult checkFreeSpace(const std::string &folder, uint64_t bytes)
                              ENOSPC);
 }
 
-IoResult writeFileReplacing(const std::string &path, std::string_view bytes)
+IoResult writeFileReplacing(const std::string &path, const std::vector<std::string_view> &pieces)
 {
     std::string tmp;
-    IoResult result = writeTemporary(path, bytes, tmp);
+    IoResult result = writeTemporary(path, pieces, tmp);
     if (result)
         result = commitTemporary(tmp, path);
     return result;
+}
+
+IoResult writeFileReplacing(const std::string &path, std::string_view bytes)
+{
+    return writeFileReplacing(path, std::vector<std::string_view>{bytes});
 }
 
 std::string joinCrLf(const std::vector<std::string> &lines)

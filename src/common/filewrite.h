@@ -18,6 +18,8 @@
 namespace vx {
 
 IoResult writeFileReplacing(const std::string &path, std::string_view bytes);
+// The same with the bytes in pieces, written one after the other.
+IoResult writeFileReplacing(const std::string &path, const std::vector<std::string_view> &pieces);
 // The two halves of writeFileReplacing, for files that must change together: write each to
 // its temporary file first, then rename them all. A failed commit removes the temporary.
 IoResult writeTemporary(const std::string &path, std::string_view bytes, std::string &temporary);

@@ -245,28 +245,61 @@ bool ProjectIndex::checkTable(std::string &problem)
 
 uint64_t ProjectIndex::checksum(std::string_view bytes)
 {
-    // Four independent lanes of multiply and rotate, so the whole file is hashed at memory speed.
-    constexpr uint64_t kPrime = 0x9E3779B97F4A7C15ull;
-    uint64_t lane[4] = {1, 2, 3, 4};
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const size_t size = bytes.size();
-    const auto word = [&](size_t at) {
-        // The checksum's own bytes count as zero.
-        if (at + 8 > kChecksumAt && at < kChecksumAt + 8)
-            return uint64_t(0);
-        return readU64(p + at);
-    };
-    size_t at = 0;
-    for (; at + 32 <= size; at += 32)
+    Checksum sum;
+    sum.add(bytes);
+    return sum.value();
+}
+
+// Four independent lanes of multiply and rotate, so the whole file is hashed at memory speed.
+void ProjectIndex::Checksum::blocks(const unsigned char *p, size_t count)
+{
+    // In locals: the bytes could alias the members, which would keep the lanes in memory.
+    uint64_t lane[4] = {m_lane[0], m_lane[1], m_lane[2], m_lane[3]};
+    uint64_t at = m_fed;
+    for (const unsigned char *end = p + 32 * count; p != end; p += 32, at += 32)
         for (int k = 0; k < 4; ++k) {
-            lane[k] = (lane[k] ^ word(at + 8 * size_t(k))) * kPrime;
+            const uint64_t wordAt = at + 8 * uint64_t(k);
+            // The checksum's own bytes count as zero.
+            const uint64_t word
+                = wordAt + 8 > kChecksumAt && wordAt < kChecksumAt + 8 ? 0 : readU64(p + 8 * k);
+            lane[k] = (lane[k] ^ word) * kPrime;
             lane[k] = (lane[k] << 31) | (lane[k] >> 33);
         }
-    uint64_t h = size;
+    std::copy(lane, lane + 4, m_lane);
+    m_fed = at;
+}
+
+void ProjectIndex::Checksum::add(std::string_view bytes)
+{
+    if (bytes.empty())
+        return;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    size_t size = bytes.size();
+    if (m_pending > 0) {
+        const size_t taken = std::min(size, sizeof m_block - m_pending);
+        std::memcpy(m_block + m_pending, p, taken);
+        m_pending += taken;
+        p += taken;
+        size -= taken;
+        if (m_pending < sizeof m_block)
+            return;
+        blocks(m_block, 1);
+        m_pending = 0;
+    }
+    blocks(p, size / 32);
+    m_pending = size % 32;
+    std::memcpy(m_block, p + size - m_pending, m_pending);
+}
+
+uint64_t ProjectIndex::Checksum::value() const
+{
+    uint64_t h = m_fed + m_pending;
     for (int k = 0; k < 4; ++k)
-        h = (h ^ lane[k]) * kPrime;
-    for (; at < size; ++at)
-        h = (h ^ (at >= kChecksumAt && at < kChecksumAt + 8 ? 0 : p[at])) * kPrime;
+        h = (h ^ m_lane[k]) * kPrime;
+    for (size_t i = 0; i < m_pending; ++i) {
+        const uint64_t at = m_fed + i;
+        h = (h ^ (at >= kChecksumAt && at < kChecksumAt + 8 ? 0 : m_block[i])) * kPrime;
+    }
     return h ^ (h >> 29);
 }
 

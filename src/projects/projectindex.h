@@ -81,6 +81,21 @@ public:
     };
     // The checksum of an index file's bytes, its own eight bytes left out.
     static uint64_t checksum(std::string_view bytes);
+    // The same of bytes given in pieces, one after the other.
+    class Checksum
+    {
+    public:
+        void add(std::string_view bytes);
+        uint64_t value() const;
+
+    private:
+        static constexpr uint64_t kPrime = 0x9E3779B97F4A7C15ull;
+        void blocks(const unsigned char *p, size_t count);
+        uint64_t m_lane[4] = {1, 2, 3, 4};
+        uint64_t m_fed = 0; // bytes hashed in whole blocks
+        unsigned char m_block[32] = {};
+        size_t m_pending = 0; // bytes of m_block not yet hashed
+    };
     // The bit of a trigram in a filter of bits bits.
     static uint64_t filterBit(uint32_t trigram, uint64_t bits)
     {

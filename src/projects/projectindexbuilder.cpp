@@ -198,12 +198,39 @@ void ProjectIndexBuilder::takeApart(std::string_view bytes, Prepared &out)
     // A run's trigrams are made first, then each is stored and counted only when new, without
     // a branch: whether a trigram is new follows no pattern the processor could predict.
     constexpr size_t kRun = 4096;
+    static_assert(kProbe % kRun == 0 && kProbe <= kClearOneByOne);
     uint32_t found[kRun];
     size_t count = 0;
     bool overflow = false;
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const size_t total = bytes.size() - 2;
+    const auto setBit = [&](uint32_t v, uint64_t bits) {
+        const uint64_t bit = vx::ProjectIndex::filterBit(v, bits);
+        out.filter[bit >> 3] = char(out.filter[bit >> 3] | (1 << (bit & 7)));
+    };
     for (size_t i = 0; i < total;) {
+        if (i == kProbe && total >= kDataAtLeast && count * 100 > i * 99) {
+            // Nearly every trigram so far was new, as in compressed data (text, even random
+            // letters or base64, repeats more of them): its trigrams would all go to the filter
+            // anyway. They go there straight away, the filter sized
+            // for as many distinct trigrams as there are bytes, with no look-up of the bits.
+            out.entry.kind = vx::ProjectIndex::Filtered;
+            const uint64_t most = std::min<uint64_t>(total, kTrigramSpace);
+            out.filter.assign((most * 144 / 100 + 7) / 8 + 1, '\0');
+            const uint64_t bits = out.filter.size() * 8;
+            for (size_t k = 0; k < listed; ++k) {
+                setBit(fresh[k], bits);
+                seen[fresh[k] >> 6] = 0;
+            }
+            for (; i < total;) {
+                const size_t end = std::min(total, i + kRun);
+                foldedTrigrams(p + i, end - i, found);
+                for (size_t k = 0; k < end - i; ++k)
+                    setBit(found[k], bits);
+                i = end;
+            }
+            return;
+        }
         const size_t end = std::min(total, i + kRun);
         const size_t m = end - i;
         foldedTrigrams(p + i, m, found);
@@ -257,10 +284,7 @@ void ProjectIndexBuilder::takeApart(std::string_view bytes, Prepared &out)
     out.entry.kind = vx::ProjectIndex::Filtered;
     out.filter.assign((count * 144 / 100 + 7) / 8 + 1, '\0');
     const uint64_t bits = out.filter.size() * 8;
-    each([&](uint32_t v) {
-        const uint64_t bit = vx::ProjectIndex::filterBit(v, bits);
-        out.filter[bit >> 3] = char(out.filter[bit >> 3] | (1 << (bit & 7)));
-    });
+    each([&](uint32_t v) { setBit(v, bits); });
 }
 
 void ProjectIndexBuilder::prepare(const std::string &path, ReadBuffer &buffer, Prepared &out)
@@ -432,12 +456,26 @@ void ProjectIndexBuilder::record(Entry entry, const std::vector<uint32_t> &trigr
 
 std::string ProjectIndexBuilder::bytes() const
 {
-    return std::string(image().view());
+    const Image whole = image();
+    std::string out;
+    out.reserve(whole.size);
+    for (const std::string_view piece : whole.pieces)
+        out.append(piece);
+    return out;
 }
 
 ProjectIndexBuilder::Image ProjectIndexBuilder::image() const
 {
-    std::string head(vx::ProjectIndex::kHeaderSize, '\0');
+    // What the pieces point into, besides the builder.
+    struct Kept
+    {
+        std::string head; // the header and the file table
+        std::string table;
+        std::vector<Arena> arenas; // the lists, made on several threads
+    };
+    const auto kept = std::make_shared<Kept>();
+    std::string &head = kept->head;
+    head.assign(vx::ProjectIndex::kHeaderSize, '\0');
     std::memcpy(head.data(), vx::ProjectIndex::kMagic, 8);
     const uint32_t files = uint32_t(m_files.size());
     std::memcpy(head.data() + 8, &files, 4);
@@ -476,7 +514,8 @@ ProjectIndexBuilder::Image ProjectIndexBuilder::image() const
     std::vector<Lists> lists(kBuckets);
     std::atomic<uint32_t> nextBucket{0};
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-    std::vector<Arena> arenas(threads);
+    std::vector<Arena> &arenas = kept->arenas;
+    arenas.resize(threads);
     const auto work = [&](Arena &arena) {
         std::vector<uint32_t> starts, next, numbers;
         std::vector<Mark> marks;
@@ -546,32 +585,36 @@ ProjectIndexBuilder::Image ProjectIndexBuilder::image() const
     putU64(head, 64, m_filtersSize);
     putU64(head, 72, total);
 
-    Image image{vx::LargeBuffer(total), total};
-    char *const out = image.room.data();
-    std::memcpy(out, head.data(), head.size());
-    char *entry = out + tableOffset;
+    std::string &table = kept->table;
+    table.resize((size_t(trigrams) + 1) * 8);
+    char *entry = table.data();
     const auto tableEntry = [&](uint32_t trigram, uint32_t listOffset) {
         std::memcpy(entry, &trigram, 4);
         std::memcpy(entry + 4, &listOffset, 4);
         entry += 8;
     };
     size_t base = 0;
-    for (Lists &l : lists) {
+    for (const Lists &l : lists) {
         for (size_t k = 0; k < l.table.size(); k += 2)
             tableEntry(l.table[k], uint32_t(base + l.table[k + 1]));
-        if (!l.postings.empty())
-            std::memcpy(out + postingsOffset + base, l.postings.data(), l.postings.size());
         base += l.postings.size();
-        l = Lists{};
     }
     tableEntry(vx::ProjectIndex::kTableEnd, uint32_t(postingsLength));
-    char *filter = out + filtersOffset;
-    for (const std::string_view piece : m_filters) {
-        std::memcpy(filter, piece.data(), piece.size());
-        filter += piece.size();
-    }
-    const uint64_t sum = vx::ProjectIndex::checksum({out, total});
-    std::memcpy(out + vx::ProjectIndex::kChecksumAt, &sum, 8);
+
+    Image image;
+    image.size = total;
+    image.pieces.reserve(2 + lists.size() + m_filters.size());
+    image.pieces.push_back(head);
+    image.pieces.push_back(table);
+    for (const Lists &l : lists)
+        if (!l.postings.empty())
+            image.pieces.push_back(l.postings);
+    image.pieces.insert(image.pieces.end(), m_filters.begin(), m_filters.end());
+    vx::ProjectIndex::Checksum sum;
+    for (const std::string_view piece : image.pieces)
+        sum.add(piece);
+    putU64(head, vx::ProjectIndex::kChecksumAt, sum.value());
+    image.kept = kept;
     return image;
 }
 
@@ -587,7 +630,7 @@ IoResult writeProjectIndexTemporary(const std::string &indexFile,
     const ProjectIndexBuilder::Image bytes = builder.image();
     if (bytes.size >= (uint64_t(1) << 32) + ProjectIndex::kHeaderSize)
         return IoResult::failure("The content index would be larger than 4 GiB");
-    return writeTemporary(indexFile, bytes.view(), temporary);
+    return writeTemporary(indexFile, bytes.pieces, temporary);
 }
 
 std::vector<std::string> listedPaths(const ProjectPaths &paths)
@@ -669,7 +712,7 @@ IndexUpdate updateProjectIndex(const ProjectPaths &paths)
     update.files = int64_t(builder.fileCount());
     old.reset();
     oldTrigrams.clear();
-    update.result = writeFileReplacing(indexFile, builder.image().view());
+    update.result = writeFileReplacing(indexFile, builder.image().pieces);
     return update;
 }
 

@@ -63,13 +63,15 @@ public:
     size_t fileCount() const { return m_files.size(); }
     std::string bytes() const;
 
-    // The index's bytes, as bytes() has them, in room taken whole from the kernel: a page fault
-    // costs more here than filling the page.
+    // The index's bytes, as bytes() has them, in pieces to be written one after the other:
+    // the lists and filters stay where they were made rather than being put together in fresh
+    // memory, which costs a page fault per page. The pieces point into the builder and into
+    // kept, so the image is good while the builder lives.
     struct Image
     {
-        vx::LargeBuffer room;
+        std::vector<std::string_view> pieces;
         size_t size = 0;
-        std::string_view view() const { return {room.data(), size}; }
+        std::shared_ptr<const void> kept;
     };
     Image image() const;
     // A file's bytes, read into room that is reused and not cleared first.
@@ -89,6 +91,10 @@ public:
 private:
     // Up to this many bits are cleared one by one; past that the whole map at once.
     static constexpr size_t kClearOneByOne = size_t(1) << 15;
+    // A file of at least kDataAtLeast bytes whose first kProbe trigrams are nearly all distinct
+    // is taken for data. kProbe is a multiple of takeApart's run of trigrams.
+    static constexpr size_t kProbe = 16384;
+    static constexpr size_t kDataAtLeast = 65536;
     static void prepare(const std::string &path, ReadBuffer &buffer, Prepared &out);
     static void takeApart(std::string_view bytes, Prepared &out);
     void record(Entry entry, const std::vector<uint32_t> &trigrams, std::string_view filter);

@@ -226,39 +226,55 @@ TEST(ProjectIndexTest, FilesWithVeryManyTrigrams)
             }
         }
     }
+    // The data's filter still rules out most texts it does not hold.
+    int ruledOut = 0;
+    for (int k = 0; k < 200; ++k) {
+        ASSERT_TRUE(index->candidates(randomBytes(rng, 8, letters), marks, problem)) << problem;
+        ruledOut += !marks[3];
+    }
+    EXPECT_GE(ruledOut, 180);
 }
 
-// A file of data with more distinct trigrams than are noted one by one: its filter comes from
-// the bits instead, and the files after it start from a clean slate.
-TEST(ProjectIndexTest, ADataFileBeyondTheNotedTrigrams)
+// Big files that get a filter, each followed by small text files that hold some of its
+// trigrams: the files after it must start from a clean slate. One starts as text and has more
+// distinct trigrams than are noted one by one, so its filter comes from the bits; the other is
+// data from its first bytes on, so its filter is made straight from its trigrams.
+TEST(ProjectIndexTest, FilesAfterABigDataFileStartClean)
 {
-    const std::string data = dataBytes(11, 2 * ProjectIndexBuilder::kLongList);
-    IndexFixture f({{"a.txt", "return alpha;"},
-                    {"big.bin", data},
-                    {"b.txt", "return beta;"},
-                    {"c.txt", "gamma(delta)"}});
-    // One thread takes every file apart, so the files after the big one meet its leftovers.
-    ProjectIndexBuilder builder;
-    for (const std::string &path : f.m_paths)
-        builder.addFile(path);
-    ASSERT_TRUE(writeFileReplacing(f.m_indexFile, builder.bytes()));
-    const auto index = f.open();
-    ASSERT_TRUE(index);
-    EXPECT_EQ(index->file(1).kind, ProjectIndex::Filtered);
-    std::mt19937 rng(5);
-    std::vector<std::string> texts = {"return", "alpha", "beta;", "gamma(", "(delta)", "zzzzzz"};
-    for (int k = 0; k < 20; ++k)
-        texts.push_back(data.substr(rng() % (data.size() - 8), 3 + rng() % 5));
-    std::vector<bool> marks;
-    std::string problem;
-    for (const std::string &text : texts) {
-        ASSERT_TRUE(index->candidates(text, marks, problem)) << problem;
-        if (holds(data, text)) {
-            EXPECT_TRUE(marks[1]) << text;
-        }
-        for (const uint32_t i : {0u, 2u, 3u}) {
-            EXPECT_EQ(marks[i], allTrigrams(f.m_files[i].second, text))
-                << text << " in " << f.m_files[i].first;
+    std::string textFirst;
+    while (textFirst.size() < 65536)
+        textFirst += "int main(void) { return 0; }\n";
+    textFirst += dataBytes(11, 2 * ProjectIndexBuilder::kLongList);
+    const std::string dataFirst = "return beta; gamma(delta)" + dataBytes(12, 200000);
+    for (const std::string &data : {textFirst, dataFirst}) {
+        IndexFixture f({{"a.txt", "return alpha;"},
+                        {"big.bin", data},
+                        {"b.txt", "return beta;"},
+                        {"c.txt", "gamma(delta)"}});
+        // One thread takes every file apart, so the files after the big one meet its leftovers.
+        ProjectIndexBuilder builder;
+        for (const std::string &path : f.m_paths)
+            builder.addFile(path);
+        ASSERT_TRUE(writeFileReplacing(f.m_indexFile, builder.bytes()));
+        const auto index = f.open();
+        ASSERT_TRUE(index);
+        EXPECT_EQ(index->file(1).kind, ProjectIndex::Filtered);
+        std::mt19937 rng(5);
+        std::vector<std::string> texts
+            = {"return", "alpha", "beta;", "gamma(", "(delta)", "zzzzzz"};
+        for (int k = 0; k < 20; ++k)
+            texts.push_back(data.substr(rng() % (data.size() - 8), 3 + rng() % 5));
+        std::vector<bool> marks;
+        std::string problem;
+        for (const std::string &text : texts) {
+            ASSERT_TRUE(index->candidates(text, marks, problem)) << problem;
+            if (holds(data, text)) {
+                EXPECT_TRUE(marks[1]) << text;
+            }
+            for (const uint32_t i : {0u, 2u, 3u}) {
+                EXPECT_EQ(marks[i], allTrigrams(f.m_files[i].second, text))
+                    << text << " in " << f.m_files[i].first;
+            }
         }
     }
 }
@@ -457,6 +473,26 @@ TEST(ProjectIndexTest, DamagedIndexesAreRefused)
                 << c.name;
         }
         EXPECT_FALSE(problem.empty()) << c.name;
+    }
+}
+
+// The builder hashes the index in the pieces it writes, the reader in one piece: the two must
+// agree wherever the pieces break, the checksum's own bytes and the tail included.
+TEST(ProjectIndexTest, TheChecksumOfPiecesIsTheChecksumOfTheWhole)
+{
+    std::mt19937 rng(3);
+    for (const size_t size : {size_t(0), size_t(5), size_t(87), size_t(96), size_t(301)}) {
+        const std::string bytes = dataBytes(unsigned(size), size);
+        const uint64_t whole = ProjectIndex::checksum(bytes);
+        for (int round = 0; round < 50; ++round) {
+            ProjectIndex::Checksum sum;
+            for (size_t at = 0; at < size;) {
+                const size_t piece = std::min(size - at, size_t(rng() % 40));
+                sum.add(std::string_view(bytes).substr(at, piece));
+                at += piece;
+            }
+            ASSERT_EQ(sum.value(), whole) << size;
+        }
     }
 }
 
