@@ -78,7 +78,7 @@ IoResult writeTemporary(const std::string &path, std::string_view bytes, std::st
 }
 
 IoResult writeTemporary(const std::string &path, const std::vector<std::string_view> &pieces,
-                        std::string &temporary)
+                        std::string &temporary, Flush flush)
 {
     temporary.clear();
     std::string tmp = temporaryTemplate(path);
@@ -90,7 +90,7 @@ IoResult writeTemporary(const std::string &path, const std::vector<std::string_v
     const mode_t mode
         = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) | S_IWUSR : creationMode();
     ::fchmod(fd, mode);
-    if (!writeAll(fd, pieces) || ::fsync(fd) != 0) {
+    if (!writeAll(fd, pieces) || (flush == Flush::Wait && ::fsync(fd) != 0)) {
         const int err = errno;
         ::close(fd);
         ::unlink(tmp.c_str());
@@ -161,18 +161,13 @@ IoResult checkFreeSpace(const std::string &folder, uint64_t bytes)
                              ENOSPC);
 }
 
-IoResult writeFileReplacing(const std::string &path, const std::vector<std::string_view> &pieces)
+IoResult writeFileReplacing(const std::string &path, std::string_view bytes)
 {
     std::string tmp;
-    IoResult result = writeTemporary(path, pieces, tmp);
+    IoResult result = writeTemporary(path, bytes, tmp);
     if (result)
         result = commitTemporary(tmp, path);
     return result;
-}
-
-IoResult writeFileReplacing(const std::string &path, std::string_view bytes)
-{
-    return writeFileReplacing(path, std::vector<std::string_view>{bytes});
 }
 
 std::string joinCrLf(const std::vector<std::string> &lines)

@@ -18,14 +18,15 @@
 namespace vx {
 
 IoResult writeFileReplacing(const std::string &path, std::string_view bytes);
-// The same with the bytes in pieces, written one after the other.
-IoResult writeFileReplacing(const std::string &path, const std::vector<std::string_view> &pieces);
 // The two halves of writeFileReplacing, for files that must change together: write each to
 // its temporary file first, then rename them all. A failed commit removes the temporary.
 IoResult writeTemporary(const std::string &path, std::string_view bytes, std::string &temporary);
+// Whether a write waits for its bytes to reach the disk before the rename. Only a file whose
+// reader detects damage, and that can be made again, may skip it.
+enum class Flush { Wait, Skip };
 // The same with the bytes in pieces, written one after the other.
 IoResult writeTemporary(const std::string &path, const std::vector<std::string_view> &pieces,
-                        std::string &temporary);
+                        std::string &temporary, Flush flush = Flush::Wait);
 IoResult commitTemporary(const std::string &temporary, const std::string &path);
 // Renames the temporary to `path` only when nothing is there: a file that appeared at `path`
 // meanwhile is never replaced. Then the failure's code is EEXIST and the temporary is kept for

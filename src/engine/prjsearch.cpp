@@ -224,7 +224,8 @@ struct TPrjThread::NameChunk
                     n.times = {int64_t(st.st_size), st.st_mtim, st.st_ctim};
             }
         };
-        const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+        // Asked once: the answer is read from a file of the system.
+        static const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
         if (names.size() < 256 || threads == 1) {
             statRange(0, names.size());
             return;

@@ -29,6 +29,8 @@
 namespace {
 
 constexpr uint32_t kTrigramSpace = 1u << 24;
+// A file's read buffer up to this size is kept for the next file.
+constexpr size_t kKeptBuffer = size_t(16) << 20;
 
 void putU64(std::string &out, size_t at, uint64_t v)
 {
@@ -83,9 +85,12 @@ bool readStable(const std::string &path, ProjectIndexBuilder::ReadBuffer &buffer
         // One byte more than the size shows a file that grew.
         const size_t want = size_t(st.st_size) + 1;
         if (want > buffer.room.capacity()) {
+            // Room for most files at once: its pages come as they are first used, while a room
+            // grown step by step would fault in its pages again at every step.
             constexpr size_t kStep = size_t(2) << 20;
             buffer.room = {};
-            buffer.room = vx::LargeBuffer((want + kStep - 1) / kStep * kStep);
+            buffer.room
+                = vx::LargeBuffer(std::max(kKeptBuffer, (want + kStep - 1) / kStep * kStep));
         }
         size_t got = 0;
         while (got < want) {
@@ -303,8 +308,8 @@ void ProjectIndexBuilder::prepare(const std::string &path, ReadBuffer &buffer, P
         takeApart(buffer.view(), out);
         out.entry.reading = vx::ProjectIndex::readingOf(vx::autoReading(buffer.view()));
     }
-    // Large buffers are not kept for the next file.
-    if (buffer.room.capacity() > (size_t(16) << 20))
+    // Larger buffers are not kept for the next file.
+    if (buffer.room.capacity() > kKeptBuffer)
         buffer = ReadBuffer{};
 }
 
@@ -630,7 +635,9 @@ IoResult writeProjectIndexTemporary(const std::string &indexFile,
     const ProjectIndexBuilder::Image bytes = builder.image();
     if (bytes.size >= (uint64_t(1) << 32) + ProjectIndex::kHeaderSize)
         return IoResult::failure("The content index would be larger than 4 GiB");
-    return writeTemporary(indexFile, bytes.pieces, temporary);
+    // Not flushed to the disk: a torn index fails its checksum and is not trusted, and a make
+    // or update writes it again.
+    return writeTemporary(indexFile, bytes.pieces, temporary, Flush::Skip);
 }
 
 std::vector<std::string> listedPaths(const ProjectPaths &paths)
@@ -712,7 +719,10 @@ IndexUpdate updateProjectIndex(const ProjectPaths &paths)
     update.files = int64_t(builder.fileCount());
     old.reset();
     oldTrigrams.clear();
-    update.result = writeFileReplacing(indexFile, builder.image().pieces);
+    std::string temporary;
+    update.result = writeTemporary(indexFile, builder.image().pieces, temporary, Flush::Skip);
+    if (update.result)
+        update.result = commitTemporary(temporary, indexFile);
     return update;
 }
 
