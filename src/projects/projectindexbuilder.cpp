@@ -227,11 +227,15 @@ void ProjectIndexBuilder::takeApart(std::string_view bytes, Prepared &out)
                 setBit(fresh[k], bits);
                 seen[fresh[k] >> 6] = 0;
             }
+            auto *const filter = reinterpret_cast<unsigned char *>(out.filter.data());
             for (; i < total;) {
                 const size_t end = std::min(total, i + kRun);
-                foldedTrigrams(p + i, end - i, found);
-                for (size_t k = 0; k < end - i; ++k)
-                    setBit(found[k], bits);
+                const size_t m = end - i;
+                foldedTrigrams(p + i, m, found);
+                for (size_t k = 0; k < m; ++k) {
+                    const uint64_t bit = vx::ProjectIndex::filterBit(found[k], bits);
+                    filter[bit >> 3] |= uint8_t(1u << (bit & 7));
+                }
                 i = end;
             }
             return;
@@ -240,19 +244,28 @@ void ProjectIndexBuilder::takeApart(std::string_view bytes, Prepared &out)
         const size_t m = end - i;
         foldedTrigrams(p + i, m, found);
         size_t n = 0;
+        const auto keepNew = [&](auto ahead) {
+            for (size_t k = 0; k < m; ++k) {
+                if constexpr (ahead) {
+                    constexpr size_t kAsked = 32;
+                    if (k + kAsked < m)
+                        __builtin_prefetch(&seen[found[k + kAsked] >> 6], 1);
+                }
+                const uint32_t t = found[k];
+                uint64_t &word = seen[t >> 6];
+                const uint64_t bit = uint64_t(1) << (t & 63);
+                found[n] = t;
+                n += (word & bit) == 0;
+                word |= bit;
+            }
+        };
         // The bits of data's trigrams are all over the map: asked for ahead, they come in
-        // together rather than one cache miss after the other.
-        constexpr size_t kAsked = 32;
-        for (size_t k = 0; k < m; ++k) {
-            if (k + kAsked < m)
-                __builtin_prefetch(&seen[found[k + kAsked] >> 6], 1);
-            const uint32_t t = found[k];
-            uint64_t &word = seen[t >> 6];
-            const uint64_t bit = uint64_t(1) << (t & 63);
-            found[n] = t;
-            n += (word & bit) == 0;
-            word |= bit;
-        }
+        // together rather than one cache miss after the other. Text, whose trigrams mostly
+        // repeat, finds its bits in the cache and is faster without.
+        if (i == 0 || count * 2 > i)
+            keepNew(std::true_type());
+        else
+            keepNew(std::false_type());
         i = end;
         count += n;
         overflow = overflow || listed + n > kLongList;
