@@ -531,12 +531,17 @@ ProjectIndexBuilder::Image ProjectIndexBuilder::image() const
     };
     std::vector<Lists> lists(kBuckets);
     std::atomic<uint32_t> nextBucket{0};
+    size_t most = 1;
+    for (const Bucket &bucket : m_buckets)
+        most = std::max(most, bucket.lows.size());
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     std::vector<Arena> &arenas = kept->arenas;
     arenas.resize(threads);
     const auto work = [&](Arena &arena) {
-        std::vector<uint32_t> starts, next, numbers;
-        std::vector<Mark> marks;
+        std::vector<uint32_t> starts, next;
+        // Room for the numbers of the largest bucket, taken once and never cleared.
+        const vx::LargeBuffer numberRoom(most * sizeof(uint32_t));
+        auto *const numbers = reinterpret_cast<uint32_t *>(numberRoom.data());
         for (uint32_t b; (b = nextBucket++) < kBuckets;) {
             const Bucket &bucket = m_buckets[b];
             if (bucket.lows.size() == 0)
@@ -546,21 +551,19 @@ ProjectIndexBuilder::Image ProjectIndexBuilder::image() const
             for (size_t k = 1; k < starts.size(); ++k)
                 starts[k] += starts[k - 1];
             next.assign(starts.begin(), starts.end() - 1);
-            numbers.resize(starts.back());
-            marks.clear();
-            bucket.marks.forEach([&](const Mark &m) { marks.push_back(m); });
-            size_t m = 0;
+            auto marks = bucket.marks.reader();
             uint32_t left = 0, file = 0;
             bucket.lows.forEach([&](uint16_t v) {
                 while (left == 0) {
-                    file = marks[m].number;
-                    left = marks[m++].count;
+                    const Mark &m = marks.next();
+                    file = m.number;
+                    left = m.count;
                 }
                 --left;
                 numbers[next[v]++] = file;
             });
             // A gap takes at most five bytes; only the room written is faulted in.
-            char *const start = static_cast<char *>(arena.take(numbers.size() * 5));
+            char *const start = static_cast<char *>(arena.take(starts.back() * 5));
             char *at = start;
             Lists &out = lists[b];
             for (uint32_t low = 0; low < 0x10000; ++low) {

@@ -149,6 +149,29 @@ private:
             }
         }
 
+        // Gives the items in order, one at a time.
+        class Reader
+        {
+        public:
+            explicit Reader(const Chunked &items)
+                : m_items(items)
+            {}
+            const T &next()
+            {
+                if (m_at == kChunk) {
+                    ++m_chunk;
+                    m_at = 0;
+                }
+                return m_items.m_chunks[m_chunk][m_at++];
+            }
+
+        private:
+            const Chunked &m_items;
+            size_t m_chunk = 0;
+            size_t m_at = 0;
+        };
+        Reader reader() const { return Reader(*this); }
+
     private:
         std::vector<T *> m_chunks;
         size_t m_used = 0;
