@@ -52,4 +52,26 @@ TEST(FileWrite, CommitAsNewNeverReplaces)
     EXPECT_EQ(readFileBytes(tree.path("free.vx")), "new");
 }
 
+// The content index is written in the pieces it was made in, thousands of them, some empty:
+// the file holds them one after the other, whether or not it waits for the disk.
+TEST(FileWrite, PiecesAreWrittenInOrder)
+{
+    TempTree tree{{"index.vxk", "old"}};
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < 1000; ++i)
+        texts.push_back(i % 7 == 0
+                            ? std::string()
+                            : std::string(i % 13 + (i == 500 ? 1 << 20 : 0), char('a' + i % 26)));
+    std::vector<std::string_view> pieces(texts.begin(), texts.end());
+    std::string joined;
+    for (const std::string &t : texts)
+        joined += t;
+    for (const vx::Flush flush : {vx::Flush::Wait, vx::Flush::Skip}) {
+        std::string temporary;
+        ASSERT_TRUE(vx::writeTemporary(tree.path("index.vxk"), pieces, temporary, flush).ok());
+        ASSERT_TRUE(vx::commitTemporary(temporary, tree.path("index.vxk")).ok());
+        EXPECT_TRUE(readFileBytes(tree.path("index.vxk")) == joined);
+    }
+}
+
 } // namespace
