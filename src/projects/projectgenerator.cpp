@@ -8,6 +8,7 @@
 #include "projects/projectindexbuilder.h"
 
 #include <cerrno>
+#include <thread>
 
 #include <unistd.h>
 
@@ -28,9 +29,32 @@ std::string withSlash(std::string dir)
 
 } // namespace
 
+struct ProjectGenerator::Indexing
+{
+    explicit Indexing(const std::atomic<bool> &stop)
+        : thread([this, &stop] { complete = builder.addFiles(feed, stop); })
+    {}
+    // Ends the recording, which waits for paths until the feed is closed.
+    ~Indexing() { finish(); }
+    void finish()
+    {
+        feed.close();
+        if (thread.joinable())
+            thread.join();
+    }
+
+    ProjectIndexBuilder builder;
+    ProjectIndexBuilder::PathFeed feed;
+    bool complete = false;              // set by thread
+    std::vector<std::string> directory; // full paths of a directory's names, not yet handed over
+    std::thread thread;                 // last: starts when the rest is there
+};
+
 ProjectGenerator::ProjectGenerator(std::string projectDir)
     : m_projectDir(std::move(projectDir))
 {}
+
+ProjectGenerator::~ProjectGenerator() = default;
 
 ProjectGenerator::Check ProjectGenerator::check(const ProjectSetup &setup, bool modify) const
 {
@@ -69,8 +93,7 @@ ProjectGenerator::Outcome ProjectGenerator::generate(const ProjectSetup &setup,
     m_byteTotal = 0;
     m_fileCount = 0;
     m_names.clear();
-    m_paths.clear();
-    m_wantIndex = setup.index;
+    m_indexing = setup.index ? std::make_unique<Indexing>(m_stop) : nullptr;
     m_onFile = onFile;
 
     std::string types = setup.masks;
@@ -84,6 +107,8 @@ ProjectGenerator::Outcome ProjectGenerator::generate(const ProjectSetup &setup,
     if (setup.subDirs)
         ScanSubDirs(dir);
     outcome.fileCount = m_fileCount;
+    if (m_indexing)
+        m_indexing->finish();
 
     if (m_stop) {
         outcome.status = m_limitReached ? Status::LimitReached : Status::Stopped;
@@ -91,22 +116,23 @@ ProjectGenerator::Outcome ProjectGenerator::generate(const ProjectSetup &setup,
         outcome.status = Status::WriteFailed;
         outcome.writeResult = IoResult::failure("The project name is not a plain file name");
     } else {
-        outcome.writeResult = writeAll(outcome.paths, setup.index);
+        outcome.writeResult = writeAll(outcome.paths);
         outcome.status = m_stop                ? Status::Stopped
                          : outcome.writeResult ? Status::Written
                                                : Status::WriteFailed;
     }
     m_listLines.clear();
     m_names.clear();
-    m_paths.clear();
+    m_indexing.reset();
     m_onFile = {};
     return outcome;
 }
 
 // Every file is written in full before any replaces its old version, so a failed write
 // never leaves a list whose offsets point into another names file.
-IoResult ProjectGenerator::writeAll(const vx::ProjectPaths &paths, bool index)
+IoResult ProjectGenerator::writeAll(const vx::ProjectPaths &paths)
 {
+    const bool index = m_indexing != nullptr;
     const std::string indexFile = vx::indexFileOf(paths.listFile);
     std::string namesTmp, listTmp, indexTmp;
     const auto discard = [&] {
@@ -118,7 +144,9 @@ IoResult ProjectGenerator::writeAll(const vx::ProjectPaths &paths, bool index)
     if (result)
         result = vx::writeTemporary(paths.listFile, vx::joinCrLf(m_listLines), listTmp);
     if (result && index)
-        result = vx::writeProjectIndexTemporary(indexFile, m_paths, m_stop, indexTmp);
+        result = m_indexing->complete
+                     ? vx::writeProjectIndexTemporary(indexFile, m_indexing->builder, indexTmp)
+                     : IoResult::failure("stopped");
     if (!result) {
         discard();
         return result;
@@ -162,8 +190,8 @@ void ProjectGenerator::ScanDirFiles(const std::string &dir)
         blockLength += int64_t(file.name.size()) + 2;
         ++m_fileCount;
         m_names.push_back(file.name);
-        if (m_wantIndex)
-            m_paths.push_back(dir + file.name);
+        if (m_indexing)
+            m_indexing->directory.push_back(dir + file.name);
         if (m_onFile)
             m_onFile(file.name);
         if (m_fileCount > kMaxFiles) {
@@ -175,6 +203,8 @@ void ProjectGenerator::ScanDirFiles(const std::string &dir)
         m_listLines.push_back(vx::projectDirectoryLine(dir, m_byteTotal, blockLength));
         m_byteTotal += blockLength;
     }
+    if (m_indexing)
+        m_indexing->feed.add(m_indexing->directory);
 }
 
 void ProjectGenerator::ScanSubDirs(const std::string &dir)

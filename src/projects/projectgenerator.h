@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,9 @@ struct ProjectSetup
 
 // Makes a project: lists the files under the root that match the masks, a directory's own
 // files before its sub-directories, and writes the list file and the names file (and, when
-// asked, the content index; a project made again without one loses its old index). It runs on
-// the caller's thread; onFile is called after every listed name (a window shows it and lets
+// asked, the content index; a project made again without one loses its old index). The walk
+// runs on the caller's thread, the index's files are read on others meanwhile; onFile is called
+// on the caller's thread after every listed name (a window shows it and lets
 // pending events run) and requestStop() ends the run at its next name. Nothing is written
 // when the run was stopped or passed kMaxFiles files.
 class ProjectGenerator
@@ -57,6 +59,7 @@ public:
     using OnFile = std::function<void(const std::string &name)>;
 
     explicit ProjectGenerator(std::string projectDir);
+    ~ProjectGenerator();
 
     // The checks before a run, in order; modify (making an existing project again) skips the
     // existence test.
@@ -77,7 +80,7 @@ public:
     const std::vector<std::string> &names() const { return m_names; }
 
 private:
-    IoResult writeAll(const vx::ProjectPaths &paths, bool index);
+    IoResult writeAll(const vx::ProjectPaths &paths);
 
     const std::string m_projectDir;
     std::atomic<bool> m_stop{false};
@@ -89,7 +92,9 @@ private:
     int64_t m_fileCount = 0;
     std::vector<std::string> m_listLines;
     std::vector<std::string> m_names;
-    std::vector<std::string> m_paths; // full paths of the names, while an index is wanted
-    bool m_wantIndex = false;
+    // While an index is wanted: the files are read and recorded on other threads during the
+    // walk, which hands over each directory's full paths when it has listed them.
+    struct Indexing;
+    std::unique_ptr<Indexing> m_indexing;
     OnFile m_onFile;
 };

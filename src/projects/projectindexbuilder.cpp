@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <span>
@@ -333,9 +334,41 @@ void ProjectIndexBuilder::addFile(const std::string &path)
     record(std::move(p.entry), p.trigrams, p.filter);
 }
 
+void ProjectIndexBuilder::PathFeed::add(std::vector<std::string> &paths)
+{
+    if (paths.empty())
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_paths.empty())
+            m_paths.swap(paths);
+        else
+            std::move(paths.begin(), paths.end(), std::back_inserter(m_paths));
+        m_forHelpers.notify_all();
+    }
+    paths.clear(); // the caller's to fill again
+}
+
+void ProjectIndexBuilder::PathFeed::close()
+{
+    std::lock_guard lock(m_mutex);
+    m_closed = true;
+    m_forHelpers.notify_all();
+    m_forRecorder.notify_all();
+}
+
 bool ProjectIndexBuilder::addFiles(const std::vector<std::string> &paths,
                                    const std::atomic<bool> &stop, const Reuse &reuse,
                                    int64_t *readCount)
+{
+    PathFeed feed;
+    feed.m_paths = paths;
+    feed.m_closed = true;
+    return addFiles(feed, stop, reuse, readCount);
+}
+
+bool ProjectIndexBuilder::addFiles(PathFeed &feed, const std::atomic<bool> &stop,
+                                   const Reuse &reuse, int64_t *readCount)
 {
     // Helpers read and take apart the files ahead of this thread, which records them in
     // order; a ring of slots bounds how far ahead they run.
@@ -348,28 +381,32 @@ bool ProjectIndexBuilder::addFiles(const std::vector<std::string> &paths,
     std::vector<Slot> ring(kAhead);
     // Each side wakes the other only when it waits: a wake-up is a system call.
     constexpr size_t kNone = ~size_t(0);
-    std::mutex mutex;
-    std::condition_variable slotReady; // guarded by mutex
-    std::condition_variable slotFree;  // guarded by mutex
-    size_t next = 0;                   // guarded by mutex
-    size_t recorded = 0;               // guarded by mutex
-    size_t awaited = kNone;            // the slot this thread waits for; guarded by mutex
-    unsigned helpersWaiting = 0;       // guarded by mutex
-    bool quit = false;                 // guarded by mutex
+    std::mutex &mutex = feed.m_mutex;
+    const std::vector<std::string> &paths = feed.m_paths; // guarded by mutex
+    size_t next = 0;                                      // guarded by mutex
+    size_t recorded = 0;                                  // guarded by mutex
+    size_t awaited = kNone;      // the slot this thread waits for; guarded by mutex
+    unsigned helpersWaiting = 0; // guarded by mutex
+    bool quit = false;           // guarded by mutex
     const auto work = [&] {
         ReadBuffer buffer;
         Prepared prepared;
+        std::string path;
         for (;;) {
             size_t i;
             {
                 std::unique_lock lock(mutex);
                 ++helpersWaiting;
-                slotFree.wait(
-                    lock, [&] { return quit || next >= paths.size() || next < recorded + kAhead; });
+                feed.m_forHelpers.wait(lock, [&] {
+                    return quit
+                           || (next < recorded + kAhead && (next < paths.size() || feed.m_closed));
+                });
                 --helpersWaiting;
                 if (quit || next >= paths.size())
                     return;
                 i = next++;
+                // Copied: more paths may come meanwhile and move the others.
+                path = paths[i];
             }
             // A file's lists and filter go back and forth through the ring, so their room is
             // reused rather than allocated and faulted in for every file; a big file's is not kept.
@@ -378,12 +415,12 @@ bool ProjectIndexBuilder::addFiles(const std::vector<std::string> &paths,
             if (prepared.filter.capacity() > kKeptTrigrams)
                 std::string().swap(prepared.filter);
             if (!reuse || !reuse(i, prepared))
-                prepare(paths[i], buffer, prepared);
+                prepare(path, buffer, prepared);
             std::lock_guard lock(mutex);
             std::swap(ring[i % kAhead].prepared, prepared);
             ring[i % kAhead].ready = true;
             if (awaited == i)
-                slotReady.notify_one();
+                feed.m_forRecorder.notify_one();
         }
     };
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
@@ -392,7 +429,7 @@ bool ProjectIndexBuilder::addFiles(const std::vector<std::string> &paths,
         helpers.emplace_back(work);
     bool complete = true;
     Prepared prepared;
-    for (size_t i = 0; i < paths.size(); ++i) {
+    for (size_t i = 0;; ++i) {
         if (stop) {
             complete = false;
             break;
@@ -400,8 +437,14 @@ bool ProjectIndexBuilder::addFiles(const std::vector<std::string> &paths,
         {
             std::unique_lock lock(mutex);
             awaited = i;
-            slotReady.wait(lock, [&] { return ring[i % kAhead].ready; });
+            feed.m_forRecorder.wait(lock, [&] {
+                return ring[i % kAhead].ready || (feed.m_closed && i >= paths.size());
+            });
             awaited = kNone;
+            if (!ring[i % kAhead].ready) {
+                complete = !stop; // the feed may have been closed because of the stop
+                break;
+            }
             std::swap(prepared, ring[i % kAhead].prepared);
             ring[i % kAhead].ready = false;
         }
@@ -411,12 +454,12 @@ bool ProjectIndexBuilder::addFiles(const std::vector<std::string> &paths,
         std::lock_guard lock(mutex);
         ++recorded;
         if (helpersWaiting > 0)
-            slotFree.notify_all();
+            feed.m_forHelpers.notify_all();
     }
     {
         std::lock_guard lock(mutex);
         quit = true;
-        slotFree.notify_all();
+        feed.m_forHelpers.notify_all();
     }
     for (auto &t : helpers)
         t.join();
@@ -642,12 +685,8 @@ ProjectIndexBuilder::Image ProjectIndexBuilder::image() const
 namespace vx {
 
 IoResult writeProjectIndexTemporary(const std::string &indexFile,
-                                    const std::vector<std::string> &paths,
-                                    const std::atomic<bool> &stop, std::string &temporary)
+                                    const ProjectIndexBuilder &builder, std::string &temporary)
 {
-    ProjectIndexBuilder builder;
-    if (!builder.addFiles(paths, stop))
-        return IoResult::failure("stopped");
     const ProjectIndexBuilder::Image bytes = builder.image();
     if (bytes.size >= (uint64_t(1) << 32) + ProjectIndex::kHeaderSize)
         return IoResult::failure("The content index would be larger than 4 GiB");

@@ -6,9 +6,11 @@
 #include "projects/projectindex.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -49,12 +51,32 @@ public:
     // helper threads.
     using Reuse = std::function<bool(size_t index, Prepared &out)>;
 
+    // Paths handed to addFiles while they are still being found, so the files are read
+    // during the walk that finds them. Another thread adds them, then closes the feed.
+    class PathFeed
+    {
+    public:
+        void add(std::vector<std::string> &paths); // after those added before; empties paths
+        void close();                              // no more come; addFiles returns
+
+    private:
+        friend class ProjectIndexBuilder;
+        std::mutex m_mutex;
+        std::condition_variable m_forHelpers;  // paths came, a slot came free, or the end
+        std::condition_variable m_forRecorder; // a file is ready, or no more paths come
+        std::vector<std::string> m_paths;      // guarded by m_mutex
+        bool m_closed = false;                 // guarded by m_mutex
+    };
+
     // Reads the file and records it.
     void addFile(const std::string &path);
     // Records the files in order, reading them on helper threads (one per core); false when
     // stop turned true first. readCount counts the files read.
     bool addFiles(const std::vector<std::string> &paths, const std::atomic<bool> &stop,
                   const Reuse &reuse = {}, int64_t *readCount = nullptr);
+    // The same with the paths as the feed gives them, until it is closed.
+    bool addFiles(PathFeed &feed, const std::atomic<bool> &stop, const Reuse &reuse = {},
+                  int64_t *readCount = nullptr);
     // Records a file as an earlier index knew it; trigrams ascending.
     void addKnown(const std::string &path, int64_t size, int64_t mtimeNs, int64_t ctimeNs,
                   vx::ProjectIndex::Kind kind, vx::ProjectIndex::Reading reading,
@@ -199,11 +221,10 @@ private:
 
 namespace vx {
 
-// Indexes the files in order and writes the index to a temporary file beside indexFile; the
-// caller commits it (commitTemporary). Stops early, writing nothing, when stop turns true.
+// Writes the index of the files the builder recorded to a temporary file beside indexFile;
+// the caller commits it (commitTemporary).
 IoResult writeProjectIndexTemporary(const std::string &indexFile,
-                                    const std::vector<std::string> &paths,
-                                    const std::atomic<bool> &stop, std::string &temporary);
+                                    const ProjectIndexBuilder &builder, std::string &temporary);
 
 // Every path a project lists, in the order of its names file.
 std::vector<std::string> listedPaths(const ProjectPaths &paths);

@@ -77,19 +77,26 @@ TEST_F(ProjectGeneratorTest, NamesWithLineBreaksAreLeftOut)
     EXPECT_EQ(readFileBytes(m_projectDir + "nl.vxj"), "a.c\r\n");
 }
 
+// With an index, its files are being read while the walk goes on: the stop ends that too.
 TEST_F(ProjectGeneratorTest, StopWritesNothing)
 {
-    m_tree.write("project/demo.vxi", "old");
-    const auto outcome
-        = m_generator.generate({"demo", m_tree.path("src"), "*.c", true},
-                               [&](const std::string &) { m_generator.requestStop(); });
-    EXPECT_EQ(outcome.status, Status::Stopped);
-    EXPECT_EQ(outcome.fileCount, 1);
-    EXPECT_EQ(readFileBytes(m_projectDir + "demo.vxi"), "old");
-    EXPECT_FALSE(fileExists(m_projectDir + "demo.vxj"));
-    // The next run starts afresh.
-    EXPECT_EQ(m_generator.generate({"demo", m_tree.path("src"), "*.c", true}).status,
-              Status::Written);
+    for (const bool index : {false, true}) {
+        m_tree.write("project/demo.vxi", "old");
+        ::unlink((m_projectDir + "demo.vxj").c_str());
+        ::unlink((m_projectDir + "demo.vxk").c_str());
+        const auto outcome
+            = m_generator.generate({"demo", m_tree.path("src"), "*.c", true, index},
+                                   [&](const std::string &) { m_generator.requestStop(); });
+        EXPECT_EQ(outcome.status, Status::Stopped);
+        EXPECT_EQ(outcome.fileCount, 1);
+        EXPECT_EQ(readFileBytes(m_projectDir + "demo.vxi"), "old");
+        EXPECT_FALSE(fileExists(m_projectDir + "demo.vxj"));
+        EXPECT_FALSE(fileExists(m_projectDir + "demo.vxk"));
+        // The next run starts afresh.
+        EXPECT_EQ(m_generator.generate({"demo", m_tree.path("src"), "*.c", true, index}).status,
+                  Status::Written);
+        EXPECT_EQ(fileExists(m_projectDir + "demo.vxk"), index);
+    }
 }
 
 TEST_F(ProjectGeneratorTest, LimitStopsTheRun)

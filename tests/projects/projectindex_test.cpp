@@ -13,6 +13,7 @@
 #include <random>
 #include <set>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace vx;
@@ -275,6 +276,46 @@ TEST(ProjectIndexTest, FilesAfterABigDataFileStartClean)
                 EXPECT_EQ(marks[i], allTrigrams(f.m_files[i].second, text))
                     << text << " in " << f.m_files[i].first;
             }
+        }
+    }
+}
+
+// A make reads the files while the walk still finds them: paths handed over a directory at a
+// time, from another thread, give the index of the whole list; a stop ends it early.
+TEST(ProjectIndexTest, PathsFedWhileTheyAreFoundGiveTheSameIndex)
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < 300; ++i)
+        files.push_back(
+            {"d" + std::to_string(i % 17) + "/f" + std::to_string(i) + ".c",
+             "int f" + std::to_string(i) + "(void) { return " + std::to_string(i * 7) + "; }"});
+    files.push_back({"data.bin", dataBytes(4, 100000)});
+    IndexFixture f(files);
+    const std::string whole = readFileBytes(f.m_indexFile);
+    for (const bool stopped : {false, true}) {
+        ProjectIndexBuilder builder;
+        ProjectIndexBuilder::PathFeed feed;
+        std::atomic<bool> stop{false};
+        std::thread walk([&] {
+            std::vector<std::string> directory;
+            for (size_t i = 0; i < f.m_paths.size(); ++i) {
+                directory.push_back(f.m_paths[i]);
+                if (i % 7 == 3 || i % 11 == 0) {
+                    feed.add(directory);
+                    EXPECT_TRUE(directory.empty());
+                }
+                if (stopped && i == 100)
+                    stop = true;
+            }
+            feed.add(directory);
+            feed.close();
+        });
+        const bool complete = builder.addFiles(feed, stop);
+        walk.join();
+        EXPECT_EQ(complete, !stopped);
+        if (!stopped) {
+            EXPECT_EQ(builder.fileCount(), f.m_paths.size());
+            EXPECT_TRUE(builder.bytes() == whole);
         }
     }
 }
