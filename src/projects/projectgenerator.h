@@ -23,10 +23,10 @@ struct ProjectSetup
 // Makes a project: lists the files under the root that match the masks, a directory's own
 // files before its sub-directories, and writes the list file and the names file (and, when
 // asked, the content index; a project made again without one loses its old index). The walk
-// runs on the caller's thread, the index's files are read on others meanwhile; onFile is called
-// on the caller's thread after every listed name (a window shows it and lets
-// pending events run) and requestStop() ends the run at its next name. Nothing is written
-// when the run was stopped or passed kMaxFiles files.
+// runs on the caller's thread, and the index's files are read on others meanwhile. onFile is
+// called on the caller's thread after every listed name (a window shows it and lets pending
+// events run) and requestStop() ends the run at its next name. Nothing is written when the run
+// was stopped or passed kMaxFiles files.
 class ProjectGenerator
 {
 public:
