@@ -531,7 +531,7 @@ ProjectIndexBuilder::Image ProjectIndexBuilder::image() const
     struct Kept
     {
         std::string head; // the header and the file table
-        std::string table;
+        vx::LargeBuffer table; // fresh, every byte written
         std::vector<Arena> arenas; // the lists, made on several threads
     };
     const auto kept = std::make_shared<Kept>();
@@ -649,9 +649,9 @@ ProjectIndexBuilder::Image ProjectIndexBuilder::image() const
     putU64(head, 64, m_filtersSize);
     putU64(head, 72, total);
 
-    std::string &table = kept->table;
-    table.resize((size_t(trigrams) + 1) * 8);
-    char *entry = table.data();
+    const size_t tableSize = (size_t(trigrams) + 1) * 8;
+    kept->table = vx::LargeBuffer(tableSize);
+    char *entry = kept->table.data();
     const auto tableEntry = [&](uint32_t trigram, uint32_t listOffset) {
         std::memcpy(entry, &trigram, 4);
         std::memcpy(entry + 4, &listOffset, 4);
@@ -669,7 +669,7 @@ ProjectIndexBuilder::Image ProjectIndexBuilder::image() const
     image.size = total;
     image.pieces.reserve(2 + lists.size() + m_filters.size());
     image.pieces.push_back(head);
-    image.pieces.push_back(table);
+    image.pieces.emplace_back(kept->table.data(), tableSize);
     for (const Lists &l : lists)
         if (!l.postings.empty())
             image.pieces.push_back(l.postings);
