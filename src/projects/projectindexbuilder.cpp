@@ -530,8 +530,8 @@ ProjectIndexBuilder::Image ProjectIndexBuilder::image() const
     // What the pieces point into, besides the builder.
     struct Kept
     {
-        std::string head; // the header and the file table
-        vx::LargeBuffer table; // fresh, every byte written
+        std::string head;          // the header and the file table
+        vx::LargeBuffer table;     // fresh, every byte written
         std::vector<Arena> arenas; // the lists, made on several threads
     };
     const auto kept = std::make_shared<Kept>();
