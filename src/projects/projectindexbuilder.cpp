@@ -5,6 +5,7 @@
 #include "projects/projectindex.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cerrno>
@@ -295,8 +296,22 @@ void ProjectIndexBuilder::takeApart(std::string_view bytes, Prepared &out)
         }
     };
     if (count <= kDenseTrigrams || count * 2 <= bytes.size()) {
-        out.trigrams.reserve(count);
-        each([&](uint32_t v) { out.trigrams.push_back(v); });
+        if (overflow) {
+            // Read back from the bits: ascending, so grouped by first byte already.
+            out.trigrams.reserve(count);
+            each([&](uint32_t v) { out.trigrams.push_back(v); });
+            return;
+        }
+        // Grouped by first byte, each group in the order its trigrams first occur: the
+        // recorder then hands each group to its bucket at once rather than one by one.
+        std::array<uint32_t, kBuckets + 1> starts{};
+        for (size_t k = 0; k < listed; ++k)
+            ++starts[(fresh[k] >> 16) + 1];
+        for (size_t b = 1; b < starts.size(); ++b)
+            starts[b] += starts[b - 1];
+        out.trigrams.resize(listed);
+        uint32_t *const grouped = out.trigrams.data();
+        each([&](uint32_t v) { grouped[starts[v >> 16]++] = v; });
         return;
     }
     // About 1.44 bits per trigram leave half of the bits clear.
@@ -496,7 +511,8 @@ void ProjectIndexBuilder::record(Entry entry, const std::vector<uint32_t> &trigr
         m_filters.emplace_back(copy, filter.size());
         m_filtersSize += filter.size();
     }
-    // A file's trigrams of one bucket mostly come in runs (a list is grouped by first byte).
+    // A file's trigrams come grouped by bucket (by first byte): each group goes to its bucket
+    // at once.
     const size_t n = trigrams.size();
     for (size_t k = 0; k < n;) {
         const uint32_t b = trigrams[k] >> 16;
@@ -509,8 +525,9 @@ void ProjectIndexBuilder::record(Entry entry, const std::vector<uint32_t> &trigr
             bucket.marked = number + 1;
         }
         bucket.marks.back().count += uint32_t(end - k);
-        for (; k < end; ++k)
-            bucket.lows.push(uint16_t(trigrams[k]), m_arena);
+        // The last two bytes of each trigram.
+        bucket.lows.append(trigrams.data() + k, end - k, m_arena);
+        k = end;
     }
     m_files.push_back(std::move(entry));
 }

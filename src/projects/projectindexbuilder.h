@@ -5,6 +5,7 @@
 #include "projects/projectfiles.h"
 #include "projects/projectindex.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -43,7 +44,7 @@ public:
     struct Prepared
     {
         Entry entry;
-        std::vector<uint32_t> trigrams; // a listed file's
+        std::vector<uint32_t> trigrams; // a listed file's, grouped by first byte
         std::string filter;             // a filtered file's bits
         bool read = true;               // false: taken over from an earlier index
     };
@@ -154,6 +155,24 @@ private:
                 m_used = 0;
             }
             m_chunks.back()[m_used++] = v;
+        }
+        // Appends items converted to T, a chunk's worth at a time.
+        template<typename U>
+        void append(const U *items, size_t count, Arena &arena)
+        {
+            while (count > 0) {
+                if (m_used == kChunk || m_chunks.empty()) {
+                    m_chunks.push_back(static_cast<T *>(arena.take(kChunk * sizeof(T))));
+                    m_used = 0;
+                }
+                const size_t n = std::min(count, kChunk - m_used);
+                T *const out = m_chunks.back() + m_used;
+                for (size_t k = 0; k < n; ++k)
+                    out[k] = static_cast<T>(items[k]);
+                m_used += n;
+                items += n;
+                count -= n;
+            }
         }
         T &back() { return m_chunks.back()[m_used - 1]; }
         size_t size() const
