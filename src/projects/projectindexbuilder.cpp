@@ -394,13 +394,16 @@ bool ProjectIndexBuilder::addFiles(PathFeed &feed, const std::atomic<bool> &stop
         bool ready = false;
     };
     std::vector<Slot> ring(kAhead);
-    // Each side wakes the other only when it waits: a wake-up is a system call.
-    constexpr size_t kNone = ~size_t(0);
+    // Each side wakes the other only when it waits: a wake-up is a system call. For the same
+    // reason this thread, when it has to wait, waits for a batch of files rather than one.
+    constexpr size_t kBatch = 8;
     std::mutex &mutex = feed.m_mutex;
     const std::vector<std::string> &paths = feed.m_paths; // guarded by mutex
     size_t next = 0;                                      // guarded by mutex
     size_t recorded = 0;                                  // guarded by mutex
-    size_t awaited = kNone;      // the slot this thread waits for; guarded by mutex
+    bool recorderWaits = false;                           // guarded by mutex
+    size_t waitTo = 0;           // while it waits, the last file it waits for; guarded by mutex
+    size_t missing = 0;          // of the files it waits for, those not ready; guarded by mutex
     unsigned helpersWaiting = 0; // guarded by mutex
     bool quit = false;           // guarded by mutex
     const auto work = [&] {
@@ -434,7 +437,8 @@ bool ProjectIndexBuilder::addFiles(PathFeed &feed, const std::atomic<bool> &stop
             std::lock_guard lock(mutex);
             std::swap(ring[i % kAhead].prepared, prepared);
             ring[i % kAhead].ready = true;
-            if (awaited == i)
+            // Every file not yet recorded is at or after the first one waited for.
+            if (recorderWaits && i <= waitTo && --missing == 0)
                 feed.m_forRecorder.notify_one();
         }
     };
@@ -442,35 +446,58 @@ bool ProjectIndexBuilder::addFiles(PathFeed &feed, const std::atomic<bool> &stop
     std::vector<std::thread> helpers;
     for (unsigned k = 0; k < threads; ++k)
         helpers.emplace_back(work);
+    const auto notReady = [&](size_t from, size_t to) { // guarded by mutex
+        size_t count = 0;
+        for (size_t k = from; k <= to; ++k)
+            count += !ring[k % kAhead].ready;
+        return count;
+    };
     bool complete = true;
-    Prepared prepared;
-    for (size_t i = 0;; ++i) {
-        if (stop) {
-            complete = false;
-            break;
-        }
+    std::vector<Prepared> batch(kAhead);
+    for (size_t i = 0; complete;) {
+        size_t taken = 0;
         {
             std::unique_lock lock(mutex);
-            awaited = i;
-            feed.m_forRecorder.wait(lock, [&] {
-                return ring[i % kAhead].ready || (feed.m_closed && i >= paths.size());
-            });
-            awaited = kNone;
             if (!ring[i % kAhead].ready) {
-                complete = !stop; // the feed may have been closed because of the stop
+                waitTo = i + kBatch - 1;
+                missing = notReady(i, waitTo);
+                recorderWaits = true;
+                feed.m_forRecorder.wait(lock, [&] {
+                    if (feed.m_closed && waitTo >= paths.size()) {
+                        // No more paths come: only the files that came are waited for.
+                        if (i >= paths.size())
+                            return true;
+                        waitTo = paths.size() - 1;
+                        missing = notReady(i, waitTo);
+                    }
+                    return missing == 0;
+                });
+                recorderWaits = false;
+            }
+            // Takes every file ready in turn.
+            for (; taken < kAhead && ring[(i + taken) % kAhead].ready; ++taken) {
+                std::swap(batch[taken], ring[(i + taken) % kAhead].prepared);
+                ring[(i + taken) % kAhead].ready = false;
+            }
+        }
+        if (taken == 0) // the feed is closed and every file recorded
+            break;
+        for (size_t k = 0; k < taken && complete; ++k) {
+            if (stop) {
+                complete = false;
                 break;
             }
-            std::swap(prepared, ring[i % kAhead].prepared);
-            ring[i % kAhead].ready = false;
+            if (batch[k].read && readCount)
+                ++*readCount;
+            record(std::move(batch[k].entry), batch[k].trigrams, batch[k].filter);
         }
-        if (prepared.read && readCount)
-            ++*readCount;
-        record(std::move(prepared.entry), prepared.trigrams, prepared.filter);
+        i += taken;
         std::lock_guard lock(mutex);
-        ++recorded;
+        recorded += taken;
         if (helpersWaiting > 0)
             feed.m_forHelpers.notify_all();
     }
+    complete = complete && !stop; // the feed may have been closed because of a stop
     {
         std::lock_guard lock(mutex);
         quit = true;
