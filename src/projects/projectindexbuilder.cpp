@@ -219,8 +219,8 @@ void ProjectIndexBuilder::takeApart(std::string_view bytes, Prepared &out)
         if (i == kProbe && total >= kDataAtLeast && count * 100 > i * 99) {
             // Nearly every trigram so far was new, as in compressed data (text, even random
             // letters or base64, repeats more of them): its trigrams would all go to the filter
-            // anyway. They go there straight away, the filter sized
-            // for as many distinct trigrams as there are bytes, with no look-up of the bits.
+            // anyway. They go there straight away, the filter sized for as many distinct
+            // trigrams as there are bytes, with no look-up of the bits.
             out.entry.kind = vx::ProjectIndex::Filtered;
             const uint64_t most = std::min<uint64_t>(total, kTrigramSpace);
             out.filter.assign((most * 144 / 100 + 7) / 8 + 1, '\0');
@@ -229,15 +229,11 @@ void ProjectIndexBuilder::takeApart(std::string_view bytes, Prepared &out)
                 setBit(fresh[k], bits);
                 seen[fresh[k] >> 6] = 0;
             }
-            auto *const filter = reinterpret_cast<unsigned char *>(out.filter.data());
             for (; i < total;) {
                 const size_t end = std::min(total, i + kRun);
-                const size_t m = end - i;
-                foldedTrigrams(p + i, m, found);
-                for (size_t k = 0; k < m; ++k) {
-                    const uint64_t bit = vx::ProjectIndex::filterBit(found[k], bits);
-                    filter[bit >> 3] |= uint8_t(1u << (bit & 7));
-                }
+                foldedTrigrams(p + i, end - i, found);
+                for (size_t k = 0; k < end - i; ++k)
+                    setBit(found[k], bits);
                 i = end;
             }
             return;
