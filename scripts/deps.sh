@@ -5,9 +5,9 @@ set -euo pipefail
 
 # librsvg2-bin renders the icon's PNG sizes; RE2 matches regular expressions (found through
 # pkg-config); the console writes JSON records with nlohmann-json; ICU finds and converts
-# file encodings.
+# file encodings; ccache keeps compiled objects so rebuilds on one machine reuse them.
 build=(qt6-base-dev cmake g++ make ninja-build libgtest-dev libgmock-dev librsvg2-bin
-    libre2-dev pkg-config nlohmann-json3-dev libicu-dev)
+    libre2-dev pkg-config nlohmann-json3-dev libicu-dev ccache)
 # The window: Qt's runtime comes with qt6-base-dev; fonts metric-compatible with Courier New
 # and one that renders Traditional Chinese; Xvfb for screenshots without a display.
 run=(qt6-base-dev fonts-liberation fonts-wqy-microhei)
