@@ -7,7 +7,9 @@
 #include <charconv>
 #include <cmath>
 
-const char kCliUsage[] = R"(Usage: vexlorin-cli [options] TEXT DIR [MASKS]
+namespace {
+
+const char kUsageHead[] = R"(Usage: vexlorin-cli [options] TEXT DIR [MASKS]
        vexlorin-cli --make-project NAME DIR MASKS [-r] [--index]
        vexlorin-cli --update-project NAME
 
@@ -16,46 +18,94 @@ Searches the files under DIR whose names match MASKS (default "*.*", a list such
 with hits, the summary line and the time line.
 
 Options:
-  -i                 ignore the case of ASCII letters (default: case-sensitive)
-  -w                 whole words only
-  -E, --regex        TEXT is a regular expression (UTF-8; matched line by line)
-  -r                 include sub-directories
-  --names            search file names: TEXT is then the name masks
-  --encoding E       how file contents are read: "bytes" (default) searches and prints
-                     the bytes as they are; "auto" finds each file's encoding (byte-order
-                     mark, UTF-8, else a guess) so the UTF-8 TEXT also finds its words in
-                     UTF-16 and legacy files (Big5, GBK, Shift_JIS...), printed as UTF-8;
-                     an encoding name reads every file in that encoding
-  --level N          display level 0, 1 or 2: progress texts on standard error (default 0)
-  --exclude MASKS    leave out files whose names match MASKS
-  --newer DATE       only files last written after DATE (YYYY/MM/DD)
-  --on DATE          only files last written on DATE
-  --older DATE       only files last written before DATE
-  --between D1 D2    only files last written from D1 to D2, both included
-  --larger KB        only files larger than KB kilobytes
-  --size KB          only files of exactly KB kilobytes
-  --smaller KB       only files smaller than KB kilobytes
-  --size-between A B only files of A to B kilobytes
-  -p, --project NAME search the files listed in project NAME that lie under DIR instead
-                     of walking DIR (NAME as "demo" or "demo.vxi")
-  --make-project NAME DIR MASKS
-                     make project NAME of the files under DIR matching MASKS (with -r:
-                     in sub-directories too), in the program's project directory
-  --index            with --make-project: also write a content index of the listed
-                     files, so searches of the project read only the files that can match
-  --update-project NAME
-                     index again the files of project NAME whose size or time changed
-  --save             also save the result lines as a result file in the history directory
-  --json             write one JSON object per line instead of the result lines: "begin",
-                     "match" (a line with hits: its text, number and each hit's byte
-                     offsets) and "end" per file with hits, then "summary"
-  --help             show this text
-  --                 end of options (for a TEXT that starts with "-")
+)";
 
+const char kUsageTail[] = R"(
 Exit status: 0 something was found, 1 nothing was found, 2 an error.
 )";
 
-namespace {
+// Every option of the console, in the order --help lists them. The parser, --help, the bash
+// completion and the manual page all follow this table (a test holds the last two to it).
+const CliOption kOptions[] = {
+    {CliOptionId::IgnoreCase,
+     {"-i"},
+     "",
+     "ignore the case of ASCII letters (default: case-sensitive)"},
+    {CliOptionId::Word, {"-w"}, "", "whole words only"},
+    {CliOptionId::Regex,
+     {"-E", "--regex"},
+     "",
+     "TEXT is a regular expression (UTF-8; matched line by line)"},
+    {CliOptionId::SubDirs, {"-r"}, "", "include sub-directories"},
+    {CliOptionId::Names, {"--names"}, "", "search file names: TEXT is then the name masks"},
+    {CliOptionId::Encoding,
+     {"--encoding"},
+     "E",
+     "how file contents are read: \"bytes\" (default) searches and prints\n"
+     "the bytes as they are; \"auto\" finds each file's encoding (byte-order\n"
+     "mark, UTF-8, else a guess) so the UTF-8 TEXT also finds its words in\n"
+     "UTF-16 and legacy files (Big5, GBK, Shift_JIS...), printed as UTF-8;\n"
+     "an encoding name reads every file in that encoding"},
+    {CliOptionId::Level,
+     {"--level"},
+     "N",
+     "display level 0, 1 or 2: progress texts on standard error (default 0)"},
+    {CliOptionId::Exclude, {"--exclude"}, "MASKS", "leave out files whose names match MASKS"},
+    {CliOptionId::Newer, {"--newer"}, "DATE", "only files last written after DATE (YYYY/MM/DD)"},
+    {CliOptionId::On, {"--on"}, "DATE", "only files last written on DATE"},
+    {CliOptionId::Older, {"--older"}, "DATE", "only files last written before DATE"},
+    {CliOptionId::Between,
+     {"--between"},
+     "D1 D2",
+     "only files last written from D1 to D2, both included"},
+    {CliOptionId::Larger, {"--larger"}, "KB", "only files larger than KB kilobytes"},
+    {CliOptionId::Size, {"--size"}, "KB", "only files of exactly KB kilobytes"},
+    {CliOptionId::Smaller, {"--smaller"}, "KB", "only files smaller than KB kilobytes"},
+    {CliOptionId::SizeBetween, {"--size-between"}, "A B", "only files of A to B kilobytes"},
+    {CliOptionId::Project,
+     {"-p", "--project"},
+     "NAME",
+     "search the files listed in project NAME that lie under DIR instead\n"
+     "of walking DIR (NAME as \"demo\" or \"demo.vxi\")"},
+    {CliOptionId::MakeProject,
+     {"--make-project"},
+     "NAME DIR MASKS",
+     "make project NAME of the files under DIR matching MASKS (with -r:\n"
+     "in sub-directories too), in the program's project directory"},
+    {CliOptionId::Index,
+     {"--index"},
+     "",
+     "with --make-project: also write a content index of the listed\n"
+     "files, so searches of the project read only the files that can match"},
+    {CliOptionId::UpdateProject,
+     {"--update-project"},
+     "NAME",
+     "index again the files of project NAME whose size or time changed"},
+    {CliOptionId::Save,
+     {"--save"},
+     "",
+     "also save the result lines as a result file in the history directory"},
+    {CliOptionId::Json,
+     {"--json"},
+     "",
+     "write one JSON object per line instead of the result lines: \"begin\",\n"
+     "\"match\" (a line with hits: its text, number and each hit's byte\n"
+     "offsets) and \"end\" per file with hits, then \"summary\""},
+    {CliOptionId::Help, {"-h", "--help"}, "", "show this text"},
+    {CliOptionId::EndOfOptions, {"--"}, "", "end of options (for a TEXT that starts with \"-\")"},
+};
+
+// Where the help column of --help starts.
+constexpr size_t kHelpColumn = 21;
+
+const CliOption *findOption(std::string_view name)
+{
+    for (const CliOption &o : kOptions)
+        for (std::string_view n : o.names)
+            if (!n.empty() && n == name)
+                return &o;
+    return nullptr;
+}
 
 bool parseKilobytes(const std::string &text, float &value)
 {
@@ -65,6 +115,43 @@ bool parseKilobytes(const std::string &text, float &value)
 }
 
 } // namespace
+
+std::span<const CliOption> cliOptionTable()
+{
+    return kOptions;
+}
+
+std::string cliUsage()
+{
+    std::string text = kUsageHead;
+    for (const CliOption &o : kOptions) {
+        std::string left = "  ";
+        for (std::string_view n : o.names) {
+            if (n.empty())
+                continue;
+            if (left.size() > 2)
+                left += ", ";
+            left += n;
+        }
+        if (!o.values.empty())
+            left += ' ' + std::string(o.values);
+        // A long left column puts the help on a line of its own.
+        if (left.size() + 1 > kHelpColumn)
+            left += '\n' + std::string(kHelpColumn, ' ');
+        else
+            left.resize(kHelpColumn, ' ');
+        text += left;
+        std::string_view help = o.help;
+        for (size_t at; (at = help.find('\n')) != std::string_view::npos;) {
+            text += help.substr(0, at + 1);
+            text += std::string(kHelpColumn, ' ');
+            help.remove_prefix(at + 1);
+        }
+        text += help;
+        text += '\n';
+    }
+    return text + kUsageTail;
+}
 
 CliOptions parseCliArguments(const std::vector<std::string> &args)
 {
@@ -124,88 +211,106 @@ CliOptions parseCliArguments(const std::vector<std::string> &args)
             r.flags.UseFilter = 1;
         };
 
-        if (a == "--") {
+        const CliOption *option = findOption(a);
+        if (!option) {
+            fail("unknown option " + a);
+            continue;
+        }
+        switch (option->id) {
+        case CliOptionId::EndOfOptions:
             optionsEnded = true;
-        } else if (a == "-i") {
+            break;
+        case CliOptionId::IgnoreCase:
             r.flags.CaseSenstive = 0;
-        } else if (a == "-w") {
+            break;
+        case CliOptionId::Word:
             r.flags.Word = 1;
-        } else if (a == "-E" || a == "--regex") {
+            break;
+        case CliOptionId::Regex:
             r.flags.Regex = 1;
-        } else if (a == "--json") {
+            break;
+        case CliOptionId::Json:
             o.json = true;
-        } else if (a == "-r") {
+            break;
+        case CliOptionId::SubDirs:
             r.flags.SubDir = 1;
-        } else if (a == "--names") {
+            break;
+        case CliOptionId::Names:
             r.kind = SearchKind::FileNames;
-        } else if (a == "-p" || a == "--project") {
-            const auto v = values(1);
-            if (!v.empty()) {
-                if (const auto paths = vx::projectPaths("", v[0]))
+            break;
+        case CliOptionId::Project:
+        case CliOptionId::UpdateProject:
+            if (const auto v = values(1); !v.empty()) {
+                const auto paths = vx::projectPaths("", v[0]);
+                if (!paths)
+                    fail("option " + a + ": \"" + v[0] + "\" is not a plain project name");
+                else if (option->id == CliOptionId::Project)
                     r.option.ProjectName = paths->listFile;
                 else
-                    fail("option " + a + ": \"" + v[0] + "\" is not a plain project name");
-            }
-        } else if (a == "--make-project") {
-            const auto v = values(3);
-            if (v.size() == 3)
-                o.makeProject = ProjectSetup{v[0], v[1], v[2], false};
-        } else if (a == "--index") {
-            o.index = true;
-        } else if (a == "--update-project") {
-            const auto v = values(1);
-            if (!v.empty()) {
-                if (const auto paths = vx::projectPaths("", v[0]))
                     o.updateProject = paths->listFile;
-                else
-                    fail("option " + a + ": \"" + v[0] + "\" is not a plain project name");
             }
-        } else if (a == "--save") {
+            break;
+        case CliOptionId::MakeProject:
+            if (const auto v = values(3); v.size() == 3)
+                o.makeProject = ProjectSetup{v[0], v[1], v[2], false};
+            break;
+        case CliOptionId::Index:
+            o.index = true;
+            break;
+        case CliOptionId::Save:
             o.save = true;
-        } else if (a == "--help" || a == "-h") {
+            break;
+        case CliOptionId::Help:
             o.help = true;
-        } else if (a == "--level") {
-            const auto v = values(1);
-            if (!v.empty()) {
+            break;
+        case CliOptionId::Level:
+            if (const auto v = values(1); !v.empty()) {
                 if (v[0] != "0" && v[0] != "1" && v[0] != "2")
                     fail("option --level takes 0, 1 or 2");
                 else
                     r.option.DisplayInfoLevel = v[0][0] - '0';
             }
-        } else if (a == "--encoding") {
-            const auto v = values(1);
-            if (!v.empty()) {
+            break;
+        case CliOptionId::Encoding:
+            if (const auto v = values(1); !v.empty()) {
                 if (vx::usableEncodingSetting(v[0]))
                     r.encoding.setting = v[0];
                 else
                     fail("option --encoding: \"" + v[0]
                          + "\" is not auto, bytes or a known encoding");
             }
-        } else if (a == "--exclude") {
-            const auto v = values(1);
-            if (!v.empty()) {
+            break;
+        case CliOptionId::Exclude:
+            if (const auto v = values(1); !v.empty()) {
                 r.filter.OutFiles = 1;
                 r.filter.OutFilesStr = v[0];
                 r.flags.UseFilter = 1;
             }
-        } else if (a == "--newer") {
+            break;
+        case CliOptionId::Newer:
             dateFilter(1, 1);
-        } else if (a == "--on") {
+            break;
+        case CliOptionId::On:
             dateFilter(2, 1);
-        } else if (a == "--older") {
+            break;
+        case CliOptionId::Older:
             dateFilter(3, 1);
-        } else if (a == "--between") {
+            break;
+        case CliOptionId::Between:
             dateFilter(4, 2);
-        } else if (a == "--larger") {
+            break;
+        case CliOptionId::Larger:
             sizeFilter(1, 1);
-        } else if (a == "--size") {
+            break;
+        case CliOptionId::Size:
             sizeFilter(2, 1);
-        } else if (a == "--smaller") {
+            break;
+        case CliOptionId::Smaller:
             sizeFilter(3, 1);
-        } else if (a == "--size-between") {
+            break;
+        case CliOptionId::SizeBetween:
             sizeFilter(4, 2);
-        } else {
-            fail("unknown option " + a);
+            break;
         }
     }
     if (!o.error.empty() || o.help)

@@ -3,7 +3,9 @@
 #include "common/searchparam.h"
 #include "projects/projectgenerator.h"
 
+#include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,4 +24,45 @@ struct CliOptions
 
 CliOptions parseCliArguments(const std::vector<std::string> &args);
 
-extern const char kCliUsage[];
+enum class CliOptionId {
+    IgnoreCase,
+    Word,
+    Regex,
+    SubDirs,
+    Names,
+    Encoding,
+    Level,
+    Exclude,
+    Newer,
+    On,
+    Older,
+    Between,
+    Larger,
+    Size,
+    Smaller,
+    SizeBetween,
+    Project,
+    MakeProject,
+    Index,
+    UpdateProject,
+    Save,
+    Json,
+    Help,
+    EndOfOptions,
+};
+
+// One option of the console: its names (short first), the names of the values it takes
+// ("" for none, "D1 D2" for two) and its --help text (lines joined by "\n").
+struct CliOption
+{
+    CliOptionId id;
+    std::array<std::string_view, 2> names;
+    std::string_view values;
+    std::string_view help;
+};
+
+// The console's options; --help, the bash completion and the manual page list these.
+std::span<const CliOption> cliOptionTable();
+
+// The text of --help.
+std::string cliUsage();

@@ -109,7 +109,7 @@ int runCli(const std::vector<std::string> &args, std::FILE *out, std::FILE *err)
 {
     const CliOptions options = parseCliArguments(args);
     if (options.help) {
-        std::fputs(kCliUsage, out);
+        std::fputs(cliUsage().c_str(), out);
         return CliFound;
     }
     if (!options.error.empty()) {

@@ -17,15 +17,6 @@ namespace {
 // Files accepted from one block are handed over in batches of this many.
 constexpr int kBatch = 61;
 
-bool sameFolded(std::string_view a, std::string_view b)
-{
-    for (size_t i = 0; i < a.size(); ++i)
-        if (vx::asciiLower(static_cast<unsigned char>(a[i]))
-            != vx::asciiLower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 } // namespace
 
 TPrjThread::TPrjThread(SearchHost &host, SearchRequest request, const std::string &projectDir)
@@ -168,9 +159,9 @@ int64_t TPrjThread::FindInIndex(std::string_view key, int64_t start) const
     while (lineStart < text.size()) {
         if (stopRequested())
             return -1;
+        // Exactly: on a file system where names differ by case, so do directories.
         if (text[lineStart] != '\r' && text[lineStart] != '\n'
-            && text.size() - lineStart >= key.size()
-            && sameFolded(key, text.substr(lineStart, key.size())))
+            && text.substr(lineStart, key.size()) == key)
             return int64_t(lineStart);
         const size_t next = text.find_first_of("\r\n", lineStart);
         if (next == std::string_view::npos)

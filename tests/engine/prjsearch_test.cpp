@@ -89,11 +89,14 @@ TEST_F(PrjSearchTest, LookupOfTheStartDirectory)
     };
     const std::vector<Case> cases = {
         {"root, sub-directories", m_src, true, all},
-        {"root in other case, no slash", upper(m_src.substr(0, m_src.size() - 1)), true, all},
-        {"root alone", upper(m_src), false, root},
+        {"root, no slash", m_src.substr(0, m_src.size() - 1), true, all},
+        {"root alone", m_src, false, root},
+        // Names differ by case on this file system: the walk of another case finds nothing.
+        {"root in other case", upper(m_src), true, {}},
         {"root with blanks around", "  " + m_src + "\t", false, root},
         {"lib with sub-directories", m_src + "lib", true, files({"Src/lib/a.c"})},
-        {"lib alone", m_src + "LIB/", false, files({"Src/lib/a.c"})},
+        {"lib alone", m_src + "lib/", false, files({"Src/lib/a.c"})},
+        {"lib in other case", m_src + "LIB/", false, {}},
         // No line of its own: the first directory below it.
         {"above the root, alone", m_tree.root(), false, root},
         {"above the root", m_tree.root(), true, all},
