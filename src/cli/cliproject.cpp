@@ -82,9 +82,9 @@ int runUpdateProject(const std::string &listFileName, const ProgramDir &dir, std
         std::fprintf(err, "vexlorin-cli: %s\n", update.result.message.c_str());
         return CliError;
     }
-    std::fprintf(out, "%s\n%lld files, %lld indexed again\n",
+    std::fprintf(out, "%s\n%lld files, %lld indexed again, %lld not found\n",
                  vx::indexFileOf(paths->listFile).c_str(), static_cast<long long>(update.files),
-                 static_cast<long long>(update.reindexed));
+                 static_cast<long long>(update.reindexed), static_cast<long long>(update.missing));
     return CliFound;
 }
 

@@ -771,13 +771,17 @@ IndexUpdate updateProjectIndex(const ProjectPaths &paths)
     IndexUpdate update;
     const std::string indexFile = indexFileOf(paths.listFile);
     const std::vector<std::string> listed = listedPaths(paths);
-    const auto unchanged = [](const ProjectIndex::File &f, const std::string &path) {
-        struct stat st
-        {};
+    // A file whose size and times match the old index keeps its trigrams.
+    const auto unchanged = [](const ProjectIndex::File &f, const struct stat &st) {
         // A file of an index without readings is read again to learn its reading.
         return f.kind != ProjectIndex::NotIndexed && f.reading != ProjectIndex::UnknownReading
-               && ::stat(path.c_str(), &st) == 0 && f.size == int64_t(st.st_size)
-               && f.mtimeNs == nanoseconds(st.st_mtim) && f.ctimeNs == nanoseconds(st.st_ctim);
+               && f.size == int64_t(st.st_size) && f.mtimeNs == nanoseconds(st.st_mtim)
+               && f.ctimeNs == nanoseconds(st.st_ctim);
+    };
+    // A listed file that is no longer there has nothing to read: it stays listed, not
+    // indexed, and a search finds it gone as well.
+    const auto gone = [](const std::string &path, struct stat &st) {
+        return ::stat(path.c_str(), &st) != 0;
     };
     std::unique_ptr<ProjectIndex> old;
     std::vector<std::vector<uint32_t>> oldTrigrams;
@@ -785,10 +789,19 @@ IndexUpdate updateProjectIndex(const ProjectPaths &paths)
         old = ProjectIndex::open(indexFile, update.oldProblem);
         // The same files in the same order, none changed: the index is current as it is.
         bool current = old && old->fileCount() == listed.size();
-        for (uint32_t i = 0; current && i < listed.size(); ++i)
-            current = old->file(i).path == listed[i] && unchanged(old->file(i), listed[i]);
+        int64_t missing = 0;
+        for (uint32_t i = 0; current && i < listed.size(); ++i) {
+            const ProjectIndex::File &f = old->file(i);
+            struct stat st
+            {};
+            const bool isGone = gone(listed[i], st);
+            missing += isGone;
+            current = f.path == listed[i]
+                      && (isGone ? f.kind == ProjectIndex::NotIndexed : unchanged(f, st));
+        }
         if (current) {
             update.files = int64_t(listed.size());
+            update.missing = missing;
             return update;
         }
         if (old && !old->fileTrigrams(oldTrigrams, update.oldProblem))
@@ -796,10 +809,22 @@ IndexUpdate updateProjectIndex(const ProjectPaths &paths)
     } else {
         update.oldProblem = "does not exist";
     }
+    std::atomic<int64_t> missing{0};
     // Called by the helpers at once: reads the old index only.
     const auto reuse = [&](size_t i, ProjectIndexBuilder::Prepared &out) {
+        struct stat st
+        {};
+        if (gone(listed[i], st)) {
+            out.entry
+                = {listed[i], 0, 0, 0, ProjectIndex::NotIndexed, ProjectIndex::UnknownReading};
+            out.trigrams.clear();
+            out.filter.clear();
+            out.read = false;
+            ++missing;
+            return true;
+        }
         const auto number = old ? old->find(listed[i], uint32_t(i)) : std::nullopt;
-        if (!number || !unchanged(old->file(*number), listed[i]))
+        if (!number || !unchanged(old->file(*number), st))
             return false;
         const ProjectIndex::File &f = old->file(*number);
         out.entry = {listed[i], f.size, f.mtimeNs, f.ctimeNs, f.kind, f.reading};
@@ -812,6 +837,7 @@ IndexUpdate updateProjectIndex(const ProjectPaths &paths)
     const std::atomic<bool> never{false};
     builder.addFiles(listed, never, reuse, &update.reindexed);
     update.files = int64_t(builder.fileCount());
+    update.missing = missing;
     old.reset();
     oldTrigrams.clear();
     std::string temporary;

@@ -253,6 +253,7 @@ struct IndexUpdate
     IoResult result;
     int64_t files = 0;
     int64_t reindexed = 0;  // read again: new, changed, or not indexed before
+    int64_t missing = 0;    // listed, but no longer there: not read
     std::string oldProblem; // why the old index could not be used; then all were read
 };
 // Brings the project's index up to date with its list: a file whose size and times match the

@@ -164,13 +164,13 @@ TEST_F(CliProjectTest, IndexedProjectGivesTheSameResultAndUpdatesChangedFiles)
     const std::string indexFile = m_home.path("project/demo.vxk");
     const CliResult nothing = run({"--update-project", "demo"});
     EXPECT_EQ(nothing.status, 0) << nothing.err;
-    EXPECT_EQ(linesOf(nothing.out), (Lines{indexFile, "6 files, 0 indexed again"}));
+    EXPECT_EQ(linesOf(nothing.out), (Lines{indexFile, "6 files, 0 indexed again, 0 not found"}));
 
     m_tree.write("Src/util.c", "now with a key");
     m_tree.write("Src/lib/a.c", "KEY again, longer");
     same("two files changed");
     const CliResult two = run({"--update-project", "DEMO.vxi"});
-    EXPECT_EQ(linesOf(two.out), (Lines{indexFile, "6 files, 2 indexed again"}));
+    EXPECT_EQ(linesOf(two.out), (Lines{indexFile, "6 files, 2 indexed again, 0 not found"}));
     same("after the update");
 
     // A damaged index: the search says so and runs without it; an update makes it anew.
@@ -186,7 +186,7 @@ TEST_F(CliProjectTest, IndexedProjectGivesTheSameResultAndUpdatesChangedFiles)
     EXPECT_EQ(rebuilt.status, 0);
     EXPECT_EQ(rebuilt.err, "vexlorin-cli: the content index is truncated; every file was indexed "
                            "again\n");
-    EXPECT_EQ(linesOf(rebuilt.out), (Lines{indexFile, "6 files, 6 indexed again"}));
+    EXPECT_EQ(linesOf(rebuilt.out), (Lines{indexFile, "6 files, 6 indexed again, 0 not found"}));
     same("rebuilt");
 }
 

@@ -572,17 +572,21 @@ TEST(ProjectIndexTest, UpdateReadsOnlyChangedFiles)
         const char *name;
         std::function<void()> change;
         int64_t reindexed;
+        int64_t missing;
         std::string oldProblem;
         bool bHolds; // b.c holds the text searched for
         bool cGone;
     };
     const std::vector<Step> steps = {
-        {"no index yet", [] {}, 4, "does not exist", false, false},
-        {"nothing changed", [] {}, 0, "", false, false},
-        {"one file rewritten", [&] { tree.write("src/b.c", "BETA beta"); }, 1, "", true, false},
-        {"one file gone", [&] { ::unlink(tree.path("src/c.c").c_str()); }, 1, "", true, true},
-        {"index damaged", [&] { tree.write("project/demo.vxk", "VXINDEX1 and no more"); }, 4,
+        {"no index yet", [] {}, 4, 0, "does not exist", false, false},
+        {"nothing changed", [] {}, 0, 0, "", false, false},
+        {"one file rewritten", [&] { tree.write("src/b.c", "BETA beta"); }, 1, 0, "", true, false},
+        {"one file gone", [&] { ::unlink(tree.path("src/c.c").c_str()); }, 0, 1, "", true, true},
+        // Not read again on every update while it stays away.
+        {"still gone", [] {}, 0, 1, "", true, true},
+        {"index damaged", [&] { tree.write("project/demo.vxk", "VXINDEX1 and no more"); }, 3, 1,
          "is too short", true, true},
+        {"back again", [&] { tree.write("src/c.c", "gamma"); }, 1, 0, "", true, false},
     };
     for (const Step &step : steps) {
         step.change();
@@ -590,6 +594,7 @@ TEST(ProjectIndexTest, UpdateReadsOnlyChangedFiles)
         ASSERT_TRUE(update.result) << step.name << ": " << update.result.message;
         EXPECT_EQ(update.files, 4) << step.name;
         EXPECT_EQ(update.reindexed, step.reindexed) << step.name;
+        EXPECT_EQ(update.missing, step.missing) << step.name;
         EXPECT_EQ(update.oldProblem, step.oldProblem) << step.name;
         std::string problem;
         const auto index = ProjectIndex::open(indexFile, problem);
