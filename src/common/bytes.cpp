@@ -38,9 +38,23 @@ bool startsWith(std::string_view s, std::string_view head)
     return s.substr(0, head.size()) == head;
 }
 
+namespace {
+
+// A backslash that unescaping would read as the start of an escape.
+bool holdsEscapeLike(std::string_view s)
+{
+    for (size_t i = s.find('\\'); i != std::string_view::npos && i + 1 < s.size();
+         i = s.find('\\', i + 1))
+        if (s[i + 1] == 'n' || s[i + 1] == 'r' || s[i + 1] == '\\')
+            return true;
+    return false;
+}
+
+} // namespace
+
 std::string escapeLineBreaks(std::string_view s)
 {
-    if (s.find_first_of("\r\n") == std::string_view::npos)
+    if (s.find_first_of("\r\n") == std::string_view::npos && !holdsEscapeLike(s))
         return std::string(s);
     std::string out;
     out.reserve(s.size() + 8);
@@ -61,7 +75,6 @@ std::optional<std::string> unescapeLineBreaks(std::string_view s)
 {
     std::string out;
     out.reserve(s.size());
-    bool lineBreak = false;
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] != '\\') {
             out += s[i];
@@ -72,11 +85,9 @@ std::optional<std::string> unescapeLineBreaks(std::string_view s)
         switch (s[i]) {
         case 'r':
             out += '\r';
-            lineBreak = true;
             break;
         case 'n':
             out += '\n';
-            lineBreak = true;
             break;
         case '\\':
             out += '\\';
@@ -85,7 +96,8 @@ std::optional<std::string> unescapeLineBreaks(std::string_view s)
             return std::nullopt;
         }
     }
-    if (!lineBreak)
+    // Only what escaping wrote: a name it left alone is no escaped name.
+    if (out.size() == s.size() || escapeLineBreaks(out) != s)
         return std::nullopt;
     return out;
 }

@@ -25,10 +25,11 @@ std::string_view trimControl(std::string_view s);
 
 // A name as one line of a result page or of console output: CR and LF become "\r" and "\n",
 // and in such a name a backslash becomes "\\", so that unescapeLineBreaks() gives the name
-// back. Names without CR or LF are left as they are.
+// back. A name that holds a backslash before "n", "r" or another backslash is escaped too, so
+// that it never reads like a name with a line break. Other names are left as they are.
 std::string escapeLineBreaks(std::string_view s);
-// The name that escapeLineBreaks() turned into s; nothing when s is not such a result (it has
-// no escaped line break, or a backslash that escaping would have doubled).
+// The name that escapeLineBreaks() turned into s; nothing when s is not such a result (a name
+// it left as it was, or a backslash that escaping would have doubled).
 std::optional<std::string> unescapeLineBreaks(std::string_view s);
 
 bool endsWith(std::string_view s, std::string_view tail);

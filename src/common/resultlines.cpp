@@ -46,14 +46,16 @@ std::optional<HitPlace> locateHit(const std::function<std::string_view(int)> &li
         std::string file(trimControl(line));
         if (!file.starts_with('/'))
             continue;
-        if (exists(file))
-            return HitPlace{std::move(file), number};
-        // A name holding a line break stands escaped on its line.
+        // A name holding a line break, or what reads like one, stands escaped on its line;
+        // a file named as the line itself is tried after it, for pages written before
+        // names with backslashes were escaped.
         if (file.find('\\') != std::string::npos) {
             std::optional<std::string> real = unescapeLineBreaks(file);
             if (real && exists(*real))
                 return HitPlace{std::move(*real), number};
         }
+        if (exists(file))
+            return HitPlace{std::move(file), number};
     }
     return std::nullopt;
 }

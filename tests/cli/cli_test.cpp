@@ -2,6 +2,7 @@
 #include "cli/clirun.h"
 #include "cli/consolehost.h"
 #include "clicapture.h"
+#include "common/bytes.h"
 #include "encodedtext.h"
 #include "temptree.h"
 #include "testrequest.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <functional>
 #include <regex>
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -385,6 +387,36 @@ TEST(Cli, JsonRecordsHoldTheHitsOfTheResultLines)
             jsonHits.push_back(h.path + "   (" + std::to_string(h.line) + ")");
         EXPECT_EQ(jsonHits, pageHits);
     }
+}
+
+// "a\nb.txt" named with a backslash and an "n", beside "a<LF>b.txt": each is its own path
+// line, and JSON names and finds each one.
+TEST(Cli, NamesWithABackslashNAndWithALineBreakStayApart)
+{
+    TempTree tree({{"a\\nb.txt", "key one\n"}, {"a\nb.txt", "key two\n"}});
+    const CliRun text = runCliLines({"key", tree.root()});
+    EXPECT_EQ(text.status, 0) << text.err;
+    const Lines paths = {vx::escapeLineBreaks(tree.path("a\nb.txt")),
+                         vx::escapeLineBreaks(tree.path("a\\nb.txt"))};
+    Lines printed;
+    for (const std::string &line : text.out)
+        if (line.starts_with(tree.root()))
+            printed.push_back(line);
+    EXPECT_EQ(std::set<std::string>(printed.begin(), printed.end()),
+              std::set<std::string>(paths.begin(), paths.end()));
+
+    const CliRun json = runCliLines({"--json", "key", tree.root()});
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.err, "");
+    std::set<std::pair<std::string, std::string>> found;
+    for (const std::string &line : json.out) {
+        const auto record = nlohmann::json::parse(line);
+        if (record["type"] == "match")
+            found.emplace(jsonBytes(record["data"]["path"]), jsonBytes(record["data"]["lines"]));
+    }
+    EXPECT_EQ(found,
+              (std::set<std::pair<std::string, std::string>>{
+                  {tree.path("a\\nb.txt"), "key one\n"}, {tree.path("a\nb.txt"), "key two\n"}}));
 }
 
 TEST(Cli, RefusesWhatTheWindowRefuses)

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <set>
+#include <unistd.h>
 
 using namespace vx;
 
@@ -93,7 +94,11 @@ TEST(EscapeLineBreaks, RoundTripsAndLeavesOtherNamesAlone)
     };
     const std::vector<Case> cases = {
         {"/a/plain.c", "/a/plain.c"},
-        {"/a/back\\slash\\n.c", "/a/back\\slash\\n.c"}, // no line break: as it is
+        {"/a/back\\slash.c", "/a/back\\slash.c"}, // no backslash before n, r or \\: as it is
+        // No line break, but read as one if left alone: escaped all the same.
+        {"/a/back\\slash\\n.c", "/a/back\\\\slash\\\\n.c"},
+        {"/a/b\\rc", "/a/b\\\\rc"},
+        {"/a/two\\\\c", "/a/two\\\\\\\\c"},
         {"/a/b\nc", "/a/b\\nc"},
         {"/a/b\r\nc", "/a/b\\r\\nc"},
         {"/a/x\\n\ny", "/a/x\\\\n\\ny"}, // a literal backslash-n beside a real LF
@@ -119,6 +124,26 @@ TEST(LocateHit, FindsANameHoldingALineBreak)
         return std::string_view(page[size_t(row)]);
     };
     EXPECT_EQ(locateHit(lineAt, 2), (HitPlace{tree.path("a\\n\nb.c"), 3}));
+}
+
+// "a\nb.c" named with a backslash and an "n", beside "a<LF>b.c": each line finds its own file,
+// and a page written before such names were escaped still finds the first.
+TEST(LocateHit, TellsABackslashNFromALineBreak)
+{
+    TempTree tree({{"a\\nb.c", "x\n"}, {"a\nb.c", "x\n"}});
+    const std::string literal = tree.path("a\\nb.c"), lineBreak = tree.path("a\nb.c");
+    ASSERT_NE(vx::escapeLineBreaks(literal), vx::escapeLineBreaks(lineBreak));
+    for (const std::string &name : {literal, lineBreak}) {
+        const std::vector<std::string> page = {"d", vx::escapeLineBreaks(name), "   (3): x"};
+        const auto lineAt = [&](int row) {
+            return std::string_view(page[size_t(row)]);
+        };
+        EXPECT_EQ(locateHit(lineAt, 2), (HitPlace{name, 3})) << page[1];
+    }
+    ::unlink(lineBreak.c_str());
+    const std::vector<std::string> older = {"d", literal, "   (3): x"};
+    EXPECT_EQ(locateHit([&](int row) { return std::string_view(older[size_t(row)]); }, 2),
+              (HitPlace{literal, 3}));
 }
 
 // A file line with several hits has one hit line each: the ordinal tells which one was chosen.
