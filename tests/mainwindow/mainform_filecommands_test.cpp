@@ -178,9 +178,6 @@ void MainFormFileCommandsTest::editorThatCannotStartIsReported()
     QFETCH(QString, message);
     TestHome home;
     writeFile(home.path("a.txt"), QByteArray::fromStdString(numberedLines(20)));
-    QVERIFY(::link(QFile::encodeName(home.path("a.txt")).constData(),
-                   QFile::encodeName(home.path("to/link.txt")).constData())
-            == 0);
     const auto window = startWindow();
     window->settings().Editor = editor.replace("%h", home.path()).toStdString();
     pageWithPickedHit(*window, home.path("a.txt").toStdString());
@@ -219,9 +216,6 @@ void MainFormFileCommandsTest::copyToClipboard()
     QFETCH(QString, expected);
     TestHome home;
     writeFile(home.path("a.txt"), QByteArray::fromStdString(numberedLines(20)));
-    QVERIFY(::link(QFile::encodeName(home.path("a.txt")).constData(),
-                   QFile::encodeName(home.path("to/link.txt")).constData())
-            == 0);
     const auto window = startWindow();
     TResultPage *p = pageWithPickedHit(*window, home.path("a.txt").toStdString());
     QPlainTextEdit *view = p->fileView();
