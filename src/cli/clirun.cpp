@@ -5,6 +5,7 @@
 #include "cli/consolehost.h"
 #include "cli/jsonhost.h"
 #include "cli/keepinghost.h"
+#include "cli/readerwatch.h"
 #include "common/bytes.h"
 #include "common/filewrite.h"
 #include "common/programdir.h"
@@ -63,7 +64,7 @@ int runDirectorySearch(const SearchRequest &request, std::FILE *out, std::FILE *
 {
     ConsoleHost console(out, err, request.option.DisplayInfoLevel);
     KeepingHost keeping(console);
-    JsonHost jsonHost(console, request);
+    JsonHost jsonHost(console, request, [&console] { return console.writeFailed(); });
     if (json)
         kept = nullptr;
     SearchHost &host = json   ? static_cast<SearchHost &>(jsonHost)
@@ -81,7 +82,10 @@ int runDirectorySearch(const SearchRequest &request, std::FILE *out, std::FILE *
         const std::unique_ptr<TScanThread> scanner = makeScanner(host, request, projectDir);
         console.onWriteFailure([&scanner] { scanner->StopScan(); });
         scanner->Start();
-        scanner->WaitFor();
+        {
+            const ReaderWatch watch(::fileno(out), [&console] { console.readerGone(); });
+            scanner->WaitFor();
+        }
         console.onWriteFailure({});
         console.flush();
     }

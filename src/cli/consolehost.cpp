@@ -114,6 +114,20 @@ void ConsoleHost::writePending(std::unique_lock<std::mutex> &lock)
     lock.lock();
 }
 
+void ConsoleHost::readerGone()
+{
+    std::unique_lock lock(m_mutex);
+    if (m_writeFailed)
+        return;
+    m_writeFailed = true;
+    m_writeError = EPIPE;
+    m_pending.clear();
+    if (!m_stop)
+        return;
+    lock.unlock();
+    m_stop();
+}
+
 void ConsoleHost::onWriteFailure(std::function<void()> stop)
 {
     m_stop = std::move(stop);

@@ -37,6 +37,8 @@ public:
     void writeLine(const std::string &line);
     // Writes what waits; the search's result is complete only after it.
     void flush();
+    // The reader of `out` went away before a write showed it: as a failed write (EPIPE).
+    void readerGone();
     int64_t foundCount() const;
     bool writeFailed() const;
     // errno of the first failed write; EPIPE when the reader went away.

@@ -5,6 +5,7 @@
 #include "history/jsonrecords.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,9 @@
 class JsonHost final : public ForwardingHost
 {
 public:
-    JsonHost(SearchHost &inner, SearchRequest request);
+    // `stopped` says when records are no longer wanted (their reader went away); it is asked
+    // between files and now and then within one.
+    JsonHost(SearchHost &inner, SearchRequest request, std::function<bool()> stopped = {});
 
     void appendResultLines(std::vector<std::string> lines) override;
 
@@ -23,6 +26,7 @@ public:
 
 private:
     const SearchRequest m_request;
+    const std::function<bool()> m_stopped;
     JsonFileCounts m_totals;
     int64_t m_files = 0;
 };

@@ -68,6 +68,16 @@ CopyDestinationCheck checkCopyDestination(const std::string &destination)
     return CopyDestinationCheck::Accepted;
 }
 
+bool sameFile(const std::string &a, const std::string &b)
+{
+    struct stat sa
+    {};
+    struct stat sb
+    {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev
+           && sa.st_ino == sb.st_ino;
+}
+
 CopyOutcome copyFileReplacing(const std::string &source, const std::string &destination,
                               const CopyProgress &progress)
 {
@@ -81,6 +91,11 @@ CopyOutcome copyFileReplacing(const std::string &source, const std::string &dest
         return failed(errno);
     if (!S_ISREG(st.st_mode))
         return failed(EINVAL);
+    struct stat target
+    {};
+    if (::stat(destination.c_str(), &target) == 0 && target.st_dev == st.st_dev
+        && target.st_ino == st.st_ino)
+        return {CopyOutcome::Kind::SameFile, {}};
 
     const size_t slash = destination.rfind('/');
     std::string temporary

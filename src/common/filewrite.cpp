@@ -215,13 +215,27 @@ FileBytes readFileAt(int fd, size_t limit, int64_t offset)
 
 FileBytes readFile(const std::string &path, size_t limit, int64_t offset)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A fifo (or a device) where a file was would block the open or the read for ever: opened
+    // without waiting, and read only when it is a regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    FileBytes result;
     if (fd < 0) {
-        FileBytes result;
         result.error = std::strerror(errno);
         return result;
     }
-    FileBytes result = readFileAt(fd, limit, offset);
+    struct stat st
+    {};
+    if (::fstat(fd, &st) != 0)
+        result.error = std::strerror(errno);
+    else if (S_ISDIR(st.st_mode))
+        result.error = std::strerror(EISDIR);
+    else if (!S_ISREG(st.st_mode))
+        result.error = "not a regular file";
+    if (!result.ok()) {
+        ::close(fd);
+        return result;
+    }
+    result = readFileAt(fd, limit, offset);
     ::close(fd);
     return result;
 }

@@ -57,6 +57,7 @@ constexpr LanguageKey kMainForm[] = {
     {"lngMsg42", "exists already. Replace it?"},
     {"lngMsg43", "Copying to"},
     {"lngMsg44", "Delete this history entry and its result file?"},
+    {"lngMsg56", "The destination is the file itself; nothing was copied:"},
     // The lines that close a search: "%1" the search text or a number, "%2" the hit count.
     {"lngSum00", "搜尋完成，共找到 \"%1\"  %2  次。"},
     {"lngSum01", "搜尋完成，沒找到符合的 \"%1\"。"},

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csetjmp>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -20,26 +19,28 @@ namespace {
 // mapping wins and keeps memory bounded.
 constexpr size_t kReadLimit = size_t(4) << 20;
 
-// The mapped range a thread is reading under guardedRead, and where a fault there returns to.
-struct ReadGuard
-{
-    sigjmp_buf resume;
-    const char *begin;
-    const char *end;
-};
-
-thread_local ReadGuard *t_guard = nullptr;
+thread_local FileView::Guard *t_guard = nullptr;
 struct sigaction g_previousBusAction;
+std::function<void(const std::string &)> g_mappedHook;
 
-// A bus error inside the guarded range of this thread ends that read; any other goes on to the
-// handler that was there before, or to the default action, which ends the process as before.
+// A bus error inside the guarded range of this thread is a page of a mapped file that is gone
+// (the file shrank): zero pages take the place of the rest of the range, and the faulting read
+// runs again and goes on. Nothing jumps out of the code that was reading. Any other bus error
+// goes on to the handler that was there before, or to the default action, which ends the
+// process as before.
 void onBusError(int sig, siginfo_t *info, void *context)
 {
-    ReadGuard *guard = t_guard;
-    const auto *address = static_cast<const char *>(info->si_addr);
+    FileView::Guard *guard = t_guard;
+    auto *address = static_cast<char *>(info->si_addr);
     if (guard && address >= guard->begin && address < guard->end) {
-        t_guard = nullptr;
-        siglongjmp(guard->resume, 1);
+        const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
+        auto *from = reinterpret_cast<char *>(reinterpret_cast<uintptr_t>(address) & ~(page - 1));
+        void *zeros = ::mmap(from, size_t(guard->end - from), PROT_READ,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        if (zeros != MAP_FAILED) {
+            guard->faulted = 1;
+            return;
+        }
     }
     if ((g_previousBusAction.sa_flags & SA_SIGINFO) && g_previousBusAction.sa_sigaction) {
         g_previousBusAction.sa_sigaction(sig, info, context);
@@ -113,8 +114,14 @@ bool FileView::MapFile(const std::string &path, int dirFd)
         if (!S_ISREG(st.st_mode))
             return false;
         const auto size = static_cast<uint64_t>(st.st_size);
-        if (size > kReadLimit)
-            return mapWhole(file.get(), size);
+        if (size > kReadLimit) {
+            if (!mapWhole(file.get(), size))
+                return false;
+            m_mapFd = ::fcntl(file.get(), F_DUPFD_CLOEXEC, 0);
+            if (g_mappedHook)
+                g_mappedHook(path);
+            return true;
+        }
     }
     if (got == 0)
         return false;
@@ -159,6 +166,11 @@ bool FileView::mapWhole(int fd, uint64_t size)
     return true;
 }
 
+void FileView::setMappedHook(std::function<void(const std::string &path)> hook)
+{
+    g_mappedHook = std::move(hook);
+}
+
 bool FileView::guardedRead(const std::function<void()> &read)
 {
     if (!m_map) {
@@ -166,17 +178,23 @@ bool FileView::guardedRead(const std::function<void()> &read)
         return true;
     }
     installBusHandler();
-    ReadGuard guard;
-    guard.begin = static_cast<const char *>(m_map);
     const size_t page = size_t(::sysconf(_SC_PAGESIZE));
-    guard.end = guard.begin + (m_mapSize + page - 1) / page * page;
-    if (sigsetjmp(guard.resume, 1) != 0) {
+    m_guard.begin = static_cast<char *>(m_map);
+    m_guard.end = m_guard.begin + (m_mapSize + page - 1) / page * page;
+    m_guard.faulted = 0;
+    t_guard = &m_guard;
+    read();
+    t_guard = nullptr;
+    // A cut inside the last page reads as zeros without a fault: the size tells. A file that
+    // grew was read as it was and stays valid.
+    struct stat st;
+    const bool shrank
+        = m_guard.faulted != 0
+          || (m_mapFd >= 0 && ::fstat(m_mapFd, &st) == 0 && uint64_t(st.st_size) < m_mapSize);
+    if (shrank) {
         m_error = EIO;
         return false;
     }
-    t_guard = &guard;
-    read();
-    t_guard = nullptr;
     return true;
 }
 
@@ -187,5 +205,11 @@ void FileView::UnmapFile()
         m_map = nullptr;
         m_mapSize = 0;
     }
+    if (m_mapFd >= 0) {
+        ::close(m_mapFd);
+        m_mapFd = -1;
+    }
+    m_guard.begin = m_guard.end = nullptr;
+    m_guard.faulted = 0;
     m_bytes = {};
 }

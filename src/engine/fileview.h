@@ -28,11 +28,26 @@ public:
     std::string_view bytes() const { return m_bytes; }
     int error() const { return m_error; }
 
-    // Runs `read`, which may read bytes(). A mapped file that shrinks meanwhile (a log
-    // truncated in place) makes reads past its new end fault; such a read ends `read` at once
-    // and this returns false with error() EIO. So at every read of bytes() the frames inside
-    // `read` must hold nothing to undo: no lock, no memory of their own, no half-made object.
+    // Runs `read`, which may read bytes(), and returns false with error() EIO when a mapped
+    // file shrank meanwhile (a log truncated in place). The pages past the new end, which
+    // fault, read as zeros instead: `read` is never cut short, so the libraries it runs
+    // (regular expressions, decoders) keep their locks and memory in order; what it found is
+    // worth nothing then. changed() tells `read` early, so it may stop at its next check.
     bool guardedRead(const std::function<void()> &read);
+    // True once a page of the file being read under guardedRead was found gone.
+    bool changed() const { return m_guard.faulted != 0; }
+
+    // For tests: runs after a file is mapped, before any of its bytes is read (so a test can
+    // cut the file there). Set only while no search runs.
+    static void setMappedHook(std::function<void(const std::string &path)> hook);
+
+    // The range a thread reads under guardedRead; the fault handler patches it.
+    struct Guard
+    {
+        char *begin = nullptr;
+        char *end = nullptr;
+        volatile int faulted = 0;
+    };
 
 private:
     bool readSome(int fd, size_t &got);
@@ -42,6 +57,8 @@ private:
     size_t m_capacity = 0;
     void *m_map = nullptr;
     size_t m_mapSize = 0;
+    int m_mapFd = -1; // kept open while mapped, to see afterwards whether the file shrank
+    Guard m_guard;
     std::string_view m_bytes;
     int m_error = 0;
 };

@@ -178,7 +178,10 @@ std::string findCasedLiteral(std::string_view p)
 
 } // namespace
 
-// Walks the matches of one buffer: counts lines, calls the visitor, checks for a stop.
+// Walks the matches of one buffer: counts lines, calls the visitor, checks for a stop. A line
+// gets at most one hit of empty matches (a pattern such as "x*" matches between every two
+// characters), and none when it has a non-empty match: an empty match waits until its line is
+// known to have no other.
 class RegexMatcher::Cursor
 {
 public:
@@ -191,10 +194,30 @@ public:
     // False ends the search: the visitor had enough, or a stop.
     bool found(size_t lineStart, size_t lineEnd, size_t start, size_t end)
     {
-        m_line += countLineBreaks(m_buffer, m_counted, start);
-        m_counted = start;
-        ++m_count;
-        return m_visit({m_line + 1, lineStart, lineEnd, start, end});
+        if (lineStart != m_lineStart) {
+            if (!flush())
+                return false;
+            m_lineStart = lineStart;
+            m_lineHasHit = false;
+        }
+        if (start == end) {
+            if (!m_lineHasHit) {
+                m_pending = {0, lineStart, lineEnd, start, end};
+                m_hasPending = m_lineHasHit = true;
+            }
+            return true;
+        }
+        m_hasPending = false;
+        m_lineHasHit = true;
+        return visit({0, lineStart, lineEnd, start, end});
+    }
+    // Hands over the empty match still waiting; false when the visitor had enough.
+    bool flush()
+    {
+        if (!m_hasPending)
+            return true;
+        m_hasPending = false;
+        return visit(m_pending);
     }
     bool reached(size_t pos)
     {
@@ -206,6 +229,18 @@ public:
     size_t count() const { return m_count; }
 
 private:
+    bool visit(RegexMatch m)
+    {
+        if (m_ended)
+            return false;
+        m_line += countLineBreaks(m_buffer, m_counted, m.start);
+        m_counted = m.start;
+        ++m_count;
+        m.line = m_line + 1;
+        m_ended = !m_visit(m);
+        return !m_ended;
+    }
+
     std::string_view m_buffer;
     const Visitor &m_visit;
     const Checkpoint &m_checkpoint;
@@ -213,6 +248,11 @@ private:
     size_t m_counted = 0;
     size_t m_count = 0;
     size_t m_nextCheck = kSlice;
+    size_t m_lineStart = std::string_view::npos; // the line of the latest match
+    bool m_lineHasHit = false;                   // that line has a hit, maybe still pending
+    bool m_hasPending = false;
+    RegexMatch m_pending;
+    bool m_ended = false; // the visitor had enough
 };
 
 RegexMatcher::RegexMatcher(std::string pattern, bool caseSensitive, bool wholeWord)
@@ -295,12 +335,18 @@ bool RegexMatcher::matchLine(std::string_view buffer, size_t lineStart, size_t l
 
 bool RegexMatcher::matchWhole(std::string_view buffer, Cursor &cursor) const
 {
+    // The line of the latest match: the many matches of one long line look for its ends once.
+    size_t lineStart = 0;
+    size_t lineEnd = std::string_view::npos;
     return eachMatch(*m_re, m_wholeWord, buffer, [&](size_t start, size_t end) {
         if (start == buffer.size() && (start == 0 || buffer[start - 1] == '\n'))
             return false; // past the last line's break, or an empty buffer: no line there
-        const size_t before = start == 0 ? std::string_view::npos : buffer.rfind('\n', start - 1);
-        const size_t lineStart = before == std::string_view::npos ? 0 : before + 1;
-        const size_t lineEnd = std::min(buffer.find('\n', start), buffer.size());
+        if (lineEnd == std::string_view::npos || start < lineStart || start > lineEnd) {
+            const size_t before
+                = start == 0 ? std::string_view::npos : buffer.rfind('\n', start - 1);
+            lineStart = before == std::string_view::npos ? 0 : before + 1;
+            lineEnd = std::min(buffer.find('\n', start), buffer.size());
+        }
         return cursor.found(lineStart, lineEnd, start, end) && cursor.reached(end);
     });
 }
@@ -329,12 +375,14 @@ size_t RegexMatcher::forEachMatch(std::string_view buffer, const Visitor &visit,
                 break;
             pos = lineEnd;
         }
+        cursor.flush();
         return cursor.count();
     }
     if (m_wholeBufferAllowed && std::memchr(buffer.data(), '\r', size) == nullptr)
         matchWhole(buffer, cursor);
     else
         eachLine(buffer, cursor);
+    cursor.flush();
     return cursor.count();
 }
 
@@ -362,8 +410,8 @@ size_t RegexMatcher::forEachMatchByLine(std::string_view buffer, const Visitor &
 {
     const Checkpoint none;
     Cursor cursor(buffer, visit, none);
-    if (ok())
-        eachLine(buffer, cursor);
+    if (ok() && eachLine(buffer, cursor))
+        cursor.flush();
     return cursor.count();
 }
 

@@ -46,6 +46,14 @@ std::string countLine(const std::string &searchText, size_t hits)
     return "Found \"" + searchText + "\"  " + std::to_string(hits) + "  times.";
 }
 
+// The search of a file that shrank is worth nothing: it ends at the next check.
+HitFinder::Checkpoint untilChanged(const FileView &view, const HitFinder::Checkpoint &checkpoint)
+{
+    return [&view, &checkpoint] {
+        return !view.changed() && (!checkpoint || checkpoint());
+    };
+}
+
 // searchFileBlock's block as text, for a literal search of the bytes as they are. `hitText`
 // is the thread's scratch space, kept from file to file.
 std::string searchFileText(const std::string &path, FileView &view, const TextMatcher &matcher,
@@ -59,8 +67,9 @@ std::string searchFileText(const std::string &path, FileView &view, const TextMa
     }
     hitText.clear();
     size_t found = 0;
+    const HitFinder::Checkpoint check = untilChanged(view, checkpoint);
     const bool whole
-        = view.guardedRead([&] { found = matcher.searchText(view.bytes(), hitText, checkpoint); });
+        = view.guardedRead([&] { found = matcher.searchText(view.bytes(), hitText, check); });
     view.UnmapFile();
     if (!whole) {
         block.error = "the file shrank while it was read";
@@ -289,11 +298,10 @@ TWalkThread::searchFileBlock(const std::string &path, FileView &view, const HitF
         return lines;
     }
     lines.emplace_back(); // the path line, written once the file has hits
-    // Room for a hit line is made before each copy out of the file, so a read cut short by a
-    // shrinking file leaves `lines` whole.
     size_t found = 0;
+    const HitFinder::Checkpoint check = untilChanged(view, checkpoint);
     const bool whole = view.guardedRead(
-        [&] { found = searchEncodedFile(view.bytes(), matcher, encoding, lines, checkpoint); });
+        [&] { found = searchEncodedFile(view.bytes(), matcher, encoding, lines, check); });
     view.UnmapFile();
     if (!whole) {
         if (error)

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <cstdio>
 #include <optional>
 
@@ -101,6 +102,13 @@ std::string endRecord(const json &pathData, const JsonFileCounts &counts)
     return record("end", std::move(end));
 }
 
+void appendNumber(std::string &out, size_t n)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, size_t(end - digits));
+}
+
 struct Hit
 {
     uint64_t line;
@@ -116,34 +124,50 @@ size_t lineBreakLength(std::string_view bytes, size_t lineEnd)
 }
 
 // Every hit as the walk worker finds it, with the bounds of its line.
-std::vector<Hit> findHits(std::string_view bytes, const SearchRequest &request)
+std::vector<Hit> findHits(std::string_view bytes, const SearchRequest &request,
+                          const std::function<bool()> &stopped)
 {
     std::vector<Hit> hits;
     const bool caseSensitive = request.flags.CaseSenstive != 0;
     std::string text(vx::trimControl(request.option.SearchText));
     if (request.flags.Regex) {
         const RegexMatcher matcher(std::move(text), caseSensitive, request.flags.Word != 0);
-        matcher.forEachMatch(bytes, [&](const RegexMatch &m) {
-            hits.push_back({m.line, m.lineStart, m.lineEnd, m.start, m.end});
-            return true;
-        });
-        return hits;
+        const auto goOn = [&] {
+            return !stopped || !stopped();
+        };
+        matcher.forEachMatch(
+            bytes,
+            [&](const RegexMatch &m) {
+                hits.push_back({m.line, m.lineStart, m.lineEnd, m.start, m.end});
+                return (hits.size() & 0xFFF) != 0 || goOn();
+            },
+            goOn);
+        return goOn() ? hits : std::vector<Hit>{};
     }
     if (!caseSensitive)
         text = vx::toAsciiLower(text);
     const TextMatcher matcher(text, caseSensitive, request.flags.Word != 0);
     uint64_t line = 1;
     size_t counted = 0;
+    // The line of the latest hit: the many hits of one long line look for its ends once.
+    size_t lineStart = 0;
+    size_t lineEnd = 0;
+    bool known = false;
     for (size_t at = matcher.find(bytes, 0); at != std::string_view::npos;
          at = matcher.find(bytes, at + text.size())) {
+        if ((hits.size() & 0xFFF) == 0 && stopped && stopped())
+            return {};
         line += countLineBreaks(bytes, counted, at);
         counted = at;
-        size_t lineStart = at;
-        while (lineStart > 0 && bytes[lineStart - 1] != '\n' && bytes[lineStart - 1] != '\r')
-            --lineStart;
-        size_t lineEnd = at;
-        while (lineEnd < bytes.size() && bytes[lineEnd] != '\n' && bytes[lineEnd] != '\r')
-            ++lineEnd;
+        if (!known || at >= lineEnd) {
+            lineStart = at;
+            while (lineStart > 0 && bytes[lineStart - 1] != '\n' && bytes[lineStart - 1] != '\r')
+                --lineStart;
+            lineEnd = at;
+            while (lineEnd < bytes.size() && bytes[lineEnd] != '\n' && bytes[lineEnd] != '\r')
+                ++lineEnd;
+            known = true;
+        }
         hits.push_back({line, lineStart, lineEnd, at, at + text.size()});
     }
     return hits;
@@ -302,10 +326,11 @@ std::vector<std::string> namePageRecords(const std::function<std::string_view(in
 } // namespace
 
 std::vector<std::string> jsonFileRecords(const std::string &path, std::string_view bytes,
-                                         const SearchRequest &request, JsonFileCounts &counts)
+                                         const SearchRequest &request, JsonFileCounts &counts,
+                                         const std::function<bool()> &stopped)
 {
     counts = {};
-    const std::vector<Hit> hits = findHits(bytes, request);
+    const std::vector<Hit> hits = findHits(bytes, request, stopped);
     if (hits.empty())
         return {};
     const json pathData = textOrBytes(path);
@@ -314,15 +339,32 @@ std::vector<std::string> jsonFileRecords(const std::string &path, std::string_vi
     begin["path"] = pathData;
     records.push_back(record("begin", std::move(begin)));
     for (size_t i = 0; i < hits.size();) {
+        if (stopped && stopped()) {
+            counts = {};
+            return {};
+        }
         const Hit &first = hits[i];
-        json submatches = json::array();
+        // The submatches are written as text: a line of hundreds of thousands of hits would
+        // otherwise cost an object of the JSON library for each.
+        std::string submatches;
+        std::string_view lastMatch;
+        std::string lastMatchJson;
         for (; i < hits.size() && hits[i].lineStart == first.lineStart; ++i) {
             const Hit &h = hits[i];
-            json sub = json::object();
-            sub["match"] = textOrBytes(bytes.substr(h.start, h.end - h.start));
-            sub["start"] = h.start - h.lineStart;
-            sub["end"] = h.end - h.lineStart;
-            submatches.push_back(std::move(sub));
+            const std::string_view matched = bytes.substr(h.start, h.end - h.start);
+            if (lastMatchJson.empty() || matched != lastMatch) {
+                lastMatch = matched;
+                lastMatchJson = textOrBytes(matched).dump();
+            }
+            if (!submatches.empty())
+                submatches += ',';
+            submatches += "{\"end\":";
+            appendNumber(submatches, h.end - h.lineStart);
+            submatches += ",\"match\":";
+            submatches += lastMatchJson;
+            submatches += ",\"start\":";
+            appendNumber(submatches, h.start - h.lineStart);
+            submatches += '}';
             ++counts.matches;
         }
         ++counts.matchedLines;
@@ -333,8 +375,13 @@ std::vector<std::string> jsonFileRecords(const std::string &path, std::string_vi
         match["lines"] = textOrBytes(bytes.substr(first.lineStart, length));
         match["line_number"] = first.line;
         match["absolute_offset"] = first.lineStart;
-        match["submatches"] = std::move(submatches);
-        records.push_back(record("match", std::move(match)));
+        match["submatches"] = json::array();
+        std::string text = record("match", std::move(match));
+        // The keys come in order, so "submatches" is the last key of the record's data.
+        constexpr std::string_view kEmpty = "\"submatches\":[]";
+        const size_t at = text.rfind(kEmpty);
+        text.insert(at + kEmpty.size() - 1, submatches);
+        records.push_back(std::move(text));
     }
     records.push_back(endRecord(pathData, counts));
     return records;

@@ -23,8 +23,10 @@ struct JsonFileCounts
 };
 
 // The records of one searched file, from its bytes: the line's text keeps its line break.
+// `stopped`, when given, is asked now and then; once it says yes there are no records.
 std::vector<std::string> jsonFileRecords(const std::string &path, std::string_view bytes,
-                                         const SearchRequest &request, JsonFileCounts &counts);
+                                         const SearchRequest &request, JsonFileCounts &counts,
+                                         const std::function<bool()> &stopped = {});
 // The last line: totals over every file with hits.
 std::string jsonSummaryRecord(const JsonFileCounts &totals, int64_t filesWithMatch,
                               int64_t elapsedMs);

@@ -126,6 +126,10 @@ void TVXMainForm::FlatButton10Click()
 void TVXMainForm::copyFileTo(const std::string &source, const std::string &destination)
 {
     const QString shown = qs(destination);
+    if (vx::sameFile(source, destination)) {
+        MyMsgBox(Text("lngMsg56") + CrLf + shown, true);
+        return;
+    }
     if (vx::fileExists(destination) && !MyMsgBox(shown + CrLf + Text("lngMsg42"), false)) {
         MyMsgBox(Text("lngMsg18"), true);
         return;
@@ -150,6 +154,9 @@ void TVXMainForm::copyFileTo(const std::string &source, const std::string &desti
     case vx::CopyOutcome::Kind::Failed:
         MyMsgBox(Text("lngMsg17") + QStringLiteral(" ") + CrLf + shown + CrLf + qs(outcome.message),
                  true);
+        break;
+    case vx::CopyOutcome::Kind::SameFile: // became the source after the question
+        MyMsgBox(Text("lngMsg56") + CrLf + shown, true);
         break;
     case vx::CopyOutcome::Kind::Done:
         MyMsgBox(Text("lngMsg16") + QStringLiteral(" ") + CrLf + shown, true);

@@ -77,7 +77,8 @@ bool sameStat(const struct stat &a, const struct stat &b)
 // Reads the whole file into buffer; false when it cannot be read or changed meanwhile.
 bool readStable(const std::string &path, ProjectIndexBuilder::ReadBuffer &buffer, struct stat &st)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // A listed file that became a fifo must not block the open; the type is checked below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return false;
     buffer.size = 0;

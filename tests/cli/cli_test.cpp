@@ -14,8 +14,10 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <regex>
 #include <set>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -284,6 +286,52 @@ TEST(Cli, RegularExpressionsGiveTheResultLinesOfTheirMatches)
               (Lines{tree.path("a.c"), tree.path("sub/b.h")}));
 }
 
+// Patterns that match the empty string match every line (or, for "\\b", every line with a word
+// character). Each such line is listed once, as ripgrep lists it; only non-empty matches add
+// further hit lines. The expected lines are ripgrep's output for the same tree (rg -n -H -a).
+TEST(Cli, EmptyMatchingPatternsListEachLineOnce)
+{
+    TempTree tree({{"a.txt", "xax\n\nabc\n  \nfoo bar\n!!!\naa\n"},
+                   {"b.txt", "b\nxx\n\n"},
+                   {"c.txt", "one\r\n\r\nax\r\n"},
+                   {"d.txt", "last line a"}});
+    const std::string every = "a.txt:1 a.txt:2 a.txt:3 a.txt:4 a.txt:5 a.txt:6 a.txt:7 b.txt:1 "
+                              "b.txt:2 b.txt:3 c.txt:1 c.txt:2 c.txt:3 d.txt:1";
+    struct Case
+    {
+        const char *pattern;
+        std::string lines; // ripgrep's, as "file:line" in order
+        int extraHitLines; // non-empty matches beyond the first of their line
+    } const cases[] = {
+        {"x*", every, 1},   // "xax": x, then x again
+        {"a?", every, 2},   // "aa" and "last line a": two a each
+        {"(|a)", every, 0}, // the empty branch is preferred everywhere
+        {"\\b", "a.txt:1 a.txt:3 a.txt:5 a.txt:7 b.txt:1 b.txt:2 c.txt:1 c.txt:3 d.txt:1", 0},
+        {"^", every, 0},
+        {"$", every, 0},
+    };
+    for (const Case &c : cases) {
+        const CliRun run = runCliLines({"-r", "-E", c.pattern, tree.root()});
+        std::string lines;
+        std::string file;
+        size_t hitLines = 0;
+        std::set<std::string> seen;
+        for (const std::string &line : run.out) {
+            if (line.starts_with(tree.root())) {
+                file = line.substr(tree.root().size());
+            } else if (line.starts_with("   (")) {
+                ++hitLines;
+                const std::string at = file + ":" + line.substr(4, line.find(')') - 4);
+                if (seen.insert(at).second)
+                    lines += (lines.empty() ? "" : " ") + at;
+            }
+        }
+        EXPECT_EQ(lines, c.lines) << c.pattern;
+        EXPECT_EQ(hitLines, seen.size() + size_t(c.extraHitLines)) << c.pattern;
+        EXPECT_EQ(run.status, 0) << c.pattern;
+    }
+}
+
 // Bytes of a {"text": ...} or {"bytes": base64} value.
 std::string jsonBytes(const nlohmann::json &value)
 {
@@ -506,6 +554,65 @@ TEST(Cli, FirstFailedWriteStopsTheSearch)
         std::fclose(out);
         // Level 1 posts a "Walked:" count for every file searched.
         EXPECT_EQ(drainFile(err), c.err) << c.what;
+    }
+    std::signal(SIGPIPE, oldSignal);
+}
+
+// A reader that takes the first line and closes the pipe (as `head -1` does), with SIGPIPE
+// ignored as many parents leave it: every output form ends soon after, with status 2 and no
+// message, however much work was left. Long lines of many hits make each form's work after the
+// first line large (the JSON records of one such line took minutes).
+TEST(Cli, EveryOutputFormEndsWhenItsReaderCloses)
+{
+    TempTree tree;
+    std::string line;
+    while (line.size() < (size_t(1) << 20))
+        line += "abcde";
+    for (int i = 0; i < 6; ++i)
+        tree.write("long" + std::to_string(i) + ".txt", line + "\n");
+    // Names enough to fill the pipe, so the names search must write after the reader closed.
+    for (int i = 0; i < 3000; ++i)
+        tree.write("names/" + std::to_string(i) + std::string(60, 'n') + ".txt", "x");
+    const auto oldSignal = std::signal(SIGPIPE, SIG_IGN);
+    struct Case
+    {
+        const char *name;
+        std::function<void(SearchRequest &)> set;
+        bool json;
+    };
+    const std::vector<Case> cases = {
+        {"text", [](SearchRequest &) {}, false},
+        {"json", [](SearchRequest &) {}, true},
+        {"names", [](SearchRequest &r) { r.kind = SearchKind::FileNames; }, false},
+        {"encoding auto", [](SearchRequest &r) { r.encoding.setting = "auto"; }, false},
+    };
+    for (const Case &c : cases) {
+        SearchRequest request = testRequest(tree.root(), "e", "*.txt");
+        if (c.set)
+            c.set(request);
+        if (request.kind == SearchKind::FileNames)
+            request.option.SearchText = "*";
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        std::thread reader([fd = ends[0]] {
+            char c = 0;
+            while (::read(fd, &c, 1) == 1 && c != '\n') {
+            }
+            ::close(fd);
+        });
+        std::FILE *out = ::fdopen(ends[1], "w");
+        std::FILE *err = std::tmpfile();
+        auto run = std::async(std::launch::async, [&] {
+            return runDirectorySearch(request, out, err, tree.path("project/"), nullptr, c.json);
+        });
+        if (run.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            ADD_FAILURE() << c.name << " goes on after its reader closed";
+            std::_Exit(1); // the search cannot be joined
+        }
+        reader.join();
+        EXPECT_EQ(run.get(), 2) << c.name;
+        std::fclose(out);
+        EXPECT_EQ(drainFile(err), "") << c.name;
     }
     std::signal(SIGPIPE, oldSignal);
 }

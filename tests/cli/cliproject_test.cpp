@@ -10,6 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -218,4 +222,34 @@ TEST_F(CliProjectTest, UpdateOfAMissingProject)
     const CliResult missing = run({"--update-project", "nope"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("no project nope.vxi"), std::string::npos) << missing.err;
+}
+
+// A listed file that has become a named pipe since the project was made: an update, a search of
+// the project and its JSON output each end without waiting for a writer that never comes.
+TEST_F(CliProjectTest, ListedFileThatBecameAFifoBlocksNothing)
+{
+    const std::string src = m_tree.path("Src");
+    ASSERT_EQ(run({"--make-project", "demo", src, "*.c;*.h;*.txt", "-r", "--index"}).status, 0);
+    const std::string fifo = m_tree.path("Src/util.c");
+    ASSERT_EQ(::unlink(fifo.c_str()), 0);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto runWithin = [&](const Args &args) {
+        auto result = std::async(std::launch::async, [args] { return run(args); });
+        if (result.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            ADD_FAILURE() << "blocked on the fifo: " << testing::PrintToString(args);
+            // A writer that comes and goes lets the blocked reader see the end.
+            const int fd = ::open(fifo.c_str(), O_WRONLY);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        return result.get();
+    };
+    const CliResult update = runWithin({"--update-project", "demo"});
+    EXPECT_EQ(update.status, 0) << update.err;
+    EXPECT_EQ(linesOf(update.out).at(0), m_home.path("project/demo.vxk"));
+    for (const Args &args : {Args{"-r", "-p", "demo", "key", src, "*.c;*.h;*.txt"},
+                             Args{"-r", "--json", "-p", "demo", "key", src, "*.c;*.h;*.txt"}}) {
+        const CliResult search = runWithin(args);
+        EXPECT_NE(search.out.find("main.c"), std::string::npos) << testing::PrintToString(args);
+    }
 }

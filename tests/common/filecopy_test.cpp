@@ -154,3 +154,41 @@ TEST(FileCopy, FailureCarriesTheSystemMessageAndLeavesNothingBehind)
         EXPECT_EQ(readFileBytes(tree.path("to/old.txt")), "old bytes") << c.name;
     }
 }
+
+namespace {
+
+// The file itself under another name: the copy would be renamed over that name, so a hard link
+// would become a file of its own. Refused before anything is written; a mere copy of the bytes
+// (another file with the same content) is still replaced.
+TEST(FileCopy, TheFileItselfUnderAnotherNameIsRefused)
+{
+    TempTree tree({{"src/a.txt", "bytes"}, {"to/twin.txt", "bytes"}});
+    ASSERT_EQ(::link(tree.path("src/a.txt").c_str(), tree.path("to/link.txt").c_str()), 0);
+    ASSERT_EQ(::symlink(tree.path("src").c_str(), tree.path("to/srcdir").c_str()), 0);
+    struct Case
+    {
+        const char *name;
+        std::string target;
+        Kind expected;
+    };
+    const std::vector<Case> cases = {
+        {"the same path", tree.path("src/a.txt"), Kind::SameFile},
+        {"typed with ./ and //", tree.root() + "src/.//a.txt", Kind::SameFile},
+        {"through a linked folder", tree.path("to/srcdir/a.txt"), Kind::SameFile},
+        {"a hard link", tree.path("to/link.txt"), Kind::SameFile},
+        {"another file with the same bytes", tree.path("to/twin.txt"), Kind::Done},
+    };
+    for (const Case &c : cases) {
+        EXPECT_TRUE(vx::sameFile(tree.path("src/a.txt"), c.target)
+                    == (c.expected == Kind::SameFile))
+            << c.name;
+        const vx::CopyOutcome outcome = vx::copyFileReplacing(tree.path("src/a.txt"), c.target);
+        EXPECT_EQ(outcome.kind, c.expected) << c.name;
+        EXPECT_EQ(readFileBytes(tree.path("src/a.txt")), "bytes") << c.name;
+        EXPECT_TRUE(vx::sameFile(tree.path("src/a.txt"), tree.path("to/link.txt"))) << c.name;
+        EXPECT_EQ(namesIn(tree.path("src")), std::vector<std::string>{"a.txt"}) << c.name;
+    }
+    EXPECT_FALSE(vx::sameFile(tree.path("src/a.txt"), tree.path("to/gone.txt")));
+}
+
+} // namespace

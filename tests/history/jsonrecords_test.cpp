@@ -216,6 +216,45 @@ TEST(JsonPageRecords, AgreeWithTheFileRecordsOfTheSameSearch)
     }
 }
 
+// One line of many hits, literal and regular expression: one "match" record holding every hit
+// in order, written as the JSON library writes it; a stop asked for gives no records at all.
+TEST(JsonFileRecords, LongLineOfManyHitsAndAStop)
+{
+    std::string line;
+    for (int i = 0; i < 20000; ++i)
+        line += "abcdé";
+    const std::string bytes = "first\n" + line + "\r\nlast e\n";
+    for (const bool regex : {false, true}) {
+        SCOPED_TRACE(regex ? "regex" : "literal");
+        SearchRequest request = testRequest("/t/", regex ? "d(é)?" : "dé");
+        request.flags.CaseSenstive = 1;
+        request.flags.Regex = regex;
+        JsonFileCounts counts;
+        const Lines records = jsonFileRecords("/t/x.txt", bytes, request, counts);
+        ASSERT_EQ(records.size(), 3u);
+        EXPECT_EQ(counts.matchedLines, 1);
+        EXPECT_EQ(counts.matches, 20000);
+        const json match = json::parse(records[1]);
+        EXPECT_EQ(records[1], match.dump());
+        EXPECT_EQ(match["data"]["line_number"], 2);
+        EXPECT_EQ(match["data"]["absolute_offset"], 6);
+        EXPECT_EQ(match["data"]["lines"]["text"], line + "\r\n");
+        const json &subs = match["data"]["submatches"];
+        ASSERT_EQ(subs.size(), 20000u);
+        for (size_t i = 0; i < subs.size(); i += 4999) {
+            EXPECT_EQ(subs[i]["start"], 6 * i + 3);
+            EXPECT_EQ(subs[i]["end"], 6 * i + 6);
+            EXPECT_EQ(subs[i]["match"]["text"], "dé");
+        }
+
+        int asked = 0;
+        const Lines stopped
+            = jsonFileRecords("/t/x.txt", bytes, request, counts, [&] { return ++asked > 1; });
+        EXPECT_EQ(stopped, Lines{});
+        EXPECT_EQ(counts.matches, 0);
+    }
+}
+
 // The name's extension decides the format; a name without one gets the chosen format's.
 TEST(PageSave, FormatAndPathOfTheName)
 {

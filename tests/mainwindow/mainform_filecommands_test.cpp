@@ -2,6 +2,7 @@
 // keyboard route to a hit.
 #include "windowtest.h"
 
+#include "common/filecopy.h"
 #include "mainwindow/mainform.h"
 #include "mainwindow/resultlistmodel.h"
 #include "mainwindow/resultlistview.h"
@@ -25,6 +26,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -257,6 +259,11 @@ void MainFormFileCommandsTest::copyFile_data()
         << "gone/x.txt" << QList<bool>{} << QStringList{"NoDir"} << QByteArray();
     QTest::newRow("destination is a folder")
         << "to/sub" << QList<bool>{} << QStringList{"Failed \n%d\nIs a directory"} << QByteArray();
+    // The file itself under another name is refused before the question to replace it.
+    QTest::newRow("the file itself, typed differently")
+        << "./a.txt" << QList<bool>{} << QStringList{"SameFile\n%d"} << source;
+    QTest::newRow("a hard link of the file")
+        << "to/link.txt" << QList<bool>{} << QStringList{"SameFile\n%d"} << source;
 }
 
 void MainFormFileCommandsTest::copyFile()
@@ -268,10 +275,13 @@ void MainFormFileCommandsTest::copyFile()
     TestHome home;
     home.write("language/English.lng", "[MainForm]\r\nlngMsg01=NoName\r\nlngMsg07=NoDir\r\n"
                                        "lngMsg16=Copied\r\nlngMsg17=Failed\r\n"
-                                       "lngMsg18=Cancelled\r\n");
+                                       "lngMsg18=Cancelled\r\nlngMsg56=SameFile\r\n");
     home.write("to/old.txt", "old");
     QDir(home.path()).mkpath(QStringLiteral("to/sub"));
     writeFile(home.path("a.txt"), QByteArray::fromStdString(numberedLines(20)));
+    QVERIFY(::link(QFile::encodeName(home.path("a.txt")).constData(),
+                   QFile::encodeName(home.path("to/link.txt")).constData())
+            == 0);
     const auto window = startWindow();
     pageWithPickedHit(*window, home.path("a.txt").toStdString());
     const QString target = home.path(destination);
@@ -288,6 +298,8 @@ void MainFormFileCommandsTest::copyFile()
         QVERIFY(copied.open(QIODevice::ReadOnly));
         QCOMPARE(copied.readAll(), contentAfter);
     }
+    // The hard link stays one file with the source.
+    QVERIFY(vx::sameFile(home.path("a.txt").toStdString(), home.path("to/link.txt").toStdString()));
     // Nothing half-written is left beside the destination.
     const QStringList left = QDir(home.path("to")).entryList(QDir::Files | QDir::Hidden);
     for (const QString &name : left)
