@@ -11,6 +11,7 @@
 #include "mainwindow/resultpage.h"
 #include "platform/filemanager.h"
 #include "platform/knowneditors.h"
+#include "platform/pathtext.h"
 #include "platform/programstart.h"
 
 #include <QClipboard>
@@ -56,7 +57,8 @@ void TVXMainForm::FlatButton9Click()
     }
     const QString error = startDetachedProgram(*call);
     if (!error.isEmpty())
-        MyMsgBox(Text("lngMsg40") + CrLf + qs(vx::commandLineText(*call)) + CrLf + error, true);
+        MyMsgBox(Text("lngMsg40") + CrLf + shownPath(vx::commandLineText(*call)) + CrLf + error,
+                 true);
 }
 
 void TVXMainForm::FlatButton8Click()
@@ -65,8 +67,8 @@ void TVXMainForm::FlatButton8Click()
     if (!hit)
         return;
     const std::string &path = hit->path;
-    if (!showInFileManager(qs(path)))
-        MyMsgBox(Text("lngMsg41") + CrLf + qs(path.substr(0, path.rfind('/') + 1)), true);
+    if (!showInFileManager(path))
+        MyMsgBox(Text("lngMsg41") + CrLf + shownPath(path.substr(0, path.rfind('/') + 1)), true);
 }
 
 void TVXMainForm::FlatButton11Click()
@@ -125,7 +127,7 @@ void TVXMainForm::FlatButton10Click()
 
 void TVXMainForm::copyFileTo(const std::string &source, const std::string &destination)
 {
-    const QString shown = qs(destination);
+    const QString shown = shownPath(destination);
     if (vx::fileExists(destination) && !MyMsgBox(shown + CrLf + Text("lngMsg42"), false)) {
         MyMsgBox(Text("lngMsg18"), true);
         return;

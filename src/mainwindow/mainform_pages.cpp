@@ -13,6 +13,7 @@
 #include "mainwindow/resultpage.h"
 #include "mainwindow/resulttabbar.h"
 #include "mainwindow/textsniff.h"
+#include "platform/pathtext.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -349,7 +350,7 @@ void TVXMainForm::ShowFileText(const std::string &fileName)
     m_runState = RunState::vxReadSelFile;
     if (!m_current)
         return;
-    const QString shownName = QString::fromStdString(fileName);
+    const QString shownName = shownPath(fileName);
     if (!vx::fileExists(fileName)) {
         MyMsgBox(Text("lngMsg06") + QStringLiteral("\r\n") + shownName, true);
         return;

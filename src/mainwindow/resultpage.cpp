@@ -6,6 +6,7 @@
 #include "mainwindow/resultlistmodel.h"
 #include "mainwindow/resultlistview.h"
 #include "mainwindow/windowfonts.h"
+#include "platform/pathtext.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -127,7 +128,7 @@ void TResultPage::setSearchWords(const std::string &words, bool caseSensitive, b
 void TResultPage::setFileLabelHint(const std::string &hint)
 {
     m_labelHint = hint;
-    m_label->setToolTip(QString::fromStdString(hint));
+    m_label->setToolTip(shownPath(hint));
 }
 
 void TResultPage::appendResultLines(const std::vector<std::string> &lines)
@@ -151,7 +152,7 @@ void TResultPage::appendFileViewLines(const std::vector<std::string> &lines)
 void TResultPage::setFileLabel(const std::string &text)
 {
     m_labelText = text;
-    m_label->setText(QString::fromStdString(text));
+    m_label->setText(shownPath(text));
 }
 
 void TResultPage::setFileLabel(const QString &text)
