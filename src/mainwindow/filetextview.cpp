@@ -1,11 +1,17 @@
 #include "mainwindow/filetextview.h"
 
+#include "mainwindow/painttext.h"
+
+#include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocumentFragment>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -18,7 +24,35 @@ const QColor kCurrentHitBackground(255, 150, 50);
 // Occurrences marked on one line: a line of one letter repeated stays quick to show.
 constexpr size_t kMostMarks = 2000;
 
+// A file whose encoding is not ASCII-compatible (UTF-16) is decoded whole, up to this much.
+constexpr uint64_t kMostDecodedBytes = uint64_t(64) << 20;
+// Bytes of a file looked at to find its encoding.
+constexpr size_t kEncodingSample = size_t(1) << 20;
+// The gutter's mark of a row that goes on a line cut into pieces.
+const QString kPieceMark = QStringLiteral("\u21B3");
+
+WindowLimits g_limits;
+
+bool startsWithUtf16(const std::string &name)
+{
+    return name.size() >= 6
+           && (name.compare(0, 6, "UTF-16") == 0 || name.compare(0, 6, "utf-16") == 0);
+}
+
 } // namespace
+
+void FileTextView::setWindowLimits(const WindowLimits &limits)
+{
+    g_limits.pieceBytes = std::max<size_t>(16, limits.pieceBytes);
+    g_limits.wholeLineBytes = std::max(g_limits.pieceBytes, limits.wholeLineBytes);
+    g_limits.windowBytes = std::max(g_limits.wholeLineBytes + 1, limits.windowBytes);
+    g_limits.minRows = std::max<size_t>(1, limits.minRows);
+}
+
+WindowLimits FileTextView::windowLimits()
+{
+    return g_limits;
+}
 
 FileTextView::FileTextView(QWidget *parent)
     : QPlainTextEdit(parent)
@@ -28,18 +62,25 @@ FileTextView::FileTextView(QWidget *parent)
     m_lineNumberArea->installEventFilter(this);
     connect(this, &QPlainTextEdit::blockCountChanged, this, &FileTextView::updateMargins);
     connect(this, &QPlainTextEdit::updateRequest, this, &FileTextView::updateLineNumberArea);
-    // A new text drops the marks of the old one.
+    // A new text drops the marks of the old one; a text not set by a window, the file too.
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_loading)
+            return;
         m_markedLine = 0;
         setExtraSelections({});
+        dropFile();
     });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &FileTextView::onScrolled);
     updateMargins();
 }
 
 int FileTextView::lineNumberAreaWidth() const
 {
     int digits = 1;
-    for (int n = std::max(1, blockCount()); n >= 10; n /= 10)
+    uint64_t last = std::max(1, blockCount());
+    if (m_source && !m_rows.empty())
+        last = std::max(m_rows.back().line, lineCount());
+    for (uint64_t n = last; n >= 10; n /= 10)
         ++digits;
     return 6 + fontMetrics().horizontalAdvance(QLatin1Char('9')) * digits;
 }
@@ -92,13 +133,17 @@ void FileTextView::paintLineNumbers(const QRect &rect)
     int bottom = top + qRound(blockBoundingRect(block).height());
     while (block.isValid() && top <= rect.bottom()) {
         if (block.isVisible() && bottom >= rect.top()) {
-            const bool marked = block.blockNumber() + 1 == m_markedLine;
+            const int number = block.blockNumber();
+            const bool isRow = m_source && size_t(number) < m_rows.size();
+            const uint64_t line = isRow ? m_rows[size_t(number)].line : uint64_t(number) + 1;
+            const bool marked = m_markedLine > 0 && line == uint64_t(m_markedLine);
             QFont numberFont = font();
             numberFont.setBold(marked);
             painter.setFont(numberFont);
             painter.setPen(marked ? palette().color(QPalette::Text) : kGutterText);
+            const bool piece = isRow && m_rows[size_t(number)].continued();
             painter.drawText(0, top, width, height, Qt::AlignRight,
-                             QString::number(block.blockNumber() + 1));
+                             piece ? kPieceMark : QString::number(line));
         }
         block = block.next();
         top = bottom;
@@ -108,33 +153,54 @@ void FileTextView::paintLineNumbers(const QRect &rect)
 
 void FileTextView::showHit(int line, const std::vector<Columns> &occurrences, int current)
 {
-    const QTextBlock block = document()->findBlockByNumber(line - 1);
-    if (!block.isValid()) {
+    m_occurrences = occurrences;
+    m_current = current;
+    // The blocks of the line: one, or the pieces of a long line the window holds.
+    const int first = m_source ? firstRowOf(uint64_t(std::max(line, 0))) : line - 1;
+    const QTextBlock block = document()->findBlockByNumber(first);
+    if (line <= 0 || !block.isValid()) {
         m_markedLine = 0;
         setExtraSelections({});
         return;
     }
     m_markedLine = line;
-    verticalScrollBar()->setValue(line - 1);
-
-    QList<QTextEdit::ExtraSelection> marks;
-    QTextEdit::ExtraSelection whole;
-    whole.format.setBackground(kHitLineBackground);
-    whole.format.setProperty(QTextFormat::FullWidthSelection, true);
-    whole.cursor = QTextCursor(block);
-    marks.append(whole);
-    const int length = block.length() - 1;
+    int last = first;
+    if (m_source)
+        while (size_t(last + 1) < m_rows.size() && m_rows[size_t(last + 1)].line == uint64_t(line))
+            ++last;
+    // Columns of the line's text to places in the document: a piece's block follows the one
+    // before it, with one position for the break between them.
     const auto cursorAt = [&](int column) {
-        QTextCursor cursor(block);
-        cursor.setPosition(block.position() + std::clamp(column, 0, length));
+        QTextBlock b = block;
+        column = std::max(column, 0);
+        while (column > b.length() - 1 && b.blockNumber() < last) {
+            column -= b.length() - 1;
+            b = b.next();
+        }
+        QTextCursor cursor(b);
+        cursor.setPosition(b.position() + std::min(column, b.length() - 1));
         return cursor;
     };
     current = std::clamp(current, 0, std::max(0, int(occurrences.size()) - 1));
+    const int top
+        = occurrences.empty() ? first : cursorAt(occurrences[size_t(current)].first).blockNumber();
+    m_loading = true; // the rows in view may not move the window here
+    verticalScrollBar()->setValue(top);
+    m_loading = false;
+
+    QList<QTextEdit::ExtraSelection> marks;
+    for (int n = first; n <= last; ++n) {
+        QTextEdit::ExtraSelection whole;
+        whole.format.setBackground(kHitLineBackground);
+        whole.format.setProperty(QTextFormat::FullWidthSelection, true);
+        whole.cursor = QTextCursor(document()->findBlockByNumber(n));
+        marks.append(whole);
+    }
     for (size_t i = 0; i < occurrences.size() && i < kMostMarks; ++i) {
         QTextEdit::ExtraSelection mark;
         mark.format.setBackground(int(i) == current ? kCurrentHitBackground : kHitBackground);
         mark.cursor = cursorAt(occurrences[i].first);
-        mark.cursor.setPosition(block.position() + std::clamp(occurrences[i].second, 0, length),
+        mark.cursor.setPosition(cursorAt(occurrences[i].second).position(),
                                 QTextCursor::KeepAnchor);
         marks.append(mark);
     }
@@ -158,4 +224,266 @@ void FileTextView::showHit(int line, const std::vector<Columns> &occurrences, in
         bar->setValue(0);
     else
         bar->setValue(left - shown / 3);
+}
+
+void FileTextView::dropFile()
+{
+    m_source.reset();
+    m_rows.clear();
+    m_windowAtEnd = true;
+    m_occurrences.clear();
+    m_pendingLine = 0;
+    m_pendingFinder = {};
+}
+
+void FileTextView::showFile(std::shared_ptr<FileTextSource> source, const vx::EncodingMode &mode)
+{
+    dropFile();
+    m_markedLine = 0;
+    setExtraSelections({});
+    const std::string sample = source->read(0, kEncodingSample);
+    m_encoding = vx::fileEncoding(sample, mode.setting, mode.preferred);
+    m_preferred = mode.preferred;
+    m_textStart = m_encoding.bomLength;
+    if (startsWithUtf16(m_encoding.name)) {
+        // Its line breaks are not single bytes: decoded whole, as far as that stays sensible.
+        const std::string body = source->read(m_textStart, size_t(kMostDecodedBytes));
+        source = std::make_shared<FileTextSource>(vx::decodeToUtf8(body, m_encoding.name));
+        m_encoding = {};
+        m_textStart = 0;
+    }
+    m_utf8 = m_encoding.name.empty() || m_encoding.name == "UTF-8";
+    m_source = std::move(source);
+    TextRow first;
+    first.offset = first.lineStart = m_textStart;
+    loadWindow(first);
+    if (!m_windowAtEnd) {
+        QPointer<FileTextView> self(this);
+        m_source->startIndex([self] {
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self] {
+                    if (self)
+                        self->onIndexProgress();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+}
+
+QString FileTextView::rowText(std::string_view bytes) const
+{
+    const std::string text = m_encoding.name.empty() ? vx::displayText(bytes, m_preferred)
+                                                     : vx::decodeToUtf8(bytes, m_encoding.name);
+    QString shown = withPlaceholders(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    // Separators the text layout would break at: a row stays one block.
+    shown.replace(QChar(QChar::ParagraphSeparator), kControlPlaceholder);
+    shown.replace(QChar(QChar::LineSeparator), kControlPlaceholder);
+    return shown;
+}
+
+void FileTextView::loadWindow(const TextRow &from)
+{
+    const TextWindow window = readTextWindow(*m_source, from, g_limits, m_utf8);
+    QString text;
+    text.reserve(qsizetype(window.bytes.size()) + qsizetype(window.rows.size()));
+    for (const TextRow &row : window.rows) {
+        if (&row != &window.rows.front())
+            text += QLatin1Char('\n');
+        text += rowText(
+            std::string_view(window.bytes).substr(size_t(row.offset - from.offset), row.length));
+    }
+    m_loading = true;
+    m_rows = window.rows;
+    m_windowAtEnd = window.atEnd;
+    const int horizontal = horizontalScrollBar()->value();
+    setPlainText(text);
+    horizontalScrollBar()->setValue(horizontal);
+    m_loading = false;
+    applyMarks();
+    updateMargins();
+}
+
+// The marks of the hit shown last, again, when the window holds its line.
+void FileTextView::applyMarks()
+{
+    if (m_markedLine <= 0 || firstRowOf(uint64_t(m_markedLine)) < 0) {
+        setExtraSelections({});
+        return;
+    }
+    const int top = verticalScrollBar()->value();
+    const int horizontal = horizontalScrollBar()->value();
+    showHit(m_markedLine, m_occurrences, m_current);
+    m_loading = true;
+    verticalScrollBar()->setValue(top);
+    horizontalScrollBar()->setValue(horizontal);
+    m_loading = false;
+}
+
+int FileTextView::rowAt(uint64_t offset) const
+{
+    const auto it = std::upper_bound(m_rows.begin(), m_rows.end(), offset,
+                                     [](uint64_t o, const TextRow &row) { return o < row.offset; });
+    return it == m_rows.begin() ? 0 : int(it - m_rows.begin()) - 1;
+}
+
+int FileTextView::firstRowOf(uint64_t line) const
+{
+    if (!m_source)
+        return int(line) - 1;
+    const auto it = std::lower_bound(m_rows.begin(), m_rows.end(), line,
+                                     [](const TextRow &row, uint64_t l) { return row.line < l; });
+    return it != m_rows.end() && it->line == line ? int(it - m_rows.begin()) : -1;
+}
+
+int FileTextView::rowsInView() const
+{
+    return std::max(1, viewport()->height() / std::max(1, fontMetrics().lineSpacing()));
+}
+
+// Near an edge of its window the view reads the next stretch of the file, keeping the row at
+// the top where it is.
+void FileTextView::onScrolled(int value)
+{
+    if (m_source && !m_loading && !m_rows.empty()) {
+        const int margin = rowsInView() * 2;
+        const bool nearTop = value < margin && m_rows.front().offset > m_textStart;
+        const bool nearEnd = value + margin >= int(m_rows.size()) && !m_windowAtEnd;
+        if (nearTop || nearEnd) {
+            const TextRow top = m_rows[size_t(std::clamp(value, 0, int(m_rows.size()) - 1))];
+            const size_t back = nearTop ? g_limits.windowBytes / 2 : g_limits.windowBytes / 4;
+            loadWindow(rowStartBefore(*m_source, top, back, g_limits, m_utf8));
+            m_loading = true;
+            verticalScrollBar()->setValue(rowAt(top.offset));
+            m_loading = false;
+            value = verticalScrollBar()->value();
+        }
+    }
+    emit topLineChanged(int(std::min<uint64_t>(topLine(), INT_MAX)) - 1);
+}
+
+uint64_t FileTextView::topLine() const
+{
+    const int value = verticalScrollBar()->value();
+    if (!m_source)
+        return uint64_t(value) + 1;
+    if (m_rows.empty())
+        return 1;
+    return m_rows[size_t(std::clamp(value, 0, int(m_rows.size()) - 1))].line;
+}
+
+uint64_t FileTextView::lineCount() const
+{
+    if (!m_source)
+        return document()->isEmpty() ? 0 : uint64_t(blockCount());
+    if (m_source->indexComplete())
+        return m_source->lineCount();
+    return m_rows.empty() ? 0 : m_rows.back().line;
+}
+
+std::optional<QString> FileTextView::lineText(uint64_t line) const
+{
+    const int first = firstRowOf(line);
+    QTextBlock block = document()->findBlockByNumber(first);
+    if (line == 0 || first < 0 || !block.isValid())
+        return std::nullopt;
+    QString text = block.text();
+    if (m_source)
+        for (size_t n = size_t(first) + 1; n < m_rows.size() && m_rows[n].line == line; ++n) {
+            block = block.next();
+            text += block.text();
+        }
+    return text;
+}
+
+void FileTextView::onIndexProgress()
+{
+    if (m_pendingLine > 0) {
+        const uint64_t line = m_pendingLine;
+        m_pendingLine = 0;
+        goToLine(line, m_pendingCurrent, std::move(m_pendingFinder));
+    }
+    updateMargins();
+    emit lineCountChanged();
+}
+
+void FileTextView::goToLine(uint64_t line, int current, OccurrenceFinder finder)
+{
+    m_pendingLine = 0;
+    m_pendingFinder = {};
+    if (m_source && line > 0 && firstRowOf(line) < 0) {
+        const FileTextSource::LineStart start = m_source->lineStart(line);
+        if (start.lookup == FileTextSource::Lookup::NotYet) {
+            m_pendingLine = line;
+            m_pendingCurrent = current;
+            m_pendingFinder = std::move(finder);
+            return;
+        }
+        if (start.lookup == FileTextSource::Lookup::Found) {
+            TextRow row;
+            row.line = line;
+            row.offset = row.lineStart = std::max(start.offset, m_textStart);
+            loadWindow(rowStartBefore(*m_source, row, g_limits.windowBytes / 4, g_limits, m_utf8));
+        }
+    }
+    if (line == 0 && m_source && !m_rows.empty() && m_rows.front().offset > m_textStart) {
+        TextRow first;
+        first.offset = first.lineStart = m_textStart;
+        loadWindow(first);
+    }
+    std::vector<Columns> occurrences;
+    if (finder)
+        if (const std::optional<QString> text = lineText(line))
+            occurrences = finder(*text);
+    if (line == 0)
+        verticalScrollBar()->setValue(0);
+    showHit(int(std::min<uint64_t>(line, INT_MAX)), occurrences, current);
+    // Rows before the hit come into the window when it sits at the window's top.
+    onScrolled(verticalScrollBar()->value());
+}
+
+void FileTextView::scrollToLine(uint64_t line)
+{
+    line = std::max<uint64_t>(line, 1);
+    if (m_source && firstRowOf(line) < 0) {
+        const FileTextSource::LineStart start = m_source->lineStart(line);
+        if (start.lookup != FileTextSource::Lookup::Found)
+            return;
+        TextRow row;
+        row.line = line;
+        row.offset = row.lineStart = std::max(start.offset, m_textStart);
+        loadWindow(rowStartBefore(*m_source, row, g_limits.windowBytes / 4, g_limits, m_utf8));
+    }
+    const int row = firstRowOf(line);
+    if (row >= 0)
+        verticalScrollBar()->setValue(row);
+}
+
+QString FileTextView::selectedFileText() const
+{
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return {};
+    // The view's own copy turns its paragraph separators into line breaks.
+    const QString plain = cursor.selection().toPlainText();
+    if (!m_source)
+        return plain;
+    const QTextBlock first = document()->findBlock(cursor.selectionStart());
+    QString text;
+    int n = first.blockNumber();
+    for (const QString &part : plain.split(QLatin1Char('\n'))) {
+        if (n > first.blockNumber()
+            && !(size_t(n) < m_rows.size() && m_rows[size_t(n)].continued()))
+            text += QLatin1Char('\n');
+        text += part;
+        ++n;
+    }
+    return text;
+}
+
+QMimeData *FileTextView::createMimeDataFromSelection() const
+{
+    auto *data = new QMimeData;
+    data->setText(selectedFileText());
+    return data;
 }

@@ -6,6 +6,7 @@
 #include "dialogs/askdirdialog.h"
 #include "dialogs/folderpicker.h"
 #include "dialogs/mymsgbox.h"
+#include "mainwindow/filetextview.h"
 #include "mainwindow/resultlistmodel.h"
 #include "mainwindow/resultlistview.h"
 #include "mainwindow/resultpage.h"
@@ -89,10 +90,9 @@ void TVXMainForm::copyToClipboard(bool fileViewFocused)
     if (selected < 0)
         return;
     QString text;
-    const QTextCursor cursor = m_current->fileView()->textCursor();
-    if (fileViewFocused && cursor.hasSelection())
-        // The view's own copy turns its paragraph separators into line breaks.
-        text = cursor.selection().toPlainText();
+    const FileTextView *view = m_current->fileTextView();
+    if (fileViewFocused && view->textCursor().hasSelection())
+        text = view->selectedFileText();
     else if (m_current->resultModel()->lineCount() > 0)
         text = m_current->resultModel()->data(m_current->resultModel()->index(selected)).toString();
     if (!text.isEmpty())
