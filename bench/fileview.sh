@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The file view on files too large to read at once: a 1 GB text file with a hit near its end,
 # and a file of one 100 MB line. For each, the time from the click on the hit line to the hit
-# painted in the file view, and the resident memory the view added (bench/fileviewprobe.cpp).
+# painted in the file view, and the resident memory the view added (bench/fileviewprobe.cpp):
+# "cold" before the window knows the file's lines, "prepared" after the line index that a
+# search's hand-over starts in the background is done.
 #
 #   bench/fileview.sh
 #
@@ -39,7 +41,7 @@ import sys
 with open(sys.argv[1], "wb") as f:
     f.write(b"needle ")
     chunk = b"minified();" * (1 << 16)
-    for _ in range(100 << 20 // len(chunk)):
+    for _ in range((100 << 20) // len(chunk) + 1):
         f.write(chunk)
 PY
 fi
@@ -55,8 +57,10 @@ fi
 printf '[Setup]\r\nSaveHistory=0\r\nBeepAfterEnd=0\r\n' >"$work/Vexseek.ini"
 
 hit=$(grep -n -m1 -a 'the needle near the end' "$dir/large.txt" | cut -d: -f1)
-lines=$(wc -l <"$dir/large.txt")
-echo "$(du -h "$dir/large.txt" | cut -f1) file, $lines lines, hit on line $hit; $(nproc) cores"
-VEXLORIN_HOME=$work "$build/bench_fileviewprobe" "$dir/large.txt" "$hit" needle "$((lines - 5))"
+echo "$(du -h "$dir/large.txt" | cut -f1) file, $(wc -l <"$dir/large.txt") lines, hit on line $hit;" \
+    "$(nproc) cores"
+for mode in cold prepared; do
+    VEXLORIN_HOME=$work "$build/bench_fileviewprobe" "$mode" "$dir/large.txt" "$hit" needle
+done
 echo "$(du -h "$dir/oneline.txt" | cut -f1) file of one line:"
-VEXLORIN_HOME=$work "$build/bench_fileviewprobe" "$dir/oneline.txt" 1 needle
+VEXLORIN_HOME=$work "$build/bench_fileviewprobe" cold "$dir/oneline.txt" 1 needle

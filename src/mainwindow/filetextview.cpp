@@ -5,10 +5,10 @@
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
+#include <QTimer>
 
 #include <algorithm>
 #include <climits>
@@ -24,10 +24,12 @@ const QColor kCurrentHitBackground(255, 150, 50);
 // Occurrences marked on one line: a line of one letter repeated stays quick to show.
 constexpr size_t kMostMarks = 2000;
 
+// How often a growing line index is looked at: a jump waits this much at most beyond it.
+constexpr int kIndexPollMs = 10;
 // A file whose encoding is not ASCII-compatible (UTF-16) is decoded whole, up to this much.
 constexpr uint64_t kMostDecodedBytes = uint64_t(64) << 20;
 // Bytes of a file looked at to find its encoding.
-constexpr size_t kEncodingSample = size_t(1) << 20;
+constexpr size_t kEncodingSample = size_t(256) << 10;
 // The gutter's mark of a row that goes on a line cut into pieces.
 const QString kPieceMark = QStringLiteral("\u21B3");
 
@@ -57,6 +59,7 @@ WindowLimits FileTextView::windowLimits()
 FileTextView::FileTextView(QWidget *parent)
     : QPlainTextEdit(parent)
     , m_lineNumberArea(new QWidget(this))
+    , m_indexPoll(new QTimer(this))
 {
     m_lineNumberArea->setObjectName(QStringLiteral("LineNumberArea"));
     m_lineNumberArea->installEventFilter(this);
@@ -71,6 +74,10 @@ FileTextView::FileTextView(QWidget *parent)
         dropFile();
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &FileTextView::onScrolled);
+    // The line index grows on another thread, maybe for another view too: looked at now and
+    // then until it is complete.
+    m_indexPoll->setInterval(kIndexPollMs);
+    connect(m_indexPoll, &QTimer::timeout, this, &FileTextView::onIndexProgress);
     updateMargins();
 }
 
@@ -154,57 +161,20 @@ void FileTextView::paintLineNumbers(const QRect &rect)
 void FileTextView::showHit(int line, const std::vector<Columns> &occurrences, int current)
 {
     m_occurrences = occurrences;
-    m_current = current;
-    // The blocks of the line: one, or the pieces of a long line the window holds.
-    const int first = m_source ? firstRowOf(uint64_t(std::max(line, 0))) : line - 1;
-    const QTextBlock block = document()->findBlockByNumber(first);
-    if (line <= 0 || !block.isValid()) {
+    m_current = std::clamp(current, 0, std::max(0, int(occurrences.size()) - 1));
+    const int first = line > 0 ? firstRowOf(uint64_t(line)) : -1;
+    if (first < 0 || !document()->findBlockByNumber(first).isValid()) {
         m_markedLine = 0;
         setExtraSelections({});
         return;
     }
     m_markedLine = line;
-    int last = first;
-    if (m_source)
-        while (size_t(last + 1) < m_rows.size() && m_rows[size_t(last + 1)].line == uint64_t(line))
-            ++last;
-    // Columns of the line's text to places in the document: a piece's block follows the one
-    // before it, with one position for the break between them.
-    const auto cursorAt = [&](int column) {
-        QTextBlock b = block;
-        column = std::max(column, 0);
-        while (column > b.length() - 1 && b.blockNumber() < last) {
-            column -= b.length() - 1;
-            b = b.next();
-        }
-        QTextCursor cursor(b);
-        cursor.setPosition(b.position() + std::min(column, b.length() - 1));
-        return cursor;
-    };
-    current = std::clamp(current, 0, std::max(0, int(occurrences.size()) - 1));
     const int top
-        = occurrences.empty() ? first : cursorAt(occurrences[size_t(current)].first).blockNumber();
+        = occurrences.empty() ? first : placeOf(occurrences[size_t(m_current)].first).first;
     m_loading = true; // the rows in view may not move the window here
     verticalScrollBar()->setValue(top);
     m_loading = false;
-
-    QList<QTextEdit::ExtraSelection> marks;
-    for (int n = first; n <= last; ++n) {
-        QTextEdit::ExtraSelection whole;
-        whole.format.setBackground(kHitLineBackground);
-        whole.format.setProperty(QTextFormat::FullWidthSelection, true);
-        whole.cursor = QTextCursor(document()->findBlockByNumber(n));
-        marks.append(whole);
-    }
-    for (size_t i = 0; i < occurrences.size() && i < kMostMarks; ++i) {
-        QTextEdit::ExtraSelection mark;
-        mark.format.setBackground(int(i) == current ? kCurrentHitBackground : kHitBackground);
-        mark.cursor = cursorAt(occurrences[i].first);
-        mark.cursor.setPosition(cursorAt(occurrences[i].second).position(),
-                                QTextCursor::KeepAnchor);
-        marks.append(mark);
-    }
-    setExtraSelections(marks);
+    updateMarks();
     m_lineNumberArea->update();
 
     // Sideways: the chosen occurrence a third into the view when it lies outside; else the
@@ -214,7 +184,7 @@ void FileTextView::showHit(int line, const std::vector<Columns> &occurrences, in
         bar->setValue(0);
         return;
     }
-    const Columns hit = occurrences[size_t(current)];
+    const Columns hit = occurrences[size_t(m_current)];
     const int left = cursorRect(cursorAt(hit.first)).left() + bar->value();
     const int right = cursorRect(cursorAt(hit.second)).right() + bar->value();
     const int shown = viewport()->width();
@@ -226,8 +196,80 @@ void FileTextView::showHit(int line, const std::vector<Columns> &occurrences, in
         bar->setValue(left - shown / 3);
 }
 
+// A column of the marked line's text as (block, position in the block): the pieces of a long
+// line follow one another.
+std::pair<int, int> FileTextView::placeOf(int column) const
+{
+    int block = firstRowOf(uint64_t(std::max(m_markedLine, 0)));
+    column = std::max(column, 0);
+    for (QTextBlock b = document()->findBlockByNumber(block); b.isValid(); b = b.next()) {
+        const int length = b.length() - 1;
+        const bool more = m_source && size_t(block + 1) < m_rows.size()
+                          && m_rows[size_t(block + 1)].line == uint64_t(m_markedLine);
+        if (column <= length || !more)
+            return {block, std::min(column, length)};
+        column -= length;
+        ++block;
+    }
+    return {std::max(block, 0), 0};
+}
+
+QTextCursor FileTextView::cursorAt(int column) const
+{
+    const auto [block, position] = placeOf(column);
+    const QTextBlock b = document()->findBlockByNumber(block);
+    QTextCursor cursor(b);
+    cursor.setPosition(b.position() + position);
+    return cursor;
+}
+
+// The marks of the hit on the rows in view and a screen around them: a mark makes the text
+// layout lay its row out, and a line of a hundred megabytes has thousands of rows.
+void FileTextView::updateMarks()
+{
+    const int first = m_markedLine > 0 ? firstRowOf(uint64_t(m_markedLine)) : -1;
+    if (first < 0) {
+        setExtraSelections({});
+        return;
+    }
+    int last = first;
+    if (m_source)
+        while (size_t(last + 1) < m_rows.size()
+               && m_rows[size_t(last + 1)].line == uint64_t(m_markedLine))
+            ++last;
+    const int top = verticalScrollBar()->value();
+    const int from = std::max(first, top - rowsInView());
+    const int to = std::min(last, top + 2 * rowsInView());
+    m_markedRows = {first, last};
+
+    QList<QTextEdit::ExtraSelection> marks;
+    for (int n = from; n <= to; ++n) {
+        QTextEdit::ExtraSelection whole;
+        whole.format.setBackground(kHitLineBackground);
+        whole.format.setProperty(QTextFormat::FullWidthSelection, true);
+        whole.cursor = QTextCursor(document()->findBlockByNumber(n));
+        marks.append(whole);
+    }
+    for (size_t i = 0; i < m_occurrences.size() && i < kMostMarks; ++i) {
+        const auto begin = placeOf(m_occurrences[i].first);
+        const auto end = placeOf(m_occurrences[i].second);
+        if (end.first < from || begin.first > to)
+            continue;
+        QTextEdit::ExtraSelection mark;
+        mark.format.setBackground(int(i) == m_current ? kCurrentHitBackground : kHitBackground);
+        const QTextBlock b = document()->findBlockByNumber(begin.first);
+        mark.cursor = QTextCursor(b);
+        mark.cursor.setPosition(b.position() + begin.second);
+        const QTextBlock e = document()->findBlockByNumber(end.first);
+        mark.cursor.setPosition(e.position() + end.second, QTextCursor::KeepAnchor);
+        marks.append(mark);
+    }
+    setExtraSelections(marks);
+}
+
 void FileTextView::dropFile()
 {
+    m_indexPoll->stop();
     m_source.reset();
     m_rows.clear();
     m_windowAtEnd = true;
@@ -258,16 +300,8 @@ void FileTextView::showFile(std::shared_ptr<FileTextSource> source, const vx::En
     first.offset = first.lineStart = m_textStart;
     loadWindow(first);
     if (!m_windowAtEnd) {
-        QPointer<FileTextView> self(this);
-        m_source->startIndex([self] {
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self] {
-                    if (self)
-                        self->onIndexProgress();
-                },
-                Qt::QueuedConnection);
-        });
+        m_source->startIndex();
+        m_indexPoll->start();
     }
 }
 
@@ -285,13 +319,25 @@ QString FileTextView::rowText(std::string_view bytes) const
 void FileTextView::loadWindow(const TextRow &from)
 {
     const TextWindow window = readTextWindow(*m_source, from, g_limits, m_utf8);
+    const std::string_view bytes(window.bytes);
     QString text;
-    text.reserve(qsizetype(window.bytes.size()) + qsizetype(window.rows.size()));
-    for (const TextRow &row : window.rows) {
-        if (&row != &window.rows.front())
-            text += QLatin1Char('\n');
-        text += rowText(
-            std::string_view(window.bytes).substr(size_t(row.offset - from.offset), row.length));
+    if (m_encoding.name.empty() && vx::isValidUtf8(bytes)) {
+        // The common case at once: rows cut at characters' first bytes are valid on their own.
+        std::string joined;
+        joined.reserve(bytes.size() + window.rows.size());
+        for (const TextRow &row : window.rows) {
+            if (&row != &window.rows.front())
+                joined += '\n';
+            joined.append(bytes.substr(size_t(row.offset - from.offset), row.length));
+        }
+        text = rowText(joined);
+    } else {
+        text.reserve(qsizetype(bytes.size()) + qsizetype(window.rows.size()));
+        for (const TextRow &row : window.rows) {
+            if (&row != &window.rows.front())
+                text += QLatin1Char('\n');
+            text += rowText(bytes.substr(size_t(row.offset - from.offset), row.length));
+        }
     }
     m_loading = true;
     m_rows = window.rows;
@@ -307,17 +353,10 @@ void FileTextView::loadWindow(const TextRow &from)
 // The marks of the hit shown last, again, when the window holds its line.
 void FileTextView::applyMarks()
 {
-    if (m_markedLine <= 0 || firstRowOf(uint64_t(m_markedLine)) < 0) {
+    if (m_markedLine > 0 && firstRowOf(uint64_t(m_markedLine)) >= 0)
+        updateMarks();
+    else
         setExtraSelections({});
-        return;
-    }
-    const int top = verticalScrollBar()->value();
-    const int horizontal = horizontalScrollBar()->value();
-    showHit(m_markedLine, m_occurrences, m_current);
-    m_loading = true;
-    verticalScrollBar()->setValue(top);
-    horizontalScrollBar()->setValue(horizontal);
-    m_loading = false;
 }
 
 int FileTextView::rowAt(uint64_t offset) const
@@ -359,6 +398,8 @@ void FileTextView::onScrolled(int value)
             value = verticalScrollBar()->value();
         }
     }
+    if (!m_loading && m_markedRows.second - m_markedRows.first > rowsInView())
+        updateMarks(); // the marks follow the rows of a long line into view
     emit topLineChanged(int(std::min<uint64_t>(topLine(), INT_MAX)) - 1);
 }
 
@@ -398,13 +439,19 @@ std::optional<QString> FileTextView::lineText(uint64_t line) const
 
 void FileTextView::onIndexProgress()
 {
-    if (m_pendingLine > 0) {
+    if (!m_source)
+        return;
+    if (m_pendingLine > 0
+        && m_source->lineStart(m_pendingLine).lookup != FileTextSource::Lookup::NotYet) {
         const uint64_t line = m_pendingLine;
         m_pendingLine = 0;
         goToLine(line, m_pendingCurrent, std::move(m_pendingFinder));
     }
-    updateMargins();
-    emit lineCountChanged();
+    if (m_source->indexComplete()) {
+        m_indexPoll->stop();
+        updateMargins();
+        emit lineCountChanged();
+    }
 }
 
 void FileTextView::goToLine(uint64_t line, int current, OccurrenceFinder finder)

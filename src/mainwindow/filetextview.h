@@ -5,6 +5,8 @@
 
 #include <QPlainTextEdit>
 
+class QTimer;
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,8 +17,8 @@
 // that marks a hit: the hit's line, every occurrence of the search text on it, and scrolls so
 // the chosen occurrence shows, however far right it lies.
 //
-// A file is shown through a window of its rows (showFile): about a megabyte around what is in
-// view, read when the view scrolls near the window's edges or jumps to a line, so a file of any
+// A file is shown through a window of its rows (showFile): a few hundred kilobytes around what is
+// in view, read when the view scrolls near the window's edges or jumps to a line, so a file of any
 // size shows at once. A line longer than a piece is shown as several rows; the rows after its
 // first are marked in the gutter. Where a far line starts comes from the file's line index,
 // built in the background; a jump to a line the index has not reached yet is made when it has.
@@ -89,10 +91,14 @@ private:
     void onScrolled(int value);
     void onIndexProgress();
     void applyMarks();
+    void updateMarks();
+    std::pair<int, int> placeOf(int column) const;
+    QTextCursor cursorAt(int column) const;
     QString rowText(std::string_view bytes) const;
     int rowsInView() const;
 
     QWidget *m_lineNumberArea;
+    QTimer *m_indexPoll;
     int m_markedLine = 0;
 
     std::shared_ptr<FileTextSource> m_source;
@@ -106,6 +112,7 @@ private:
     // The hit shown last, marked again whenever a window holds its line.
     std::vector<Columns> m_occurrences;
     int m_current = 0;
+    std::pair<int, int> m_markedRows{0, 0}; // first and last row of the marked line
     // A line to go to once the index reaches it; 0 for none.
     uint64_t m_pendingLine = 0;
     int m_pendingCurrent = 0;

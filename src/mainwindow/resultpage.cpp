@@ -1,6 +1,7 @@
 #include "mainwindow/resultpage.h"
 
 #include "engine/hitmarker.h"
+#include "mainwindow/filetextsource.h"
 #include "mainwindow/filetextview.h"
 #include "mainwindow/painttext.h"
 #include "mainwindow/resultlistmodel.h"
@@ -134,6 +135,12 @@ void TResultPage::setFileLabelHint(const std::string &hint)
 void TResultPage::appendResultLines(const std::vector<std::string> &lines)
 {
     m_model->appendLines(lines);
+    // The path lines of a content search's blocks: a large file gets its line index in the
+    // background, so a click on its hits need not wait for it.
+    if (m_marker)
+        for (const std::string &line : lines)
+            if (!line.empty() && line.front() == '/')
+                LineIndexCache::instance().prepare(line);
 }
 
 void TResultPage::appendFileViewLines(const std::vector<std::string> &lines)

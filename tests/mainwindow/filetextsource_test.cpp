@@ -91,7 +91,7 @@ std::vector<TextRow> allRows(const FileTextSource &source, const WindowLimits &l
 
 TEST(FileTextSource, lineStartsMatchTheReferenceAcrossIndexSteps)
 {
-    const uint64_t step = FileTextSource::kIndexStep;
+    const uint64_t step = LineIndex::kStep;
     struct Case
     {
         const char *name;
@@ -111,7 +111,7 @@ TEST(FileTextSource, lineStartsMatchTheReferenceAcrossIndexSteps)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         FileTextSource source(c.text);
-        source.startIndex({});
+        source.startIndex();
         ASSERT_TRUE(waitUntil([&] { return source.indexComplete(); }));
         const std::vector<RefLine> lines = referenceLines(c.text);
         EXPECT_EQ(source.lineCount(), lines.size());

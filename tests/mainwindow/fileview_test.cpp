@@ -159,7 +159,12 @@ void FileViewTest::longLineIsShownInPieces()
         QVERIFY(b.length() - 1 <= pieceBytes);
     QVERIFY(view->document()->characterCount() <= windowBytes + view->blockCount());
     QVERIFY(view->lineText(1).value_or(QString()).startsWith("needle aaa"));
-    QCOMPARE(view->extraSelections().size(), view->blockCount() + 1); // every piece, one hit
+    // The line's rows around the view are marked, and the hit; not thousands of rows.
+    const QList<QTextEdit::ExtraSelection> marks = view->extraSelections();
+    QVERIFY(marks.size() >= 2);
+    QVERIFY(marks.size()
+            <= 3 * (view->viewport()->height() / view->fontMetrics().lineSpacing()) + 4);
+    QCOMPARE(marks.last().cursor.selectedText(), QStringLiteral("needle"));
     QVERIFY(view->source()->bytesRead() < uint64_t(windowBytes) * 4 + (2u << 20));
 
     // Painted, and scrolled through its pieces.
