@@ -74,6 +74,20 @@ FileTextView::FileTextView(QWidget *parent)
         dropFile();
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &FileTextView::onScrolled);
+    // Keys and the text cursor scroll the view with the scroll bar's signals blocked; its
+    // scrolling shows in updateRequest. Looked at once the view is done with it.
+    connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect &, int dy) {
+        if (dy == 0 || m_scrollCheckPosted)
+            return;
+        m_scrollCheckPosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_scrollCheckPosted = false;
+                onScrolled(verticalScrollBar()->value());
+            },
+            Qt::QueuedConnection);
+    });
     // The line index grows on another thread, maybe for another view too: looked at now and
     // then until it is complete.
     m_indexPoll->setInterval(kIndexPollMs);

@@ -109,6 +109,7 @@ private:
     std::vector<TextRow> m_rows;
     bool m_windowAtEnd = true;
     bool m_loading = false;
+    bool m_scrollCheckPosted = false;
     // The hit shown last, marked again whenever a window holds its line.
     std::vector<Columns> m_occurrences;
     int m_current = 0;

@@ -98,7 +98,7 @@ void FileViewTest::largeFileShowsTheHitWithBoundedReads()
     // The file's own line count reaches the page's scroll bar once the index is done.
     QVERIFY(runUntil([&] { return view->source()->indexComplete(); }));
     QVERIFY(runUntil([&] { return view->lineCount() == uint64_t(Lines); }));
-    QVERIFY(p->fileViewScrollbar()->maximum() > Lines - 100);
+    QVERIFY(runUntil([&] { return p->fileViewScrollbar()->maximum() > Lines - 100; }));
 
     // Scrolling up past the window's top reads the lines before, numbered as in the file.
     const uint64_t before = view->source()->bytesRead();
@@ -169,9 +169,22 @@ void FileViewTest::longLineIsShownInPieces()
 
     // Painted, and scrolled through its pieces.
     QVERIFY(!view->viewport()->grab().isNull());
+    const auto topRowMarked = [&] {
+        const int top = view->verticalScrollBar()->value();
+        for (const QTextEdit::ExtraSelection &mark : view->extraSelections())
+            if (mark.cursor.block().blockNumber() == top)
+                return true;
+        return false;
+    };
     for (int i = 0; i < 6; ++i) {
         view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
         QVERIFY(!view->viewport()->grab().isNull());
+        QVERIFY(topRowMarked()); // the marks follow the rows of the hit's line into view
+    }
+    view->setFocus();
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(view, Qt::Key_PageUp);
+        QVERIFY2(runUntil(topRowMarked), "keys scroll the marks along too");
     }
     QCOMPARE(view->topLine(), uint64_t(1));
     QVERIFY(view->lineCount() == 1);
