@@ -1,5 +1,6 @@
 #include "mainwindow/mainform.h"
 
+#include "common/bytes.h"
 #include "common/editorcommand.h"
 #include "common/filecopy.h"
 #include "common/filewrite.h"
@@ -17,6 +18,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QTextDocumentFragment>
@@ -93,8 +95,19 @@ void TVXMainForm::copyToClipboard(bool fileViewFocused)
     const FileTextView *view = m_current->fileTextView();
     if (fileViewFocused && view->textCursor().hasSelection())
         text = view->selectedFileText();
-    else if (m_current->resultModel()->lineCount() > 0)
+    else if (m_current->resultModel()->lineCount() > 0) {
+        // A path line goes as the path's own bytes too: a file URL, and as text with the bytes
+        // that are not UTF-8 written out.
+        const std::string_view line = m_current->resultModel()->line(selected);
+        if (const auto hit = selectedHit(); hit && vx::trimControl(line) == hit->path) {
+            auto *data = new QMimeData;
+            data->setText(shownPath(hit->path));
+            data->setData(QStringLiteral("text/uri-list"), fileUrlOf(hit->path) + "\r\n");
+            QGuiApplication::clipboard()->setMimeData(data);
+            return;
+        }
         text = m_current->resultModel()->data(m_current->resultModel()->index(selected)).toString();
+    }
     if (!text.isEmpty())
         QGuiApplication::clipboard()->setText(text);
 }

@@ -17,6 +17,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -331,6 +332,17 @@ void MainFormFileCommandsTest::nameBytesReachTheEditorAndTheCopy()
         QCOMPARE(logged.readAll(), QByteArray::fromStdString(file + "\n17\n"));
         QVERIFY(answerer.texts().isEmpty());
     }
+
+    // The path line on the clipboard: a file URL of the bytes, and the text the notices show.
+    p->resultList()->setSelectedIndex(1);
+    p->resultList()->setFocus();
+    trigger(*window, "ShortCutX11");
+    const QMimeData *onClipboard = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(onClipboard);
+    QCOMPARE(onClipboard->data(QStringLiteral("text/uri-list")),
+             "file://" + QByteArray::fromStdString(home.path().toStdString()).toPercentEncoding("/")
+                 + "/bad-%FF%FE.txt\r\n");
+    QCOMPARE(onClipboard->text(), shownPath(file));
 
     // The copy dialog shows the name; taken as shown, the copy gets the same bytes.
     QDir(home.path()).mkpath(QStringLiteral("to"));
