@@ -1,6 +1,8 @@
 // Runs one search from the window over DIR and measures, while its lines arrive, how late a
 // 10 ms timer fires, how long a click posted every 50 ms waits before the window takes it,
-// and how long a repaint of the result list asked for every 50 ms waits.
+// and how long a repaint of the result list asked for every 50 ms waits. It names the events
+// that held the window's thread longest (processor time of that thread, so a machine busy
+// with other work does not count), which is where a late frame comes from.
 #include "mainwindow/mainform.h"
 #include "mainwindow/resultlistmodel.h"
 #include "mainwindow/resultlistview.h"
@@ -14,6 +16,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <time.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -23,6 +27,53 @@
 #include <vector>
 
 namespace {
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Every event the window's thread handles, timed; the longest are kept with what they were.
+class TimedApplication final : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    struct Held
+    {
+        double cpuMs;
+        double wallMs;
+        std::string what;
+    };
+    bool timing = false;
+    std::vector<Held> longest;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!timing || m_depth > 0)
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        const double cpu = threadCpuMs();
+        QElapsedTimer wall;
+        wall.start();
+        const bool done = QApplication::notify(receiver, event);
+        const double spent = threadCpuMs() - cpu;
+        --m_depth;
+        if (spent > 2.0) {
+            const char *name = receiver->metaObject()->className();
+            longest.push_back({spent, double(wall.nsecsElapsed()) / 1e6,
+                               std::string(name) + " " + receiver->objectName().toStdString()
+                                   + " event " + std::to_string(int(event->type()))});
+        }
+        return done;
+    }
+
+private:
+    int m_depth = 0;
+};
+
 struct Watch final : QObject
 {
     QElapsedTimer *clock;
@@ -55,7 +106,7 @@ double p99(std::vector<double> v)
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     // The mouse events made on the asking thread use the device the application owns.
     (void)QPointingDevice::primaryPointingDevice();
     TVXMainForm window({});
@@ -121,6 +172,7 @@ int main(int argc, char *argv[])
     };
 
     clock.start();
+    app.timing = true;
     window.StartSearch();
     TResultPage *page = window.currentPage();
     watch.paintTarget = page->resultList()->viewport();
@@ -135,6 +187,7 @@ int main(int argc, char *argv[])
     done.start(5);
     app.exec();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    app.timing = false;
     probing = false;
     asker.join();
     app.processEvents();
@@ -151,5 +204,11 @@ int main(int argc, char *argv[])
                 page->resultModel()->lineCount(), seconds, p99(tickLate), worst(tickLate),
                 p99(clickWait), worst(clickWait), clickWait.size(), worst(paintWait),
                 paintWait.size());
+    std::sort(app.longest.begin(), app.longest.end(),
+              [](const auto &a, const auto &b) { return a.cpuMs > b.cpuMs; });
+    std::printf("longest events on the window's thread (processor ms / wall ms):\n");
+    for (size_t i = 0; i < app.longest.size() && i < 8; ++i)
+        std::printf("  %6.1f / %6.1f  %s\n", app.longest[i].cpuMs, app.longest[i].wallMs,
+                    app.longest[i].what.c_str());
     return 0;
 }

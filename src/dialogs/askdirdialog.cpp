@@ -2,6 +2,7 @@
 
 #include "dialogs/folderpicker.h"
 #include "dialogs/recentdirs.h"
+#include "platform/pathtext.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -102,11 +103,11 @@ void TAskDirDlg::SetCopyDestinations(std::span<const std::string> recent,
     m_aCopyListBox1->clear();
     for (const std::string &dir : recent) {
         if (!dir.empty())
-            m_aCopyListBox1->addItem(QString::fromStdString(dir));
+            m_aCopyListBox1->addItem(pathText(dir));
     }
     const QString first
         = m_aCopyListBox1->count() > 0 ? m_aCopyListBox1->item(0)->text() : QString();
-    m_AFlatEdit1->setText(first + QString::fromStdString(fileName));
+    m_AFlatEdit1->setText(first + pathText(fileName));
 }
 
 void TAskDirDlg::SetHistoryCandidates(const std::vector<std::string> &names)
@@ -125,14 +126,14 @@ void TAskDirDlg::SetHistoryCandidates(const std::vector<std::string> &names)
 
 std::string TAskDirDlg::Path() const
 {
-    return m_AFlatEdit1->text().toStdString();
+    return pathBytes(m_AFlatEdit1->text());
 }
 
 std::vector<std::string> TAskDirDlg::ListEntries() const
 {
     std::vector<std::string> entries;
     for (int i = 0; i < m_aCopyListBox1->count(); ++i)
-        entries.push_back(m_aCopyListBox1->item(i)->text().toStdString());
+        entries.push_back(pathBytes(m_aCopyListBox1->item(i)->text()));
     return entries;
 }
 
@@ -157,10 +158,9 @@ void TAskDirDlg::aCopyListBox1Click()
     const QListWidgetItem *item = m_aCopyListBox1->currentItem();
     if (!item)
         return;
-    const std::string entry = item->text().toStdString();
+    const std::string entry = pathBytes(item->text());
     if (isCopyMode())
-        m_AFlatEdit1->setText(
-            QString::fromStdString(withTrailingSlash(entry) + fileNamePart(Path())));
+        m_AFlatEdit1->setText(pathText(withTrailingSlash(entry) + fileNamePart(Path())));
     else
         m_AFlatEdit1->setText(QString::fromStdString(entry));
 }
@@ -188,7 +188,7 @@ void TAskDirDlg::FlatButton3Click()
     const auto chosen = PickFolder(this, folderPart(previous));
     if (!chosen)
         return;
-    m_AFlatEdit1->setText(QString::fromStdString(*chosen + fileNamePart(previous)));
+    m_AFlatEdit1->setText(pathText(*chosen + fileNamePart(previous)));
 
     QStringList entries;
     for (int i = 0; i < m_aCopyListBox1->count(); ++i)

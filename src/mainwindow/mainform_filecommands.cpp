@@ -1,20 +1,24 @@
 #include "mainwindow/mainform.h"
 
+#include "common/bytes.h"
 #include "common/editorcommand.h"
 #include "common/filecopy.h"
 #include "common/filewrite.h"
 #include "dialogs/askdirdialog.h"
 #include "dialogs/folderpicker.h"
 #include "dialogs/mymsgbox.h"
+#include "mainwindow/filetextview.h"
 #include "mainwindow/resultlistmodel.h"
 #include "mainwindow/resultlistview.h"
 #include "mainwindow/resultpage.h"
 #include "platform/filemanager.h"
 #include "platform/knowneditors.h"
+#include "platform/pathtext.h"
 #include "platform/programstart.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QTextDocumentFragment>
@@ -56,7 +60,8 @@ void TVXMainForm::FlatButton9Click()
     }
     const QString error = startDetachedProgram(*call);
     if (!error.isEmpty())
-        MyMsgBox(Text("lngMsg40") + CrLf + qs(vx::commandLineText(*call)) + CrLf + error, true);
+        MyMsgBox(Text("lngMsg40") + CrLf + shownPath(vx::commandLineText(*call)) + CrLf + error,
+                 true);
 }
 
 void TVXMainForm::FlatButton8Click()
@@ -65,8 +70,8 @@ void TVXMainForm::FlatButton8Click()
     if (!hit)
         return;
     const std::string &path = hit->path;
-    if (!showInFileManager(qs(path)))
-        MyMsgBox(Text("lngMsg41") + CrLf + qs(path.substr(0, path.rfind('/') + 1)), true);
+    if (!showInFileManager(path))
+        MyMsgBox(Text("lngMsg41") + CrLf + shownPath(path.substr(0, path.rfind('/') + 1)), true);
 }
 
 void TVXMainForm::FlatButton11Click()
@@ -87,12 +92,22 @@ void TVXMainForm::copyToClipboard(bool fileViewFocused)
     if (selected < 0)
         return;
     QString text;
-    const QTextCursor cursor = m_current->fileView()->textCursor();
-    if (fileViewFocused && cursor.hasSelection())
-        // The view's own copy turns its paragraph separators into line breaks.
-        text = cursor.selection().toPlainText();
-    else if (m_current->resultModel()->lineCount() > 0)
+    const FileTextView *view = m_current->fileTextView();
+    if (fileViewFocused && view->textCursor().hasSelection())
+        text = view->selectedFileText();
+    else if (m_current->resultModel()->lineCount() > 0) {
+        // A path line goes as the path's own bytes too: a file URL, and as text with the bytes
+        // that are not UTF-8 written out.
+        const std::string_view line = m_current->resultModel()->line(selected);
+        if (const auto hit = selectedHit(); hit && vx::trimControl(line) == hit->path) {
+            auto *data = new QMimeData;
+            data->setText(shownPath(hit->path));
+            data->setData(QStringLiteral("text/uri-list"), fileUrlOf(hit->path) + "\r\n");
+            QGuiApplication::clipboard()->setMimeData(data);
+            return;
+        }
         text = m_current->resultModel()->data(m_current->resultModel()->index(selected)).toString();
+    }
     if (!text.isEmpty())
         QGuiApplication::clipboard()->setText(text);
 }
@@ -125,7 +140,7 @@ void TVXMainForm::FlatButton10Click()
 
 void TVXMainForm::copyFileTo(const std::string &source, const std::string &destination)
 {
-    const QString shown = qs(destination);
+    const QString shown = shownPath(destination);
     if (vx::sameFile(source, destination)) {
         MyMsgBox(Text("lngMsg56") + CrLf + shown, true);
         return;

@@ -6,6 +6,7 @@
 #include "common/textencoding.h"
 #include "dialogs/mymsgbox.h"
 #include "engine/hitmarker.h"
+#include "mainwindow/filetextsource.h"
 #include "mainwindow/filetextview.h"
 #include "mainwindow/painttext.h"
 #include "mainwindow/resultlistmodel.h"
@@ -13,6 +14,7 @@
 #include "mainwindow/resultpage.h"
 #include "mainwindow/resulttabbar.h"
 #include "mainwindow/textsniff.h"
+#include "platform/pathtext.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -26,21 +28,30 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
 
-// The file's text as view lines, decoded as the search reads it: CR LF, LF and a lone CR end
-// a line; a last line break adds no empty line.
-QString fileTextForView(std::string_view bytes, const vx::EncodingMode &mode)
+// Where the search text occurs on a line of the file view, in columns of its text.
+std::vector<FileTextView::Columns> occurrencesOn(const HitMarker &marker, const QString &text)
 {
-    const std::string decoded = vx::decodeFileText(bytes, mode);
-    QByteArray text(decoded.data(), qsizetype(decoded.size()));
-    text.replace("\r\n", "\n");
-    text.replace('\r', '\n');
-    if (text.endsWith('\n'))
-        text.chop(1);
-    return withPlaceholders(QString::fromUtf8(text));
+    const QByteArray bytes = text.toUtf8();
+    std::vector<FileTextView::Columns> occurrences;
+    // Byte offsets to text columns, counted on from the previous occurrence.
+    size_t byte = 0;
+    int column = 0;
+    const auto columnAt = [&](size_t offset) {
+        column += int(
+            decodeLineForPaint(std::string_view(bytes.constData() + byte, offset - byte)).size());
+        byte = offset;
+        return column;
+    };
+    for (const HitMarker::Range &r : marker.marks({bytes.constData(), size_t(bytes.size())})) {
+        const int begin = columnAt(r.begin);
+        occurrences.emplace_back(begin, columnAt(r.end));
+    }
+    return occurrences;
 }
 
 } // namespace
@@ -114,11 +125,14 @@ void TVXMainForm::connectPage(TResultPage *p)
         if (p == m_current)
             SelFlatScrollbar1Scroll(bar1->sliderPosition());
     });
-    connect(p->fileView()->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this, p](int top) {
-                if (p == m_current)
-                    SelFlatMemoXTopLineChange(top);
-            });
+    connect(p->fileTextView(), &FileTextView::topLineChanged, this, [this, p](int top) {
+        if (p == m_current)
+            SelFlatMemoXTopLineChange(top);
+    });
+    connect(p->fileTextView(), &FileTextView::lineCountChanged, this, [this, p] {
+        if (p == m_current)
+            UpdateFileViewScrollbar();
+    });
     QScrollBar *bar2 = p->fileViewScrollbar();
     connect(bar2, &QScrollBar::actionTriggered, this, [this, p, bar2] {
         if (p == m_current)
@@ -301,8 +315,6 @@ void TVXMainForm::SelFlatListBox1Click()
     }
     if (!m_current)
         return;
-    QPlainTextEdit *view = m_current->fileView();
-    view->verticalScrollBar()->setValue(std::max(0, line - 1));
     const TResultListModel *model = m_current->resultModel();
     markHitInFileView(line,
                       vx::hitOrdinal([model](int row) { return model->line(row); }, selected));
@@ -312,31 +324,21 @@ void TVXMainForm::SelFlatListBox1Click()
     focusCurrentList();
 }
 
-// Marks the hit's line and the search text on it in the file view, and scrolls to occurrence
-// `ordinal` of the line.
+// Shows the hit's line at the top of the file view and marks it and the search text on it,
+// scrolled to occurrence `ordinal` of the line. In a large file this may happen a moment later,
+// once the file's line index has reached the line.
 void TVXMainForm::markHitInFileView(int line, int ordinal)
 {
     FileTextView *view = m_current->fileTextView();
-    const QTextBlock block = view->document()->findBlockByNumber(line - 1);
-    std::vector<FileTextView::Columns> occurrences;
-    if (const HitMarker *marker = m_current->hitMarker(); marker && block.isValid()) {
-        const QByteArray bytes = block.text().toUtf8();
-        // Byte offsets to text columns, counted on from the previous occurrence.
-        size_t byte = 0;
-        int column = 0;
-        const auto columnAt = [&](size_t offset) {
-            column
-                += int(decodeLineForPaint(std::string_view(bytes.constData() + byte, offset - byte))
-                           .size());
-            byte = offset;
-            return column;
+    FileTextView::OccurrenceFinder finder;
+    if (m_current->hitMarker()) {
+        TResultPage *p = m_current; // the view goes with its page, and its finder with it
+        finder = [p](const QString &text) {
+            const HitMarker *marker = p->hitMarker();
+            return marker ? occurrencesOn(*marker, text) : std::vector<FileTextView::Columns>{};
         };
-        for (const HitMarker::Range &r : marker->marks({bytes.constData(), size_t(bytes.size())})) {
-            const int begin = columnAt(r.begin);
-            occurrences.emplace_back(begin, columnAt(r.end));
-        }
     }
-    view->showHit(line, occurrences, ordinal);
+    view->goToLine(uint64_t(std::max(line, 0)), ordinal, std::move(finder));
 }
 
 void TVXMainForm::SelFlatListBox1DblClick()
@@ -349,7 +351,7 @@ void TVXMainForm::ShowFileText(const std::string &fileName)
     m_runState = RunState::vxReadSelFile;
     if (!m_current)
         return;
-    const QString shownName = QString::fromStdString(fileName);
+    const QString shownName = shownPath(fileName);
     if (!vx::fileExists(fileName)) {
         MyMsgBox(Text("lngMsg06") + QStringLiteral("\r\n") + shownName, true);
         return;
@@ -361,19 +363,21 @@ void TVXMainForm::ShowFileText(const std::string &fileName)
     }
     if (head.bytes.empty())
         return;
-    QPlainTextEdit *view = m_current->fileView();
+    FileTextView *view = m_current->fileTextView();
     if (!looksLikeText(head.bytes)) {
         view->setPlainText(Text("lngMsg02"));
         return;
     }
-    const vx::FileBytes whole = vx::readFile(fileName);
-    if (!whole.ok()) {
-        MyMsgBox(QString::fromStdString(whole.error) + QStringLiteral("\r\n") + shownName, true);
+    // Read in pieces as the view needs them: a file of any size shows at once.
+    std::string error;
+    std::shared_ptr<FileTextSource> source = FileTextSource::open(fileName, error);
+    if (!source) {
+        MyMsgBox(QString::fromStdString(error) + QStringLiteral("\r\n") + shownName, true);
         return;
     }
     TResultPage *shown = m_current;
     setPageAreaEnabled(false, false);
-    view->setPlainText(fileTextForView(whole.bytes, m_settings.encodingMode()));
+    view->showFile(std::move(source), m_settings.encodingMode());
     UpdateFileViewScrollbar();
     shown->fileViewScrollbar()->setMinimum(0);
     shown->fileViewScrollbar()->setValue(0);
@@ -404,10 +408,10 @@ void TVXMainForm::UpdateFileViewScrollbar()
 {
     if (!m_current)
         return;
-    QPlainTextEdit *view = m_current->fileView();
-    if (view->document()->isEmpty())
+    const FileTextView *view = m_current->fileTextView();
+    const int lines = int(std::min<uint64_t>(view->lineCount(), INT_MAX));
+    if (lines == 0)
         return;
-    const int lines = view->document()->blockCount();
     QScrollBar *bar = m_current->fileViewScrollbar();
     // Halves round to even, as the nearest-integer rounding of the platform does.
     const int fit = int(std::nearbyint(view->height() / (2.0 * view->font().pointSizeF())));
@@ -452,7 +456,7 @@ void TVXMainForm::SelFlatScrollbar2Scroll(int position)
 {
     if (position == m_lastFileViewPosition)
         return;
-    m_current->fileView()->verticalScrollBar()->setValue(position);
+    m_current->fileTextView()->scrollToLine(uint64_t(std::max(position, 0)) + 1);
     m_lastFileViewPosition = position;
 }
 

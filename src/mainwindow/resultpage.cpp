@@ -1,11 +1,13 @@
 #include "mainwindow/resultpage.h"
 
 #include "engine/hitmarker.h"
+#include "mainwindow/filetextsource.h"
 #include "mainwindow/filetextview.h"
 #include "mainwindow/painttext.h"
 #include "mainwindow/resultlistmodel.h"
 #include "mainwindow/resultlistview.h"
 #include "mainwindow/windowfonts.h"
+#include "platform/pathtext.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -127,12 +129,18 @@ void TResultPage::setSearchWords(const std::string &words, bool caseSensitive, b
 void TResultPage::setFileLabelHint(const std::string &hint)
 {
     m_labelHint = hint;
-    m_label->setToolTip(QString::fromStdString(hint));
+    m_label->setToolTip(shownPath(hint));
 }
 
 void TResultPage::appendResultLines(const std::vector<std::string> &lines)
 {
     m_model->appendLines(lines);
+    // The path lines of a content search's blocks: a large file gets its line index in the
+    // background, so a click on its hits need not wait for it.
+    if (m_marker)
+        for (const std::string &line : lines)
+            if (!line.empty() && line.front() == '/')
+                LineIndexCache::instance().prepare(line);
 }
 
 void TResultPage::appendFileViewLines(const std::vector<std::string> &lines)
@@ -151,7 +159,7 @@ void TResultPage::appendFileViewLines(const std::vector<std::string> &lines)
 void TResultPage::setFileLabel(const std::string &text)
 {
     m_labelText = text;
-    m_label->setText(QString::fromStdString(text));
+    m_label->setText(shownPath(text));
 }
 
 void TResultPage::setFileLabel(const QString &text)

@@ -2,11 +2,40 @@
 
 #include "engine/scanthread.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+
+namespace {
+
+// How much lower than the window's thread the search's threads run. They keep both cores busy;
+// at the window's own priority its thread then waited for a core, up to tens of milliseconds,
+// while its own work for a batch of lines took a few: frames were late, clicks waited.
+constexpr int kSearchNiceness = 5;
+
+// Starts the scanner from a thread that first lowers its own priority: threads inherit it, so
+// the scanner, its worker and the worker's helpers all run below the window.
+void startBelowTheWindow(TScanThread &scanner)
+{
+    std::thread launcher([&scanner] {
+        errno = 0;
+        const int nice = getpriority(PRIO_PROCESS, 0); // this thread alone, on Linux
+        if (errno == 0)
+            setpriority(PRIO_PROCESS, 0, std::min(nice + kSearchNiceness, 19));
+        scanner.Start();
+    });
+    launcher.join();
+}
+
+} // namespace
+
 SearchRun::SearchRun(WindowSearchHost::Target target, const ScannerFactory &makeScanner)
     : m_host(std::move(target))
     , m_scanner(makeScanner(m_host))
 {
-    m_scanner->Start();
+    startBelowTheWindow(*m_scanner);
 }
 
 SearchRun::~SearchRun()

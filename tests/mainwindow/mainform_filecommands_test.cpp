@@ -7,6 +7,7 @@
 #include "mainwindow/resultlistmodel.h"
 #include "mainwindow/resultlistview.h"
 #include "mainwindow/resultpage.h"
+#include "platform/pathtext.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -27,6 +29,8 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <fstream>
 
 namespace {
 
@@ -82,6 +86,7 @@ private slots:
     void copyToClipboard();
     void copyFile_data();
     void copyFile();
+    void nameBytesReachTheEditorAndTheCopy();
     void windowTitleFollowsThePage();
     void historyEntries();
     void tabHintIsTheHistoryName();
@@ -304,6 +309,67 @@ void MainFormFileCommandsTest::copyFile()
     const QStringList left = QDir(home.path("to")).entryList(QDir::Files | QDir::Hidden);
     for (const QString &name : left)
         QVERIFY2(!name.startsWith(QLatin1Char('.')), qPrintable(name));
+}
+
+// A name that is not UTF-8 reaches the editor and the copy as its own bytes, and the notices
+// write out the bytes they cannot show.
+void MainFormFileCommandsTest::nameBytesReachTheEditorAndTheCopy()
+{
+    TestHome home;
+    home.write("language/English.lng", "[MainForm]\r\nlngMsg16=Copied\r\n");
+    const std::string name = "bad-\xff\xfe.txt";
+    const std::string file = home.path().toStdString() + "/" + name;
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << numberedLines(20);
+    }
+    const QString log = home.path("editor.log");
+    const QString script = home.path("editor.sh");
+    writeFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.tmp\"\n"
+                      "mv \"$0.tmp\" '"
+                          + log.toUtf8() + "'\n");
+    ::chmod(script.toLocal8Bit().constData(), 0755);
+    const auto window = startWindow();
+    window->settings().Editor = "'" + script.toStdString() + "' %f %l";
+    TResultPage *p = pageWithPickedHit(*window, file);
+    QCOMPARE(p->fileLabelText(), file);
+    QVERIFY(p->fileLabel()->text().endsWith(QStringLiteral("bad-\\xFF\\xFE.txt")));
+
+    {
+        BoxAnswerer answerer;
+        trigger(*window, "ShortCutX09");
+        QVERIFY(runUntil([&] { return QFile::exists(log); }));
+        QFile logged(log);
+        QVERIFY(logged.open(QIODevice::ReadOnly));
+        QCOMPARE(logged.readAll(), QByteArray::fromStdString(file + "\n17\n"));
+        QVERIFY(answerer.texts().isEmpty());
+    }
+
+    // The path line on the clipboard: a file URL of the bytes, and the text the notices show.
+    p->resultList()->setSelectedIndex(1);
+    p->resultList()->setFocus();
+    trigger(*window, "ShortCutX11");
+    const QMimeData *onClipboard = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(onClipboard);
+    QCOMPARE(onClipboard->data(QStringLiteral("text/uri-list")),
+             "file://" + QByteArray::fromStdString(home.path().toStdString()).toPercentEncoding("/")
+                 + "/bad-%FF%FE.txt\r\n");
+    QCOMPARE(onClipboard->text(), shownPath(file));
+
+    // The copy dialog shows the name; taken as shown, the copy gets the same bytes.
+    QDir(home.path()).mkpath(QStringLiteral("to"));
+    const std::string folder = home.path().toStdString() + "/to/";
+    window->settings().CopyPath.set(0, folder);
+    const std::string copy = folder + name;
+    {
+        BoxAnswerer copyAnswerer({}, pathText(copy));
+        trigger(*window, "ShortCutX10");
+        QCOMPARE(copyAnswerer.texts(), QStringList{"Copied \n" + shownPath(copy)});
+    }
+    std::ifstream copied(copy, std::ios::binary);
+    QVERIFY(copied.good());
+    QCOMPARE(std::string(std::istreambuf_iterator<char>(copied), {}), numberedLines(20));
+    QCOMPARE(window->settings().CopyPath.places().front(), folder);
 }
 
 void MainFormFileCommandsTest::windowTitleFollowsThePage()
