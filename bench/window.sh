@@ -44,8 +44,11 @@ printf '[Option1]\r\nSubDir=1\r\nCaseSenstive=1\r\n[Setup]\r\nSaveHistory=1\r\nB
 
 find "$dir" -type f -print0 | xargs -0 cat >/dev/null 2>&1 || true
 
-# "本次搜尋花費 2.5 秒。" -> 2.5
-seconds_of() { tr -d '\r' | tail -n 1 | sed -n 's/^本次搜尋花費 \([0-9.e+-]*\) 秒。$/\1/p'; }
+# "本次搜尋花費 2.5 秒。" or "This search took 2.5 seconds." -> 2.5
+seconds_of() {
+    tr -d '\r' | tail -n 1 |
+        sed -n -e 's/^本次搜尋花費 \([0-9.e+-]*\) 秒。$/\1/p' -e 's/^This search took \([0-9.e+-]*\) seconds\.$/\1/p'
+}
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 now() { date +%s.%N; }
 
