@@ -13,6 +13,7 @@
 #include "common/requestcheck.h"
 #include "common/searchtexts.h"
 #include "engine/scannerfactory.h"
+#include "history/requestidentity.h"
 
 #include <cerrno>
 #include <chrono>
@@ -60,7 +61,8 @@ std::string requestProblemText(const SearchRequest &request, const std::string &
 }
 
 int runDirectorySearch(const SearchRequest &request, std::FILE *out, std::FILE *err,
-                       const std::string &projectDir, std::vector<std::string> *kept, bool json)
+                       const std::string &projectDir, std::vector<std::string> *kept, bool json,
+                       const SummaryTexts &texts)
 {
     ConsoleHost console(out, err, request.option.DisplayInfoLevel);
     KeepingHost keeping(console);
@@ -76,7 +78,7 @@ int runDirectorySearch(const SearchRequest &request, std::FILE *out, std::FILE *
         console.writeLine(line);
         keeping.keep(line);
     };
-    writeLine(descriptionLine(request.option, request.kind, request.flags.Regex != 0));
+    writeLine(vx::requestDescription(request));
     const int64_t start = nowMs();
     if (!console.writeFailed()) {
         const std::unique_ptr<TScanThread> scanner = makeScanner(host, request, projectDir);
@@ -90,8 +92,8 @@ int runDirectorySearch(const SearchRequest &request, std::FILE *out, std::FILE *
         console.flush();
     }
     const int64_t found = console.foundCount();
-    writeLine(searchSummaryLine(request.option.SearchText, found));
-    writeLine(searchTimeLine(nowMs() - start));
+    writeLine(searchSummaryLine(request.option.SearchText, found, false, texts));
+    writeLine(searchTimeLine(nowMs() - start, texts));
     if (json && !console.writeFailed())
         console.writeLine(
             jsonSummaryRecord(jsonHost.totals(), jsonHost.filesWithMatch(), nowMs() - start));
@@ -130,9 +132,13 @@ int runCli(const std::vector<std::string> &args, std::FILE *out, std::FILE *err)
         std::fprintf(err, "vexlorin-cli: %s\n", problem.c_str());
         return CliError;
     }
+    // The paths of the result are absolute, so a saved result opens from anywhere.
+    SearchRequest request = options.request;
+    request.option.SearchPath = absoluteSearchPath(request.option.SearchPath);
     std::vector<std::string> lines;
-    const int status = runDirectorySearch(options.request, out, err, dir.projectDir(),
-                                          options.save ? &lines : nullptr, options.json);
+    const int status
+        = runDirectorySearch(request, out, err, dir.projectDir(), options.save ? &lines : nullptr,
+                             options.json, homeSummaryTexts(dir));
     // Files that could not be read do not keep the rest of the result from being saved.
     if (options.save && !lines.empty()) {
         const std::string saved

@@ -67,6 +67,7 @@ constexpr LanguageKey kMainForm[] = {
     // Status texts: a result file read (shown after a blank), the number of history entries.
     {"lngSts00", "歷史檔讀取完畢 !!"},
     {"lngSts01", "目前已有 %1 個歷史檔"},
+    {"lngSts02", "篩選：%1"},
     // The hints of the search and pause buttons.
     {"hint02", "多重檔案搜尋(Ctrl+S, F3)"},
     {"hint03", "暫停(Ctrl+P)"},

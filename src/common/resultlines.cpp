@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 namespace vx {
 
@@ -26,6 +29,29 @@ int hitLineNumber(std::string_view line)
     return ec == std::errc() ? number : 0;
 }
 
+// Where a relative path is looked for. Searches make their directory absolute; a result
+// written before that names its files relative to the directory it ran in: the directory its
+// description names when that is absolute, else most likely the current or the home directory.
+std::vector<std::string> relativeBases(std::string_view description)
+{
+    const size_t in = description.find(" in ");
+    if (in == std::string_view::npos)
+        return {};
+    const std::string_view dir = description.substr(in + 4);
+    if (dir.starts_with('/')) {
+        // A result written since then: its paths are all absolute.
+        return {};
+    }
+    std::vector<std::string> bases;
+    std::error_code error;
+    const std::string current = std::filesystem::current_path(error).string();
+    if (!error)
+        bases.push_back(current);
+    if (const char *home = std::getenv("HOME"); home && *home == '/')
+        bases.emplace_back(home);
+    return bases;
+}
+
 } // namespace
 
 std::optional<HitPlace> locateHit(const std::function<std::string_view(int)> &lineAt, int row,
@@ -37,6 +63,7 @@ std::optional<HitPlace> locateHit(const std::function<std::string_view(int)> &li
     if (selected.empty())
         return std::nullopt;
     const int number = hitLineNumber(selected);
+    std::optional<std::vector<std::string>> bases;
     for (int k = row; k >= 0; --k) {
         const std::string_view line = lineAt(k);
         if (line.empty() || line == kSeparatorLine)
@@ -44,8 +71,18 @@ std::optional<HitPlace> locateHit(const std::function<std::string_view(int)> &li
         // Paths in result lines are absolute; testing only those keeps the walk up a block
         // of a million hit lines from asking the file system about every one of them.
         std::string file(trimControl(line));
-        if (!file.starts_with('/'))
+        if (!file.starts_with('/')) {
+            if (k == 0 || file.empty() || hitLineNumber(file) != 0)
+                continue;
+            if (!bases)
+                bases = relativeBases(lineAt(0));
+            for (const std::string &base : *bases) {
+                std::string joined = (std::filesystem::path(base) / file).lexically_normal();
+                if (exists(joined))
+                    return HitPlace{std::move(joined), number};
+            }
             continue;
+        }
         // A name holding a line break, or what reads like one, stands escaped on its line;
         // a file named as the line itself is tried after it, for pages written before
         // names with backslashes were escaped.

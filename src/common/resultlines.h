@@ -24,7 +24,9 @@ struct HitPlace
 };
 
 // The hit at row, looking up the lines above it for the block's path: the nearest line that
-// is an absolute path of an existing file (by `exists`). Nothing for row 0 (the description),
+// is an absolute path of an existing file (by `exists`), or, in a result whose description
+// names a relative directory (written before searches made it absolute), a relative path of
+// an existing file under the current or the home directory. Nothing for row 0 (the description),
 // an empty line, or when an empty or separator line comes first.
 std::optional<HitPlace> locateHit(const std::function<std::string_view(int)> &lineAt, int row,
                                   const std::function<bool(const std::string &)> &exists);

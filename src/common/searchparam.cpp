@@ -2,6 +2,8 @@
 
 #include "common/bytes.h"
 
+#include <filesystem>
+
 std::string descriptionLine(const TSearchOption &option, SearchKind kind, bool regex)
 {
     std::string line = option.SearchText + " in " + option.SearchPath;
@@ -11,6 +13,17 @@ std::string descriptionLine(const TSearchOption &option, SearchKind kind, bool r
     if (regex)
         line += kRegexMark;
     return line;
+}
+
+std::string absoluteSearchPath(const std::string &path)
+{
+    if (path.empty() || path.starts_with('/'))
+        return path;
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    if (error)
+        return path;
+    return (current / path).lexically_normal().string();
 }
 
 std::string searchTextOfDescription(std::string_view line)

@@ -74,11 +74,15 @@ struct SearchRequest
     vx::EncodingMode encoding; // how file contents are searched; "bytes" unless set
 };
 
-// "abc in /src/*.c;*.h": the first line of every result page and result file. A regular
-// expression's line ends in kRegexMark, so it is never taken for a literal search of the same
-// text.
+// "abc in /src/*.c;*.h": the head of the first line of every result page and result file; the
+// whole line, with the marks of the options that change a result, is requestDescription's
+// (history/requestidentity.h). With `regex`, the line ends in kRegexMark.
 std::string descriptionLine(const TSearchOption &option, SearchKind kind, bool regex = false);
 inline constexpr const char *kRegexMark = "  [regex]";
+// A start directory as searches use it: a relative one joined to the current directory and
+// its "." and ".." steps resolved, so that the paths of a result stay valid wherever it is
+// opened; an absolute or empty one unchanged.
+std::string absoluteSearchPath(const std::string &path);
 // The search text at the head of a description line: what comes before its first " in /"
 // (the start directory is absolute); empty when there is none.
 std::string searchTextOfDescription(std::string_view line);

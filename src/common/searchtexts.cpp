@@ -1,5 +1,10 @@
 #include "common/searchtexts.h"
 
+#include "common/languagekeys.h"
+#include "common/languagetexts.h"
+#include "common/programdir.h"
+#include "common/settings.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -54,4 +59,12 @@ std::string formatSeconds(int64_t milliseconds)
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.15g", double(milliseconds) / 1000.0);
     return buf;
+}
+
+SummaryTexts homeSummaryTexts(const ProgramDir &dir)
+{
+    const Settings settings = Settings::load(dir.settingsFile(), dir);
+    const LanguageTexts texts = LanguageTexts::load(dir, settings.Language, vx::mainFormKeys());
+    return {texts["lngSum00"], texts["lngSum01"], texts["lngSum02"], texts["lngSum03"],
+            texts["lngSum04"]};
 }

@@ -17,6 +17,13 @@ struct SummaryTexts
     std::string notRead = "有 %1 個檔案或資料夾無法讀取：";
 };
 
+class ProgramDir;
+
+// The forms in the language of the home's Language setting (the default language without a
+// settings file), the texts a window on that home writes: so one history reads in one
+// language, whoever saved its results.
+SummaryTexts homeSummaryTexts(const ProgramDir &dir);
+
 // The summary line: what was found, or, for a search stopped before its end, that it was
 // stopped and what it had found until then.
 std::string searchSummaryLine(const std::string &searchText, int64_t found, bool stopped = false,

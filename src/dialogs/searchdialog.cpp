@@ -10,6 +10,7 @@
 #include "dialogs/folderpicker.h"
 #include "dialogs/mymsgbox.h"
 #include "dialogs/recentdirs.h"
+#include "history/requestidentity.h"
 #include "projects/projectfiles.h"
 
 #include <QCheckBox>
@@ -169,6 +170,9 @@ QWidget *TSearchDlg::setupOptions()
     flags->addWidget(m_FlatCheckBox7, 0, 2);
     flags->addWidget(m_FlatCheckBox5, 1, 0);
     flags->addWidget(m_FlatCheckBox6, 1, 1);
+    m_FilterHint = new QLabel(m_FlatGroupBox2);
+    m_FilterHint->setObjectName(QStringLiteral("FilterHint"));
+    flags->addWidget(m_FilterHint, 1, 2);
 
     row->addWidget(m_FlatGroupBox1, 1);
     row->addWidget(m_FlatGroupBox2, 2);
@@ -218,6 +222,7 @@ void TSearchDlg::connectHandlers()
     connect(m_FlatButton2, &QPushButton::clicked, this, &TSearchDlg::reject);
     connect(m_FlatButton3, &QPushButton::clicked, this, &TSearchDlg::FlatButton3Click);
     connect(m_FlatButton4, &QPushButton::clicked, this, &TSearchDlg::FlatButton4Click);
+    connect(m_FlatCheckBox6, &QCheckBox::toggled, this, &TSearchDlg::showFilterHint);
     connect(m_FlatButton5, &QPushButton::clicked, this, &TSearchDlg::FlatButton5Click);
 }
 
@@ -344,6 +349,14 @@ void TSearchDlg::SetRegex(bool regex)
 void TSearchDlg::SetFilterOption(const TOption3 &option)
 {
     m_filter = option;
+    showFilterHint();
+}
+
+void TSearchDlg::showFilterHint()
+{
+    const std::string summary = vx::filterSummary(m_filter, m_FlatCheckBox6->isChecked());
+    m_FilterHint->setText(qs(summary));
+    m_FilterHint->setToolTip(qs(summary));
 }
 
 void TSearchDlg::updateTypeRow()
@@ -473,6 +486,7 @@ void TSearchDlg::FlatButton4Click()
     if (filter.exec() == 1) {
         m_filter = filter.FilterOption();
         m_FlatButton5->setEnabled(true);
+        showFilterHint();
     }
 }
 

@@ -73,9 +73,12 @@ private:
     void FlatButton5Click();
     void takeValues(bool withProject);
     void updateTypeRow();
+    // Beside "Use Filter": what the filter leaves out while it is on.
+    void showFilterHint();
     void refuse(const QString &text, QComboBox *focus);
 
     QLabel *m_Label1, *m_Label2, *m_Label3, *m_Label4, *m_Label5;
+    QLabel *m_FilterHint;
     QComboBox *m_cbxSearch, *m_cbxDir, *m_cbxEXT, *m_cbxDisplayLevel, *m_cbxProjectBox;
     QWidget *m_ToolBar17;
     QGroupBox *m_FlatGroupBox1, *m_FlatGroupBox2;

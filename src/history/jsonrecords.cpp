@@ -5,6 +5,7 @@
 #include "engine/hitmarker.h"
 #include "engine/regexmatcher.h"
 #include "engine/textmatcher.h"
+#include "history/requestidentity.h"
 
 #include <nlohmann/json.hpp>
 
@@ -216,9 +217,7 @@ std::optional<PageHit> pageHit(std::string_view line)
 // A file-name search describes itself as "words in /dir/words": the words stand for the masks.
 bool isNameSearchDescription(std::string_view description)
 {
-    const std::string_view mark = kRegexMark;
-    if (description.ends_with(mark))
-        description.remove_suffix(mark.size());
+    description = description.substr(0, vx::readDescriptionMarks(description).baseSize);
     const std::string words = searchTextOfDescription(description);
     return !words.empty() && description.ends_with("/" + words);
 }

@@ -10,7 +10,6 @@ namespace vx {
 
 std::vector<std::string> splitResultLines(std::string_view bytes)
 {
-    bytes = bytes.substr(0, bytes.find('\0'));
     std::vector<std::string> lines;
     size_t start = 0;
     for (size_t i = 0; i < bytes.size(); ++i) {

@@ -9,8 +9,8 @@
 
 namespace vx {
 
-// Lines split at CR LF, at a lone CR and at a lone LF; a NUL byte ends the text. A final line
-// end gives no empty line after it.
+// Lines split at CR LF, at a lone CR and at a lone LF, and nowhere else: a NUL byte (a hit line
+// from a binary file) is data. A final line end gives no empty line after it.
 std::vector<std::string> splitResultLines(std::string_view bytes);
 std::optional<std::vector<std::string>> readResultFile(const std::string &path);
 

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -132,6 +133,9 @@ void TVXMainForm::setupToolBar()
     row->addWidget(m_flatButton15);
 
     m_cbxHistory->setItemDelegate(new THistoryItemDelegate(m_cbxHistory));
+    // Entries are all one height: a long history is not measured entry by entry to lay out.
+    if (auto *list = qobject_cast<QListView *>(m_cbxHistory->view()))
+        list->setUniformItemSizes(true);
     m_cbxHistory->installEventFilter(this);
     m_cbxHistory->view()->installEventFilter(this);
     connect(m_cbxHistory, &QComboBox::activated, this, &TVXMainForm::cbxHistoryClick);

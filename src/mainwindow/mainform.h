@@ -21,6 +21,8 @@
 
 class QAction;
 class QComboBox;
+class QFileSystemWatcher;
+class QTimer;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -118,9 +120,14 @@ public:
     void OpenHistoryFile(const std::string &fileName, const QString &caption) override;
     const HistoryList &historyList() const { return m_history; }
     void LoadHistoryList();
-    IoResult SaveHistoryList() const;
+    // Writes HistoryList.txt merged with what other windows saved there meanwhile.
+    IoResult SaveHistoryList();
     IoResult writeOpenHistory() const;
     void RefreshHistoryList();
+    // From start-up on, results that other programs save to the history folder (another
+    // window, a "Q" run, the console's --save) join the list by themselves, read in the
+    // background as a refresh reads them.
+    void watchHistoryFolder();
     void OpenHistoryItem(int index);
     // Deletes entry index and its result file after a question.
     void DeleteHistoryItem(int index);
@@ -172,6 +179,11 @@ private:
     void showPopupMenu(QWidget *owner, const QPoint &position);
     void PopupMenu1Popup();
     void cbxHistoryClick(int index);
+    void fillHistoryBox();
+    void setupFilterPanel();
+    void showPageFilter();
+    void syncHistoryList();
+    void addFoundResults(std::vector<std::pair<std::string, std::string>> items);
     QToolButton *makeToolButton(const QString &name, QWidget *parent);
     QAction *addShortcut(QMenu *menu, const char *name, const char *caption,
                          const QKeySequence &key);
@@ -227,6 +239,11 @@ private:
     int m_historyWriters = 0;
     HistoryList m_history;
     std::unique_ptr<TReadThread> m_historyReader;
+    std::unique_ptr<TReadThread> m_historySync; // looks for results saved by other programs
+    bool m_historySyncAgain = false;            // the folder changed while it looked
+    int m_historySyncRun = 0;                   // which look m_historySync is
+    QFileSystemWatcher *m_historyWatcher = nullptr;
+    QTimer *m_historySyncTimer = nullptr;
     CommandLineStart m_start;
     bool m_startDone = false;
     bool m_destroyed = false;
@@ -255,6 +272,7 @@ private:
     QTabWidget *m_pageControl2 = nullptr;
     QStatusBar *m_statusBar1 = nullptr;
     std::vector<QLabel *> m_panels;
+    QLabel *m_filterPanel = nullptr; // the current page's filter, shown while it has one
     QMenu *m_popupMenu1 = nullptr;
     std::vector<QAction *> m_popupItems; // N2, N9, N5, N4, N1, N3, N6, N7, N8, N10
 

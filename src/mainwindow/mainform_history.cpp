@@ -1,9 +1,11 @@
 #include "mainwindow/mainform.h"
 
 #include "common/filewrite.h"
+#include "common/searchtexts.h"
 #include "dialogs/mymsgbox.h"
 #include "history/historyfiles.h"
 #include "history/readthread.h"
+#include "history/requestidentity.h"
 #include "history/resultfile.h"
 #include "mainwindow/resultlistmodel.h"
 #include "mainwindow/resultlistview.h"
@@ -12,22 +14,36 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFileSystemWatcher>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 
 #include <cerrno>
 #include <cstring>
+#include <unordered_set>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
+
+// How long the history folder must stay unchanged before it is looked at: a save claims its
+// name, then renames the written file over it.
+constexpr int kHistorySyncDelayMs = 300;
+// Found results beyond this many are shown by filling the box again rather than one insertion
+// each, which costs the box work for every entry after it.
+constexpr size_t kHistoryBoxInsertLimit = 256;
 
 // The system's message for a file that could not be read whole.
 std::string readErrorText(const std::string &path)
@@ -71,20 +87,33 @@ void TVXMainForm::AddHistoryItem(const std::string &entry, const std::string &fi
     m_cbxHistory->setCurrentIndex(index);
 }
 
+// The box's entries again from the list, in one insertion: one item at a time costs the box
+// work for every item already there.
+void TVXMainForm::fillHistoryBox()
+{
+    QStringList entries;
+    entries.reserve(m_history.size());
+    for (const std::string &entry : m_history.entries())
+        entries.push_back(QString::fromStdString(entry));
+    const QSignalBlocker block(m_cbxHistory);
+    m_cbxHistory->clear();
+    m_cbxHistory->addItems(entries);
+    m_cbxHistory->setCurrentIndex(m_history.currentIndex());
+}
+
 void TVXMainForm::LoadHistoryList()
 {
     m_history.LoadHistoryList(m_dir.historyListFile());
-    const QSignalBlocker block(m_cbxHistory);
-    m_cbxHistory->clear();
-    for (const std::string &entry : m_history.entries())
-        m_cbxHistory->addItem(QString::fromStdString(entry));
     m_history.setCurrentIndex(-1);
-    m_cbxHistory->setCurrentIndex(-1);
+    fillHistoryBox();
 }
 
-IoResult TVXMainForm::SaveHistoryList() const
+IoResult TVXMainForm::SaveHistoryList()
 {
-    return m_history.SaveHistoryList(m_dir.historyListFile());
+    const IoResult saved = m_history.SaveHistoryList(m_dir.historyListFile());
+    if (saved && m_history.savedChanges())
+        fillHistoryBox();
+    return saved;
 }
 
 IoResult TVXMainForm::writeOpenHistory() const
@@ -100,6 +129,10 @@ void TVXMainForm::RefreshHistoryList()
     if (m_historyReading)
         return;
     SetAllCommandsEnabled(false);
+    m_historySync.reset();
+    // The rebuild replaces what the list file holds: reading the file first makes its entries
+    // known, so that those the rebuild does not find again leave it at the next save.
+    m_history.LoadHistoryList(m_dir.historyListFile());
     m_history.clear();
     {
         const QSignalBlocker block(m_cbxHistory);
@@ -107,13 +140,17 @@ void TVXMainForm::RefreshHistoryList()
         m_cbxHistory->setEditText(QString());
     }
     m_historyReading = true;
-    // Entries are posted without waiting, so a window that closes during a refresh can stop
-    // and wait for the reader without both sides waiting for each other.
+    // The entries are posted without waiting, so a window that closes during a refresh can
+    // stop and wait for the reader without both sides waiting for each other.
     m_historyReader = std::make_unique<TReadThread>(
         m_dir,
-        [this](const std::string &entry, const std::string &fileName) {
+        [this](TReadThread::Items items) {
             QMetaObject::invokeMethod(
-                this, [this, entry, fileName] { AddHistoryItem(entry, fileName); },
+                this,
+                [this, items = std::move(items)]() mutable {
+                    m_history.appendSorted(std::move(items));
+                    fillHistoryBox();
+                },
                 Qt::QueuedConnection);
         },
         [this] {
@@ -128,9 +165,115 @@ void TVXMainForm::RefreshHistoryList()
                     const QSignalBlocker block(m_cbxHistory);
                     m_cbxHistory->setCurrentIndex(-1);
                     SetAllCommandsEnabled(true);
+                    // Results saved while the list was rebuilt.
+                    if (m_historyWatcher)
+                        m_historySyncTimer->start();
                 },
                 Qt::QueuedConnection);
         });
+}
+
+void TVXMainForm::setupFilterPanel()
+{
+    m_filterPanel = new QLabel(m_statusBar1);
+    m_filterPanel->setObjectName(QStringLiteral("StatusFilter"));
+    m_filterPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_filterPanel->hide();
+    m_statusBar1->addWidget(m_filterPanel);
+    // The tab bar reports every change of page, also those made with the page control's
+    // signals blocked.
+    connect(m_tabBar1, &QTabBar::currentChanged, this, &TVXMainForm::showPageFilter);
+}
+
+// A filtered search leaves files out: while its page is current, the status bar says how.
+void TVXMainForm::showPageFilter()
+{
+    if (!m_filterPanel)
+        return;
+    QWidget *sheet = m_pageControl1->currentWidget();
+    const TResultPage *shown = sheet ? page(sheet->property("tag").toInt()) : nullptr;
+    const TResultListModel *model = shown ? shown->resultModel() : nullptr;
+    const std::string filter = model && model->lineCount() > 0
+                                   ? vx::readDescriptionMarks(model->line(0)).filter
+                                   : std::string();
+    m_filterPanel->setText(
+        QString::fromStdString(fillForm(textBytes("lngSts02"), {std::string_view(filter)})));
+    m_filterPanel->setToolTip(m_filterPanel->text());
+    m_filterPanel->setVisible(!filter.empty());
+}
+
+void TVXMainForm::watchHistoryFolder()
+{
+    if (m_historyWatcher)
+        return;
+    m_historySyncTimer = new QTimer(this);
+    m_historySyncTimer->setSingleShot(true);
+    // A save is a name claimed, then a file renamed over it: one look once it has settled.
+    m_historySyncTimer->setInterval(kHistorySyncDelayMs);
+    connect(m_historySyncTimer, &QTimer::timeout, this, &TVXMainForm::syncHistoryList);
+    m_historyWatcher = new QFileSystemWatcher(this);
+    m_historyWatcher->addPath(QString::fromStdString(m_dir.historyDir()));
+    connect(m_historyWatcher, &QFileSystemWatcher::directoryChanged, m_historySyncTimer,
+            qOverload<>(&QTimer::start));
+    // Results saved while no window was open (a "Q" run, the console) show up as well.
+    m_historySyncTimer->start();
+}
+
+void TVXMainForm::syncHistoryList()
+{
+    if (m_historyReading || m_destroyed)
+        return;
+    if (m_historySync) {
+        m_historySyncAgain = true;
+        return;
+    }
+    std::unordered_set<std::string> known(m_history.fileNames().begin(),
+                                          m_history.fileNames().end());
+    const int run = ++m_historySyncRun;
+    m_historySync = std::make_unique<TReadThread>(
+        m_dir,
+        [this](TReadThread::Items items) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, items = std::move(items)]() mutable { addFoundResults(std::move(items)); },
+                Qt::QueuedConnection);
+        },
+        [this, run] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, run] {
+                    // A look that a refresh ended has been replaced meanwhile.
+                    if (run != m_historySyncRun || !m_historySync)
+                        return;
+                    m_historySync->WaitFor();
+                    m_historySync.reset();
+                    if (std::exchange(m_historySyncAgain, false))
+                        syncHistoryList();
+                },
+                Qt::QueuedConnection);
+        },
+        std::move(known));
+}
+
+void TVXMainForm::addFoundResults(TReadThread::Items items)
+{
+    if (m_historyReading)
+        return;
+    // This window's own result may have been added since the reader looked.
+    const std::unordered_set<std::string_view> known(m_history.fileNames().begin(),
+                                                     m_history.fileNames().end());
+    std::erase_if(items, [&known](const auto &item) { return known.contains(item.second); });
+    if (items.empty())
+        return;
+    const std::vector<int> placed = m_history.insertNewer(items);
+    if (placed.size() > kHistoryBoxInsertLimit) {
+        fillHistoryBox();
+        return;
+    }
+    const QSignalBlocker block(m_cbxHistory);
+    for (size_t k = 0; k < placed.size(); ++k)
+        m_cbxHistory->insertItem(placed[k], QString::fromStdString(items[k].first));
+    m_cbxHistory->setCurrentIndex(m_history.currentIndex());
 }
 
 void TVXMainForm::cbxHistoryClick(int index)
@@ -174,6 +317,10 @@ bool TVXMainForm::eventFilter(QObject *watched, QEvent *event)
         }
         return true;
     }
+    // Keys in the closed box move through the entries without opening one; a pick from the
+    // open list always opens, whatever keys came before.
+    if (watched == m_cbxHistory->view() && event->type() == QEvent::Show)
+        m_historyKeyboard = false;
     // cbxHistoryKeyDown: any key marks keyboard use; Enter opens the current entry.
     if (watched == m_cbxHistory && event->type() == QEvent::KeyPress) {
         m_historyKeyboard = true;
@@ -271,15 +418,17 @@ void TVXMainForm::OpenHistoryFile(const std::string &fileName, const QString &ca
         return;
     }
     shown->appendResultLines(*lines);
-    // A result file does not keep the search's options: its words are marked in any case.
+    // The description line names the options the words were searched with.
     if (!lines->empty()) {
         const std::string &description = lines->front();
-        shown->setSearchWords(searchTextOfDescription(description), false, false,
-                              description.ends_with(kRegexMark));
+        const vx::DescriptionMarks marks = vx::readDescriptionMarks(description);
+        shown->setSearchWords(searchTextOfDescription(description), marks.caseSensitive, marks.word,
+                              marks.regex);
     }
     shown->resultList()->setTopIndex(0);
     UpdateListScrollbar();
     shown->listScrollbar()->setValue(0);
+    showPageFilter();
     setPageAreaEnabled(true);
     setStatusPanelText(0, QLatin1Char(' ') + Text("lngSts00"));
     m_historyKeyboard = false;

@@ -108,8 +108,14 @@ bool TVXMainForm::hasPage(int number) const
 
 void TVXMainForm::appendResultLines(int number, const std::vector<std::string> &lines)
 {
-    if (TResultPage *p = page(number))
-        p->appendResultLines(lines);
+    TResultPage *p = page(number);
+    if (!p)
+        return;
+    const bool first = p->resultModel()->lineCount() == 0;
+    p->appendResultLines(lines);
+    // The description line names the filter the page was searched with.
+    if (first && p == m_current)
+        showPageFilter();
 }
 
 void TVXMainForm::appendFileViewLines(int number, const std::vector<std::string> &lines)

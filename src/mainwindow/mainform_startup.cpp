@@ -9,7 +9,9 @@
 #include <QCloseEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 
 QString TVXMainForm::programCaption()
 {
@@ -31,6 +33,7 @@ void TVXMainForm::FormCreate(const QStringList &arguments)
     request.kind = SearchKind::Contents;
     ApplyToolTips(m_settings.ToolTip);
     applyMultiLine(m_settings.MultiLine);
+    setupFilterPanel();
 
     m_dir.createDataDirs();
     setWindowTitle(programCaption());
@@ -83,6 +86,7 @@ void TVXMainForm::historyStartStep()
         LoadHistoryList();
     }
     m_historyLoaded = true;
+    watchHistoryFolder();
 }
 
 void TVXMainForm::changeEvent(QEvent *event)
@@ -106,10 +110,37 @@ void TVXMainForm::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
+namespace {
+
+// Whether the list file lacks a result this list holds.
+bool listFileLacks(const std::string &path, const std::vector<std::string> &names)
+{
+    std::unordered_set<std::string> saved;
+    if (const auto bytes = vx::readWholeFile(path)) {
+        for (const auto &item : vx::parseHistoryList(*bytes))
+            saved.insert(item.second);
+    }
+    return std::any_of(names.begin(), names.end(), [&saved](const std::string &name) {
+        return !name.empty() && !saved.contains(name);
+    });
+}
+
+} // namespace
+
 bool TVXMainForm::FormCloseQuery()
 {
-    if (isCommandLineState(m_runState))
+    if (isCommandLineState(m_runState)) {
+        // A session started on a folder asks nothing and keeps its settings as they were,
+        // but its results join the history list like any other session's.
+        if (m_runState == RunState::vxAutoStart && m_historyLoaded
+            && listFileLacks(m_dir.historyListFile(), m_history.fileNames())) {
+            if (const IoResult saved = SaveHistoryList(); !saved) {
+                m_writeFailed = true;
+                std::fprintf(stderr, "vexlorin: %s\n", saved.message.c_str());
+            }
+        }
         return true;
+    }
     QString busy;
     if (isSearching())
         busy = Text("lngMsg11");

@@ -6,6 +6,7 @@
 #include "common/requestcheck.h"
 #include "common/searchtexts.h"
 #include "engine/scannerfactory.h"
+#include "history/requestidentity.h"
 #include "history/resultfilename.h"
 #include "mainwindow/searchrun.h"
 #include "mainwindow/searchwindow.h"
@@ -65,6 +66,9 @@ void SearchController::StartSearch()
 
     if (isCommandLineState(m_window.runState()))
         m_request.option.DisplayInfoLevel = 1;
+    // Every path of the result is then absolute, and opens from the history wherever the
+    // window was started.
+    m_request.option.SearchPath = absoluteSearchPath(m_request.option.SearchPath);
     Settings &settings = m_window.settings();
     settings.AddRecentEntry(option.SearchText, "S");
     settings.AddRecentEntry(option.SearchPath, "D");
@@ -77,8 +81,9 @@ void SearchController::StartSearch()
         m_window.setStatusPanelText(3, QStringLiteral("Buffers: 0"));
     }
     m_window.SetCommandsEnabled(false);
-    const std::string description
-        = descriptionLine(option, m_request.kind, m_request.flags.Regex != 0);
+    SearchRequest request = m_request;
+    request.encoding = m_window.settings().encodingMode();
+    const std::string description = vx::requestDescription(request);
     m_window.setSearchCaption(QStringLiteral("VX: ") + qs(description));
 
     if (settings.SearchHistory) {
@@ -97,8 +102,6 @@ void SearchController::StartSearch()
     if (!isCommandLineState(m_window.runState()))
         m_window.setRunState(RunState::vxSearchDir);
 
-    SearchRequest request = m_request;
-    request.encoding = m_window.settings().encodingMode();
     const std::string projectDir = m_window.programDir().projectDir();
     m_startTick = nowMs();
     m_searchRun.reset(new SearchRun(

@@ -123,11 +123,11 @@ TEST(Cli, PrintsTheResultLinesAndExitsWithWhatItFound)
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(run.out.size(), 12u);
     const Lines head(run.out.begin(), run.out.end() - 1);
-    EXPECT_EQ(head,
-              (Lines{"key in " + tree.root() + "*.c;*.h", tree.path("a.c"), "   (1): int key;",
-                     "Found \"key \"  1  times.", std::string(40, '-'), tree.path("sub/b.h"),
-                     "   (3): key key", "   (3): key key", "Found \"key \"  2  times.",
-                     std::string(40, '-'), "搜尋完成，共找到 \"key\"  3  次。"}));
+    EXPECT_EQ(head, (Lines{"key in " + tree.root() + "*.c;*.h  [case] [subdirs] [encoding: bytes]",
+                           tree.path("a.c"), "   (1): int key;", "Found \"key \"  1  times.",
+                           std::string(40, '-'), tree.path("sub/b.h"), "   (3): key key",
+                           "   (3): key key", "Found \"key \"  2  times.", std::string(40, '-'),
+                           "搜尋完成，共找到 \"key\"  3  次。"}));
     EXPECT_TRUE(std::regex_match(run.out.back(), std::regex("本次搜尋花費 [0-9.]+ 秒。")))
         << run.out.back();
     EXPECT_EQ(run.err, "");
@@ -144,7 +144,7 @@ TEST(Cli, EncodingAutoFindsTheWordInEveryEncoding)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     const Lines expected = {
-        "中文 in " + tree.root() + "*.*",
+        "中文 in " + tree.root() + "*.*  [case] [subdirs]",
         tree.path("big5.txt"),
         "   (1): needle 這是一個中文檔案",
         "   (2): 包含中文字，繁體中文測試。",
@@ -280,7 +280,8 @@ TEST(Cli, RegularExpressionsGiveTheResultLinesOfTheirMatches)
         EXPECT_EQ(run.status, c.expected.empty() ? 1 : 0);
     }
     const CliRun run = runCliLines({"-E", "-r", "return", tree.root()});
-    EXPECT_EQ(run.out[0], "return in " + tree.root() + "*.*  [regex]");
+    EXPECT_EQ(run.out[0],
+              "return in " + tree.root() + "*.*  [case] [subdirs] [encoding: bytes] [regex]");
     const CliRun names = runCliLines({"-E", "-r", "--names", "^[ab]\\.", tree.root()});
     EXPECT_EQ(Lines(names.out.begin() + 1, names.out.end() - 2),
               (Lines{tree.path("a.c"), tree.path("sub/b.h")}));

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <future>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +40,25 @@ Lines withoutTime(Lines lines)
 {
     if (!lines.empty())
         lines.pop_back();
+    return lines;
+}
+
+// A project search's lines as the walk of the same directory gives them: the same but for the
+// project its description names.
+Lines asWalk(Lines lines)
+{
+    // The first mark follows two blanks, any other one.
+    const std::string mark = "[project: demo]";
+    const size_t at = lines.empty() ? std::string::npos : lines[0].find(mark);
+    EXPECT_NE(at, std::string::npos) << (lines.empty() ? "" : lines[0]);
+    if (at == std::string::npos)
+        return lines;
+    if (lines[0].compare(at - 2, 2, "  ") == 0 && at + mark.size() == lines[0].size())
+        lines[0].erase(at - 2);
+    else if (lines[0].compare(at - 2, 2, "  ") == 0)
+        lines[0].erase(at, mark.size() + 1);
+    else
+        lines[0].erase(at - 1, mark.size() + 1);
     return lines;
 }
 
@@ -78,13 +98,13 @@ TEST_F(CliProjectTest, ProjectSearchGivesTheBlocksOfADirectorySearch)
         const CliResult prj = run(prjArgs);
         EXPECT_EQ(prj.status, dir.status) << prj.err;
         EXPECT_GT(linesOf(dir.out).size(), 3u);
-        EXPECT_EQ(withoutTime(linesOf(prj.out)), withoutTime(linesOf(dir.out)))
+        EXPECT_EQ(asWalk(withoutTime(linesOf(prj.out))), withoutTime(linesOf(dir.out)))
             << testing::PrintToString(options);
     }
     // The list file name works as well; so does a directory below the root.
-    EXPECT_EQ(
-        withoutTime(linesOf(run({"-r", "--project", "demo.vxi", "key", src + "/lib", "*.c"}).out)),
-        withoutTime(linesOf(run({"-r", "key", src + "/lib", "*.c"}).out)));
+    EXPECT_EQ(asWalk(withoutTime(
+                  linesOf(run({"-r", "--project", "demo.vxi", "key", src + "/lib", "*.c"}).out))),
+              withoutTime(linesOf(run({"-r", "key", src + "/lib", "*.c"}).out)));
 }
 
 TEST_F(CliProjectTest, ProjectErrors)
@@ -142,6 +162,60 @@ TEST_F(CliProjectTest, SaveWritesTheResultLinesWithCrLf)
     EXPECT_FALSE(vx::fileExists(m_home.path("history/" + date + "_key_again02.vx")));
 }
 
+// A relative directory is searched as the absolute one it names, so the saved result opens
+// wherever it is opened from.
+TEST_F(CliProjectTest, SaveOfARelativeDirectoryStoresAbsolutePaths)
+{
+    const std::string src = m_tree.path("Src");
+    const std::string cwd = std::filesystem::current_path().string();
+    std::filesystem::current_path(src);
+    const CliResult saved = run({"--save", "-r", "key", ".", "*.c"});
+    std::filesystem::current_path(cwd);
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    const std::string name
+        = m_home.path("history/" + vx::resultFileDate(std::time(nullptr)) + "_key00.vx");
+    const Lines lines = linesOf(readFileBytes(name));
+    ASSERT_GT(lines.size(), 3u);
+    EXPECT_TRUE(lines[0].starts_with("key in " + src + "/*.c")) << lines[0];
+    EXPECT_TRUE(lines[1].starts_with(src + "/") && lines[1].ends_with(".c\r")) << lines[1];
+    EXPECT_EQ(lines[1].find("/./"), std::string::npos) << lines[1];
+    EXPECT_EQ(linesOf(saved.out)[1] + "\r", lines[1]);
+}
+
+// The summary and time lines in the language of the home's Language setting, as a window on
+// that home writes them; English without a settings file.
+TEST_F(CliProjectTest, SummaryLinesInTheLanguageOfTheHome)
+{
+    const std::string src = m_tree.path("Src");
+    std::filesystem::create_directories(m_home.path("language"));
+    for (const char *file : {"English.lng", "TraditionalChinese.lng"})
+        ASSERT_TRUE(
+            vx::writeFileReplacing(m_home.path(std::string("language/") + file),
+                                   readFileBytes(std::string(VX_LANGUAGE_SOURCE_DIR) + file)));
+    struct Case
+    {
+        const char *settings; // nullptr: no settings file
+        const char *found, *time;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, "Search complete: \"key\" found", "This search took "},
+        {"[Setup]\r\nLanguage=English.lng\r\n", "Search complete: \"key\" found",
+         "This search took "},
+        {"[Setup]\r\nLanguage=TraditionalChinese.lng\r\n", "搜尋完成，共找到 \"key\"",
+         "本次搜尋花費 "},
+    };
+    for (const Case &c : cases) {
+        ::unlink(m_home.path("Vexseek.ini").c_str());
+        if (c.settings) {
+            ASSERT_TRUE(vx::writeFileReplacing(m_home.path("Vexseek.ini"), c.settings));
+        }
+        const Lines lines = linesOf(run({"-r", "key", src, "*.c"}).out);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_TRUE(lines[lines.size() - 2].starts_with(c.found)) << lines[lines.size() - 2];
+        EXPECT_TRUE(lines.back().starts_with(c.time)) << lines.back();
+    }
+}
+
 TEST_F(CliProjectTest, IndexedProjectGivesTheSameResultAndUpdatesChangedFiles)
 {
     const std::string src = m_tree.path("Src");
@@ -158,7 +232,7 @@ TEST_F(CliProjectTest, IndexedProjectGivesTheSameResultAndUpdatesChangedFiles)
                 const CliResult prj = run(prjArgs);
                 EXPECT_EQ(prj.status, dir.status) << when << " " << text;
                 EXPECT_EQ(prj.err, "") << when << " " << text;
-                EXPECT_EQ(withoutTime(linesOf(prj.out)), withoutTime(linesOf(dir.out)))
+                EXPECT_EQ(asWalk(withoutTime(linesOf(prj.out))), withoutTime(linesOf(dir.out)))
                     << when << " " << text << " " << testing::PrintToString(options);
             }
         }
@@ -182,7 +256,7 @@ TEST_F(CliProjectTest, IndexedProjectGivesTheSameResultAndUpdatesChangedFiles)
     bytes.resize(bytes.size() - 1);
     ASSERT_TRUE(vx::writeFileReplacing(indexFile, bytes));
     const CliResult damaged = run({"-r", "-p", "demo", "key", src, "*.c;*.h;*.txt"});
-    EXPECT_EQ(withoutTime(linesOf(damaged.out)),
+    EXPECT_EQ(asWalk(withoutTime(linesOf(damaged.out))),
               withoutTime(linesOf(run({"-r", "key", src, "*.c;*.h;*.txt"}).out)));
     EXPECT_EQ(damaged.err, "vexlorin-cli: the content index " + indexFile
                                + " is truncated; every listed file is searched\n");

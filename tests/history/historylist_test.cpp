@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <unistd.h>
+
 using namespace vx;
 
 namespace {
@@ -27,14 +31,15 @@ TEST(HistoryList, Order)
         // Newest date first, whatever the adding order.
         {{"20040305 a", "20040307 a", "20040306 a"}, {"20040307 a", "20040306 a", "20040305 a"}},
         {{"20040307 a", "20040305 a", "20040306 a"}, {"20040307 a", "20040306 a", "20040305 a"}},
-        // Letter case only: the later one goes right after the earlier.
-        {{"20040305 abc", "20040305 ABC"}, {"20040305 abc", "20040305 ABC"}},
-        {{"20040305 ABC", "20040305 abc"}, {"20040305 ABC", "20040305 abc"}},
-        // Equal entries keep their adding order.
-        {{"20040305 x", "20040305 y", "20040305 x"}, {"20040305 y", "20040305 x", "20040305 x"}},
+        // Within a date the newer entry comes first, whatever its text.
+        {{"20040305 abc", "20040305 ABC"}, {"20040305 ABC", "20040305 abc"}},
+        {{"20040305 a", "20040305 z", "20040305 m"}, {"20040305 m", "20040305 z", "20040305 a"}},
+        {{"20040305 x", "20040305 y", "20040305 x"}, {"20040305 x", "20040305 y", "20040305 x"}},
         // Read back from a file ("_") and added after a search (" ").
         {{"20040305 abc", "20040305_abc", "20040306 abc"},
          {"20040306 abc", "20040305_abc", "20040305 abc"}},
+        // Entries that do not begin with a date order by their first characters all the same.
+        {{"20040305 a", "no date", "2004 short"}, {"no date", "20040305 a", "2004 short"}},
     };
     for (const auto &[adds, expected] : cases)
         EXPECT_EQ(listOf(adds).entries(), expected) << testing::PrintToString(adds);
@@ -113,6 +118,80 @@ TEST(HistoryList, LoadLines)
     EXPECT_EQ(list.entries(),
               (std::vector<std::string>{"no comma line", "20040303 text", "20040301 a, b"}));
     EXPECT_EQ(list.fileNames(), (std::vector<std::string>{"", "x,y.vx", "old.vx"}));
+}
+
+// A list file as an older version saved it (in text order within a day) keeps its order:
+// only the dates are sorted.
+TEST(HistoryList, LoadKeepsTheFileOrderWithinADate)
+{
+    TempTree tree(TempTree::Entries{{"HistoryList.txt", "c.vx,20040301 c\r\n"
+                                                        "a.vx,20040301 a\r\n"
+                                                        "n.vx,20040302 n\r\n"
+                                                        "b.vx,20040301 b\r\n"}});
+    HistoryList list;
+    list.LoadHistoryList(tree.path("HistoryList.txt"));
+    EXPECT_EQ(list.fileNames(), (std::vector<std::string>{"n.vx", "c.vx", "a.vx", "b.vx"}));
+}
+
+TEST(HistoryList, InsertNewerKeepsTheCurrentEntry)
+{
+    HistoryList list;
+    for (const char *e : {"20040301 a", "20040303 c", "20040305 e"})
+        list.AddHistoryItem(e, std::string(e).substr(9) + ".vx");
+    list.setCurrentIndex(1); // c
+    const std::vector<int> placed = list.insertNewer({{"20040306 f", "f.vx"},
+                                                      {"20040303 d", "d.vx"},
+                                                      {"20040303 b", "b.vx"},
+                                                      {"1999 z", "z.vx"}});
+    EXPECT_EQ(list.fileNames(),
+              (std::vector<std::string>{"f.vx", "e.vx", "d.vx", "b.vx", "c.vx", "a.vx", "z.vx"}));
+    EXPECT_EQ(placed, (std::vector<int>{0, 2, 3, 6}));
+    EXPECT_EQ(list.currentIndex(), 4);
+}
+
+// Two windows on one home: each saves its list at quit, in turn; neither drops what the other
+// added, and what one deleted stays deleted.
+TEST(HistoryList, TwoOwnersSavingInTurnKeepEachOthersEntries)
+{
+    TempTree tree(TempTree::Entries{{"HistoryList.txt", "old.vx,20040301 old\r\n"
+                                                        "gone.vx,20040301 gone\r\n"}});
+    const std::string path = tree.path("HistoryList.txt");
+    HistoryList first, second;
+    first.LoadHistoryList(path);
+    second.LoadHistoryList(path);
+    for (int round = 0; round < 4; ++round) {
+        const std::string n = std::to_string(round);
+        first.AddHistoryItem("2004031" + n + " first" + n, "first" + n + ".vx");
+        second.AddHistoryItem("2004031" + n + " second" + n, "second" + n + ".vx");
+        if (round == 1)
+            first.removeAt(first.indexOfFile("gone.vx"));
+        ASSERT_TRUE(first.SaveHistoryList(path).ok());
+        ASSERT_TRUE(second.SaveHistoryList(path).ok());
+    }
+    HistoryList back;
+    back.LoadHistoryList(path);
+    std::vector<std::string> names = back.fileNames();
+    // Newest date first; the order within a date depends on who saved last.
+    for (size_t i = 0; i + 2 < names.size(); i += 2)
+        std::sort(names.begin() + long(i), names.begin() + long(i) + 2);
+    EXPECT_EQ(names, (std::vector<std::string>{"first3.vx", "second3.vx", "first2.vx", "second2.vx",
+                                               "first1.vx", "second1.vx", "first0.vx", "second0.vx",
+                                               "old.vx"}));
+    EXPECT_EQ(second.fileNames(), back.fileNames());
+    // What a list took out since it read the file goes, even when another saved it meanwhile.
+    second.removeAt(second.indexOfFile("first0.vx"));
+    ASSERT_TRUE(second.SaveHistoryList(path).ok());
+    ASSERT_TRUE(first.SaveHistoryList(path).ok());
+    back.clear();
+    back.LoadHistoryList(path);
+    EXPECT_EQ(back.size(), 8);
+    EXPECT_EQ(back.indexOfFile("first0.vx"), -1);
+    // A list file that went missing: the list is written as it is.
+    ::unlink(path.c_str());
+    ASSERT_TRUE(first.SaveHistoryList(path).ok());
+    back.clear();
+    back.LoadHistoryList(path);
+    EXPECT_EQ(back.size(), first.size());
 }
 
 TEST(HistoryList, FindSameHistoryMatchesBothForms)

@@ -14,7 +14,10 @@
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
 
 #include <unistd.h>
@@ -119,8 +122,9 @@ TEST(ResultFile, SplitLines)
         {"a\rb\nc", {"a", "b", "c"}},
         {"a\r\n\r\nb", {"a", "", "b"}},
         {"a\n\rb", {"a", "", "b"}},
-        {"a\r\nb\0c\r\nd", {"a", "b"}},
-        {std::string("\0a", 2), {}},
+        {std::string("a\r\nb\0c\r\nd", 9), {"a", std::string("b\0c", 3), "d"}},
+        {std::string("\0a", 2), {std::string("\0a", 2)}},
+        {std::string("x\r\n\0\r\n", 6), {"x", std::string(1, '\0')}},
     };
     for (const auto &[bytes, lines] : cases)
         EXPECT_EQ(splitResultLines(bytes), lines) << testing::PrintToString(bytes);
@@ -156,28 +160,45 @@ TEST(ResultFile, ReaderHandsOverEveryEntry)
     TempTree tree({{"history/20040305_b00.vx", "b in /x/*.c\r\n"},
                    {"history/20040306_a00.VX", "a in /x/*.c\r\n"},
                    {"history/20040307_a.b00.vx", "a.b in /x/*.c\r\n"},
+                   {"history/20040305_a00.vx", "a in /x/*.c\r\n"},
+                   {"history/20040305_c00.vx", "c in /x/*.c\r\n"},
                    {"history/x.vx", "short\r\n"},
                    {"history/20040305_lf00.vx", "lf\n"},
                    {"history/.20040305_tmp00.vx", "hidden\r\n"},
                    {"history/20040305_c00.vxi", "other\r\n"},
                    {"history/sub.vx/", ""}});
-    std::vector<std::pair<std::string, std::string>> got;
-    std::promise<void> done;
-    {
-        TReadThread reader(
-            ProgramDir(tree.root()),
-            [&](const std::string &entry, const std::string &name) {
-                got.emplace_back(entry, name);
-            },
-            [&] { done.set_value(); });
-        done.get_future().wait();
-    }
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"20040305_b in /x/*.c", "20040305_b00.vx"},
-        {"20040306_a in /x/*.c", "20040306_a00.VX"},
-        {"20040307_a.b in /x/*.c", "20040307_a.b00.vx"},
+    // Within a date, the file written last comes first.
+    const auto setTime = [&](const char *name, time_t t) {
+        const timespec times[2] = {{t, 0}, {t, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, tree.path(name).c_str(), times, 0), 0);
     };
-    EXPECT_EQ(got, expected);
+    setTime("history/20040305_a00.vx", 1000);
+    setTime("history/20040305_c00.vx", 2000);
+    setTime("history/20040305_b00.vx", 3000);
+    using Items = TReadThread::Items;
+    const Items all = {
+        {"20040307_a.b in /x/*.c", "20040307_a.b00.vx"},
+        {"20040306_a in /x/*.c", "20040306_a00.VX"},
+        {"20040305_b in /x/*.c", "20040305_b00.vx"},
+        {"20040305_c in /x/*.c", "20040305_c00.vx"},
+        {"20040305_a in /x/*.c", "20040305_a00.vx"},
+    };
+    const auto run = [&](std::unordered_set<std::string> known) {
+        std::vector<Items> got;
+        std::promise<void> done;
+        TReadThread reader(
+            ProgramDir(tree.root()), [&](Items items) { got.push_back(std::move(items)); },
+            [&] { done.set_value(); }, std::move(known));
+        done.get_future().wait();
+        return got;
+    };
+    EXPECT_EQ(run({}), std::vector<Items>{all});
+    // Only what the list does not know yet, for results saved by other programs.
+    EXPECT_EQ(run({"20040307_a.b00.vx", "20040305_b00.vx", "20040305_a00.vx"}),
+              (std::vector<Items>{{all[1], all[3]}}));
+    EXPECT_EQ(run({"20040307_a.b00.vx", "20040306_a00.VX", "20040305_b00.vx", "20040305_c00.vx",
+                   "20040305_a00.vx"}),
+              std::vector<Items>{});
 }
 
 TEST(ResultFile, WriterSavesLinesWithCrLf)

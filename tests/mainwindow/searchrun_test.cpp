@@ -95,8 +95,11 @@ const QByteArray kTexts = "[MainForm]\r\nlngMsg00=Earlier result?\r\nlngMsg05=No
 
 void writeSettings(const TestHome &home, const QByteArray &setup = {})
 {
-    home.write(QStringLiteral("Vexseek.ini"),
-               "[Setup]\r\nBeepAfterEnd=0\r\nSaveHistory=1\r\nLanguage=Test.lng\r\n" + setup);
+    // The console's encoding, so that both describe the same request.
+    home.write(
+        QStringLiteral("Vexseek.ini"),
+        "[Setup]\r\nBeepAfterEnd=0\r\nSaveHistory=1\r\nLanguage=Test.lng\r\nEncoding=bytes\r\n"
+            + setup);
     home.write(QStringLiteral("language/Test.lng"), kTexts);
 }
 
@@ -242,7 +245,7 @@ void SearchRunTest::searchFromTheDialog()
     SearchRequest r = request(tree.root(), "needle");
     r.flags.SubDir = 0;
     QCOMPARE(withoutTime(pageLines(*window)), withoutTime(cliLines(r)));
-    const std::string description = "needle in " + tree.root() + "*.txt";
+    const std::string description = "needle in " + tree.root() + "*.txt  [encoding: bytes]";
     QCOMPARE(window->windowTitle(), QString::fromStdString("VX: " + description));
     QCOMPARE(window->applicationTitle(), QStringLiteral("VX: needle"));
     QCOMPARE(window->settings().Search.at(0), std::string("needle"));
@@ -269,8 +272,12 @@ void SearchRunTest::projectSearchGivesTheSameBlocks()
     window->StartSearch();
     QVERIFY(waitForEnd(*window));
     const std::string project = r.option.ProjectName;
+    // The same lines as the walk's, but for the project the description names.
+    Lines shown = pageLines(*window);
+    QVERIFY(shown.at(0).ends_with(" [project: demo]"));
+    shown[0].resize(shown[0].size() - std::string(" [project: demo]").size());
     r.option.ProjectName.clear();
-    QCOMPARE(withoutTime(pageLines(*window)), withoutTime(cliLines(r)));
+    QCOMPARE(withoutTime(shown), withoutTime(cliLines(r)));
 
     // With a damaged content index: the same blocks, and the file view says why it went unused.
     ProjectSetup indexed = setup;
@@ -288,7 +295,10 @@ void SearchRunTest::projectSearchGivesTheSameBlocks()
     window->StartSearch();
     QVERIFY(waitForEnd(*window));
     r.option.ProjectName.clear();
-    QCOMPARE(withoutTime(pageLines(*window)), withoutTime(cliLines(r)));
+    shown = pageLines(*window);
+    QVERIFY(shown.at(0).ends_with(" [project: demo]"));
+    shown[0].resize(shown[0].size() - std::string(" [project: demo]").size());
+    QCOMPARE(withoutTime(shown), withoutTime(cliLines(r)));
     QVERIFY(window->currentPage()->fileView()->toPlainText().contains(
         QString::fromStdString("the content index " + indexFile + " is damaged")));
 }
@@ -604,6 +614,7 @@ void SearchRunTest::startAndQuitMode()
     QCOMPARE(files.size(), 1);
     SearchRequest r = request(tree.root(), "needle");
     r.flags.SubDir = 0;
+    r.encoding.setting = "auto"; // a fresh window's
     QCOMPARE(withoutTime(shown), withoutTime(cliLines(r)));
     QCOMPARE(vx::readResultFile(home.path("history/" + files[0]).toStdString()).value(), shown);
     QVERIFY(!home.exists(QStringLiteral("Vexseek.ini")));
