@@ -263,7 +263,8 @@ constexpr LanguageKey kHelpPage[] = {
     {"hlp22", "Ctrl+P               projects: stored file lists of a directory"},
     {"hlp23", "F1                   this page"},
     {"hlp24", "Ctrl+Q               quit"},
-    {"hlp25", "The menu bar holds every command with its key (F10 opens it)."},
+    {"hlp25",
+     "The menu bar holds every command with its key; Alt and a menu's underlined letter open it."},
     {"btn0", "OK"},
 };
 
