@@ -832,23 +832,41 @@ void MainFormPagesTest::windowWithPagesGoesCleanly_data()
 {
     QTest::addColumn<int>("pages");
     QTest::addColumn<int>("current");
-    QTest::newRow("one") << 1 << 0;
-    QTest::newRow("three, the last current") << 3 << 2;
-    QTest::newRow("five, the first current") << 5 << 0;
+    QTest::addColumn<bool>("closeAllFirst");
+    QTest::newRow("one") << 1 << 0 << false;
+    QTest::newRow("three, the last current") << 3 << 2 << false;
+    QTest::newRow("five, the first current") << 5 << 0 << false;
+    QTest::newRow("ten, one in the middle current") << 10 << 4 << false;
+    QTest::newRow("five, close all, then quit") << 5 << 2 << true;
 }
 
 // Each page's tab goes with the window; the tab control then reports other current pages,
-// which once read the window's half-destroyed page list (the address sanitizer build shows it).
+// which once read the window's half-destroyed page list. The pages hold lines and a shown
+// file, and the window goes by its keys as a person quits: the sanitizer builds check at exit
+// that nothing of them is left.
 void MainFormPagesTest::windowWithPagesGoesCleanly()
 {
     QFETCH(int, pages);
     QFETCH(int, current);
+    QFETCH(bool, closeAllFirst);
     TestHome home;
+    QTemporaryDir tree;
     auto window = startWindow();
     for (int i = 0; i < pages; ++i)
-        window->BuildNewResultPage(QStringLiteral("p%1").arg(i));
+        buildBlockPage(*window, tree);
     window->findChild<QTabWidget *>("PageControl1")->setCurrentIndex(current);
-    window->close();
+    window->currentPage()->resultList()->setSelectedIndex(2);
+    window->ShowFileText(tree.filePath("a.txt").toStdString());
+    QApplication::setActiveWindow(window.get());
+    if (closeAllFirst) {
+        BoxAnswerer answerer({true, false}); // close them all; do not quit yet
+        QTest::keyClick(window.get(), Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(window->pageCount(), 0);
+        QApplication::setActiveWindow(window.get());
+    }
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(window->finish(), 0);
     window.reset();
 }
 
