@@ -17,6 +17,12 @@ function(vx_qttest name)
     add_test(NAME ${name} COMMAND ${name})
     # A window writes its settings and its desktop entry at exit: keep them out of real homes.
     set(home ${CMAKE_BINARY_DIR}/test-home/${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+    set(environment
         "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=120000;VEXLORIN_HOME=${home};XDG_DATA_HOME=${home}/xdg")
+    # Windows are closed with their pages at the end of many tests: in the address sanitizer
+    # build, what they leave behind fails the test at exit however ctest is started.
+    if(VEXLORIN_SANITIZE MATCHES "address")
+        list(APPEND environment "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1")
+    endif()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
 endfunction()

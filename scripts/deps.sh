@@ -9,8 +9,9 @@ set -euo pipefail
 build=(qt6-base-dev cmake g++ make ninja-build libgtest-dev libgmock-dev librsvg2-bin
     libre2-dev pkg-config nlohmann-json3-dev libicu-dev ccache)
 # The window: Qt's runtime comes with qt6-base-dev; fonts metric-compatible with Courier New
-# and one that renders Traditional Chinese; Xvfb for screenshots without a display.
-run=(qt6-base-dev fonts-liberation fonts-wqy-microhei)
+# and one that renders Traditional Chinese; Qt's own texts (file dialogs, standard buttons) in
+# the languages of the language files; Xvfb for screenshots without a display.
+run=(qt6-base-dev fonts-liberation fonts-wqy-microhei qt6-translations-l10n)
 bench=(ripgrep ugrep hyperfine time python3)
 format=(clang-format)
 # The Debian package: CPack's dependency lookup (dpkg-shlibdeps, file), and the checks of the

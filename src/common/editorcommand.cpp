@@ -1,5 +1,7 @@
 #include "common/editorcommand.h"
 
+#include <iterator>
+
 namespace vx {
 
 namespace {
@@ -9,33 +11,55 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// Replaces %f, %l and %% in one word; records which of %f and %l it held.
-std::string substitute(const std::string &word, const std::string &path, const std::string &line,
-                       bool &sawFile, bool &sawLine)
+// What one template word held and became.
+struct Filled
 {
-    std::string out;
+    std::string text;
+    bool sawFile = false;
+    bool sawLine = false;
+};
+
+// Replaces %f, %l and %% in one word. Without a line (line empty), %l goes together with the
+// separators the template put before it ("%f:%l" becomes the path alone).
+Filled substitute(const std::string &word, const std::string &path, const std::string &line)
+{
+    Filled out;
+    size_t literalStart = 0; // what follows the last substitution came from the template
+    bool afterDroppedLine = false;
     for (size_t i = 0; i < word.size(); ++i) {
+        if (afterDroppedLine && std::string_view(":+=#,").find(word[i]) != std::string_view::npos)
+            continue;
+        afterDroppedLine = false;
         if (word[i] == '%' && i + 1 < word.size()) {
             const char code = word[i + 1];
             if (code == 'f') {
-                out += path;
-                sawFile = true;
+                out.text += path;
+                literalStart = out.text.size();
+                out.sawFile = true;
                 ++i;
                 continue;
             }
             if (code == 'l') {
-                out += line;
-                sawLine = true;
+                if (line.empty()) {
+                    while (out.text.size() > literalStart
+                           && std::string_view(":+=#,").find(out.text.back())
+                                  != std::string_view::npos)
+                        out.text.pop_back();
+                }
+                out.text += line;
+                literalStart = out.text.size();
+                afterDroppedLine = line.empty();
+                out.sawLine = true;
                 ++i;
                 continue;
             }
             if (code == '%') {
-                out += '%';
+                out.text += '%';
                 ++i;
                 continue;
             }
         }
-        out += word[i];
+        out.text += word[i];
     }
     return out;
 }
@@ -115,18 +139,32 @@ std::optional<ProgramCall> editorCall(std::string_view commandTemplate, const st
     const std::optional<std::vector<std::string>> words = splitCommandWords(commandTemplate);
     if (!words || words->empty())
         return std::nullopt;
-    const std::string lineText = std::to_string(line);
+    const std::string lineText = line > 0 ? std::to_string(line) : std::string();
     bool sawFile = false;
-    bool sawLine = false;
-    ProgramCall call;
-    call.program = substitute(words->front(), path, lineText, sawFile, sawLine);
-    for (size_t i = 1; i < words->size(); ++i)
-        call.arguments.push_back(substitute((*words)[i], path, lineText, sawFile, sawLine));
-    if (!sawFile) {
-        call.arguments.push_back(path);
-        if (!sawLine)
-            call.arguments.push_back("/" + lineText);
+    std::vector<std::string> filled;
+    bool previousIsOption = false; // the last kept word is a bare option such as "-l"
+    for (size_t i = 0; i < words->size(); ++i) {
+        const std::string &word = (*words)[i];
+        Filled f = substitute(word, path, lineText);
+        sawFile = sawFile || f.sawFile;
+        if (i > 0 && lineText.empty() && f.sawLine && !f.sawFile) {
+            // Without a line, a word that only gave the line goes, and so does the option
+            // that announced it ("-l %l", "--line %l").
+            if (word == "%l" && previousIsOption)
+                filled.pop_back();
+            previousIsOption = false;
+            continue;
+        }
+        previousIsOption = i > 0 && !f.sawFile && !f.sawLine && word.starts_with('-')
+                           && word.find('=') == std::string::npos;
+        filled.push_back(std::move(f.text));
     }
+    ProgramCall call;
+    call.program = std::move(filled.front());
+    call.arguments.assign(std::make_move_iterator(filled.begin() + 1),
+                          std::make_move_iterator(filled.end()));
+    if (!sawFile)
+        call.arguments.push_back(path);
     return call;
 }
 

@@ -22,9 +22,10 @@ struct ProgramCall
 
 // The call for the Editor setting on one file and line. The template is split into words
 // first, then %f becomes the path and %l the line in every word (%% is a lone %), so a path
-// with blanks or quotes stays one argument. Without %f the path is appended, and when the
-// template names neither, "/" + line after it. Nothing for a template without words or with
-// an open quote.
+// with blanks or quotes stays one argument. Without %f the path is appended as the last
+// argument; a template without %l gets no line. A line of 0 or less means no line (a file-name
+// page): the words that only give it go ("+%l", "-l %l", "--line=%l") and "%f:%l" gives the
+// path alone. Nothing for a template without words or with an open quote.
 std::optional<ProgramCall> editorCall(std::string_view commandTemplate, const std::string &path,
                                       int line);
 

@@ -70,7 +70,7 @@ constexpr LanguageKey kMainForm[] = {
     {"lngSts02", "篩選：%1"},
     // The hints of the search and pause buttons.
     {"hint02", "多重檔案搜尋(Ctrl+S, F3)"},
-    {"hint03", "暫停(Ctrl+P)"},
+    {"hint03", "暫停或繼續(F4)"},
     // The caption of a notice counting down to its close, "%1" the seconds left.
     {"Mcap00", "%1 秒後, 自動關閉此對話框."},
     // The popup menu of the result list and the file view.
@@ -83,6 +83,26 @@ constexpr LanguageKey kMainForm[] = {
     {"mnuN10", "Save page as..."},
     {"lngMsg45", "The page could not be saved:"},
     {"lngMsg50", "The regular expression cannot be used:"},
+    // Ctrl+X's question, "%1" the number of pages.
+    {"lngMsg70", "Close all %1 pages?"},
+    // The caption of notices and questions.
+    {"Mcap01", "Popup Information."},
+    // The caption of the copy destination dialog.
+    {"Acap00", "Ask Directory"},
+    // The caption of the system information dialog.
+    {"Icap00", "Vexseek Info"},
+    // The menu bar's titles and its help item.
+    {"mbar00", "&Find"},
+    {"mbar01", "&Page"},
+    {"mbar02", "&Tools"},
+    {"mbar03", "&Help"},
+    {"mnuHelp", "Help"},
+    // The language of Qt's own texts (file dialogs, standard buttons), as Qt names its
+    // translations ("zh_TW"); empty: Qt's English.
+    {"QtLanguage", ""},
+    // The file types of "Save page as...".
+    {"mnuN10f0", "Text (*.txt)"},
+    {"mnuN10f1", "JSON lines (*.jsonl *.json)"},
 };
 
 constexpr LanguageKey kSearchDialog[] = {
@@ -114,15 +134,16 @@ constexpr LanguageKey kSearchDialog[] = {
     {"Slevel01", "1.顯示檔案數目"},
     {"Slevel02", "2.顯示全部訊息"},
     {"Schk06", "Regular Expression"},
+    {"Scap01", "Vexseek Menu"},
     {"lngMsg50", "The regular expression cannot be used:"},
 };
 
 constexpr LanguageKey kFilterDialog[] = {
     {"Fcap00", "File Filter"},
-    {"Fmsg00", "FilterEdit1.Text 為空白"},
-    {"Fgbox00", "檔案名稱( * ? ; are allowable )"},
-    {"Fgbox01", "修改日期 ( YYYY/MM/DD )"},
-    {"Fgbox02", "檔案大小( K.Bytes )"},
+    {"Fmsg00", "檔案名稱欄是空白的"},
+    {"Fgbox00", "檔案名稱(&F)( 可用 * ? ; )"},
+    {"Fgbox01", "修改日期(&D) ( YYYY/MM/DD )"},
+    {"Fgbox02", "檔案大小(&S)( KB )"},
     {"Fcbx00", "不使用 !!"},
     {"Fcbx01", "檔案名稱  不包含"},
     {"Fcbx02", "修改日期  大於"},
@@ -133,8 +154,8 @@ constexpr LanguageKey kFilterDialog[] = {
     {"Fcbx07", "檔案大小  等於"},
     {"Fcbx08", "檔案大小  小於"},
     {"Fcbx09", "檔案大小  介於"},
-    {"btn0", "確定"},
-    {"btn0-1", "取消"},
+    {"btn0", "確定(&O)"},
+    {"btn0-1", "取消(&N)"},
 };
 
 constexpr LanguageKey kSetupDialog[] = {
@@ -149,6 +170,12 @@ constexpr LanguageKey kSetupDialog[] = {
     {"Scbx04", "Delete History, on quit"},
     {"Scbx05", "Beep to notify user, after Search"},
     {"Scbx06", "Tool Tip"},
+    // The encoding group, its hints, the editor's browse button and the caption.
+    {"SGbox04", "Encoding"},
+    {"Stip00", "auto: each file's own encoding; bytes: the bytes as they are"},
+    {"Stip01", "Preferred legacy encoding; empty: by the language file"},
+    {"Sbtn06", "..."},
+    {"Scap00", "Vexseek Setup"},
 };
 
 // "Glabel01" is the generator's directory label.
@@ -187,6 +214,60 @@ constexpr LanguageKey kProjectViewer[] = {
     // The captions of the project viewer and of the project generator.
     {"Pcap00", "檢視專案"},
     {"Pcap01", "產生專案"},
+    // The generator's folder button and the hint its list shows before a run.
+    {"Abtn00", "Select Dir"},
+    {"Gmsg00", "(List generate files only)"},
+};
+
+// The about dialog: its caption, credit lines ("%1" the Qt version) and terms.
+constexpr LanguageKey kAboutDialog[] = {
+    {"Acap01", "Vexseek About"},
+    {"Acr00", "Written by the Vexlorin developers."},
+    {"Acr01", "Web site: the project's repository; reports are welcome there."},
+    {"Acr02", "Windows and dialogs: Qt %1 Widgets, by The Qt Company"},
+    {"Acr03", "  and the Qt Project contributors."},
+    {"Acr04", "Tests: GoogleTest and Qt Test. Build: CMake, Ninja and GCC."},
+    {"Acr05", "Speed measured against ripgrep, ugrep and GNU grep."},
+    {"Acr06", "Thanks to everyone who reports a problem or sends a fix."},
+    {"Atm00", "This program is provided as it is, without warranty of any kind."},
+    {"Atm01", "It reads the files it searches and changes none of them; it writes only"},
+    {"Atm02", "its settings, result and project files in its own folder, and copies a"},
+    {"Atm03", "file only when asked. Use it at your own risk: the authors are not liable"},
+    {"Atm04", "for any loss or damage arising from its use."},
+    {"Atm05", "Qt is used under the GNU Lesser General Public License, version 3."},
+};
+
+// The help page (F1, the search dialog's Help): the window's keys and commands.
+constexpr LanguageKey kHelpPage[] = {
+    {"hcap00", "Vexlorin Help"},
+    {"hlp00", "Vexlorin searches the contents, or the names, of many files at once."},
+    {"hlp01", ""},
+    {"hlp02", "Search"},
+    {"hlp03", "Ctrl+S, F3, Ctrl+F   open the search dialog; while a search runs, stop it"},
+    {"hlp04", "F4                   pause or resume the running search"},
+    {"hlp05", "Esc                  open the history list of earlier searches"},
+    {"hlp06", "F5, Ctrl+R           refresh the history list"},
+    {"hlp07", "In a dialog, Alt with the underlined letter reaches a field or button;"},
+    {"hlp08", "Tab moves on, Enter starts or confirms, Esc cancels."},
+    {"hlp09", ""},
+    {"hlp10", "Result pages"},
+    {"hlp11", "Up, Down, Page Up, Page Down, Home, End   pick a hit; the file view follows"},
+    {"hlp12", "Ctrl+O               open the file in the editor at the hit's line"},
+    {"hlp13", "Alt+O                show the file's folder in the file manager"},
+    {"hlp14", "Ctrl+C               copy the hit line, or the file view's selection"},
+    {"hlp15", "Alt+C                copy the file into a folder"},
+    {"hlp16", "Alt+X                close the page"},
+    {"hlp17", "Ctrl+X               close all pages (asks first when several are open)"},
+    {"hlp18", "Menu key, Shift+F10  the popup menu of the hit list or the file view"},
+    {"hlp19", ""},
+    {"hlp20", "Program"},
+    {"hlp21", "Alt+S                setup: editor, language, history, encoding"},
+    {"hlp22", "Ctrl+P               projects: stored file lists of a directory"},
+    {"hlp23", "F1                   this page"},
+    {"hlp24", "Ctrl+Q               quit"},
+    {"hlp25",
+     "The menu bar holds every command with its key; Alt and a menu's underlined letter open it."},
+    {"btn0", "OK"},
 };
 
 } // namespace
@@ -210,6 +291,14 @@ std::span<const LanguageKey> setupDialogKeys()
 std::span<const LanguageKey> projectViewerKeys()
 {
     return kProjectViewer;
+}
+std::span<const LanguageKey> aboutDialogKeys()
+{
+    return kAboutDialog;
+}
+std::span<const LanguageKey> helpPageKeys()
+{
+    return kHelpPage;
 }
 
 } // namespace vx

@@ -17,5 +17,7 @@ std::span<const LanguageKey> searchDialogKeys();
 std::span<const LanguageKey> filterDialogKeys();
 std::span<const LanguageKey> setupDialogKeys();
 std::span<const LanguageKey> projectViewerKeys();
+std::span<const LanguageKey> helpPageKeys();
+std::span<const LanguageKey> aboutDialogKeys();
 
 } // namespace vx

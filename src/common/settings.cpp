@@ -58,6 +58,17 @@ int32_t readSmallNumber(const IniFile &ini, const char *section, const char *key
     return 0;
 }
 
+// A whole number from min to max; anything else (missing, malformed, out of range) 0.
+int readNumber(const IniFile &ini, const char *section, const char *key, int min, int max)
+{
+    const std::string v = ini.readString(section, key, "");
+    int value = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
+    if (ec != std::errc() || end != v.data() + v.size() || value < min || value > max)
+        return 0;
+    return value;
+}
+
 const char *onOff(bool on)
 {
     return on ? "1" : "0";
@@ -139,6 +150,16 @@ Settings Settings::fromIni(const IniFile &ini, const ProgramDir &dir)
     s.OpenHistory = readOn(ini, kSetup, "OpenHistory", false);
     s.RefreshHistoryOnBegin = ini.readString(kSetup, "RefreshHistoryOnBegin", "0") == "1";
     s.FirstExecute = ini.readString(kSetup, "FirstExecute", "1") == "1";
+    // A window smaller than a button row or larger than any screen is no stored place.
+    s.WindowWidth = readNumber(ini, kSetup, "WindowWidth", 200, 30000);
+    s.WindowHeight = readNumber(ini, kSetup, "WindowHeight", 150, 30000);
+    if (s.WindowWidth == 0 || s.WindowHeight == 0) {
+        s.WindowWidth = s.WindowHeight = 0;
+    } else {
+        s.WindowLeft = readNumber(ini, kSetup, "WindowLeft", -30000, 30000);
+        s.WindowTop = readNumber(ini, kSetup, "WindowTop", -30000, 30000);
+    }
+    s.FileViewShare = readNumber(ini, kSetup, "FileViewShare", 50, 950);
 
     s.filter.FDate = readSmallNumber(ini, kOption2, "FDate", 4);
     s.filter.FSize = readSmallNumber(ini, kOption2, "FSize", 4);
@@ -185,6 +206,14 @@ void Settings::writeTo(IniFile &ini, bool keepWinStatus) const
     ini.writeString(kSetup, "Editor", Editor);
     ini.writeString(kSetup, "Encoding", Encoding);
     ini.writeString(kSetup, "LegacyEncoding", LegacyEncoding);
+    if (!keepWinStatus && WindowWidth > 0 && WindowHeight > 0) {
+        ini.writeString(kSetup, "WindowLeft", std::to_string(WindowLeft));
+        ini.writeString(kSetup, "WindowTop", std::to_string(WindowTop));
+        ini.writeString(kSetup, "WindowWidth", std::to_string(WindowWidth));
+        ini.writeString(kSetup, "WindowHeight", std::to_string(WindowHeight));
+    }
+    if (!keepWinStatus && FileViewShare > 0)
+        ini.writeString(kSetup, "FileViewShare", std::to_string(FileViewShare));
 
     ini.writeString(kOption2, "OutFiles", std::to_string(filter.OutFiles));
     ini.writeString(kOption2, "FDate", std::to_string(filter.FDate));

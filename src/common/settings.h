@@ -30,6 +30,10 @@ struct Settings
     bool BeepAfterEnd = true;
     bool FirstExecute = true; // true: register the desktop entry at exit
     bool SearchHistory = false;
+    // Ours: the window's normal (not maximised) place and size, width 0 until one is stored;
+    // the file view's share of the pages' height in thousandths, 0 for the default.
+    int WindowLeft = 0, WindowTop = 0, WindowWidth = 0, WindowHeight = 0;
+    int FileViewShare = 0;
     std::string Language = "English.lng";
     std::string Editor = "xdg-open %f";
     // How file contents are searched and shown: "auto", "bytes" or an encoding name.

@@ -2,6 +2,7 @@
 
 #include "dialogs/folderpicker.h"
 #include "dialogs/recentdirs.h"
+#include "dialogs/taborder.h"
 #include "platform/pathtext.h"
 
 #include <QHBoxLayout>
@@ -64,6 +65,7 @@ void TAskDirDlg::setupControls()
     layout->addWidget(m_AFlatEdit1);
     layout->addLayout(buttons);
     resize(480, 300);
+    setTabChain({m_aCopyListBox1, m_AFlatEdit1, m_FlatButton3, m_FlatButton1, m_FlatButton2});
 
     connect(m_aCopyListBox1, &QListWidget::currentRowChanged, this,
             &TAskDirDlg::aCopyListBox1Click);

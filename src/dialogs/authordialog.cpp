@@ -1,5 +1,8 @@
 #include "dialogs/authordialog.h"
 
+#include "common/languagekeys.h"
+#include "common/languagetexts.h"
+
 #include "common/version.h"
 #include "dialogs/infomemo.h"
 #include "dialogs/mymsgbox.h"
@@ -69,6 +72,27 @@ TAuthorDlg::TAuthorDlg(QWidget *parent)
     layout->addWidget(m_FlatMemo2);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TAuthorDlg::LoadTexts(const std::string &languageFile)
+{
+    const LanguageTexts texts = LanguageTexts::load(languageFile, vx::aboutDialogKeys());
+    const auto lines = [&texts](const char *prefix, qsizetype count) {
+        QStringList out;
+        for (qsizetype i = 0; i < count; ++i)
+            out << QString::fromStdString(
+                texts[std::string(prefix) + (i < 10 ? "0" : "") + std::to_string(i)]);
+        return out;
+    };
+    setWindowTitle(QString::fromStdString(texts["Acap01"]));
+    QStringList credits = lines("Acr", creditLines().size());
+    for (QString &line : credits)
+        if (line.contains(QLatin1String("%1")))
+            line = line.arg(QString::fromLatin1(qVersion()));
+    setInfoLines(m_FlatMemo1, toLines(credits));
+    setInfoLines(m_FlatMemo2, toLines(lines("Atm", termLines().size())));
+    fitInfoMemo(m_FlatMemo1);
+    fitInfoMemo(m_FlatMemo2);
 }
 
 void TAuthorDlg::SetButtonCaption(const QString &ok)

@@ -15,6 +15,8 @@ class TAuthorDlg final : public QDialog
 
 public:
     explicit TAuthorDlg(QWidget *parent = nullptr);
+    // The caption and the lines in the words of a language file.
+    void LoadTexts(const std::string &languageFile);
 
     void SetButtonCaption(const QString &ok);
 

@@ -4,6 +4,7 @@
 #include "common/languagekeys.h"
 #include "common/languagetexts.h"
 #include "dialogs/sizespinedit.h"
+#include "dialogs/taborder.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -100,6 +101,8 @@ void TFileFilterDlg::setupControls()
     for (QGroupBox *box : {m_FlatGroupBox1, m_FlatGroupBox2, m_FlatGroupBox3})
         layout->addWidget(box);
     layout->addLayout(buttons);
+    setTabChain({m_FilterCBx1, m_FilterEdit1, m_FilterCBx2, m_FilterFileDate1, m_FilterFileDate2,
+                 m_FilterCBx3, m_FilterEdit2, m_FilterEdit3, m_FilterButton1, m_FilterButton2});
 
     for (QComboBox *list : {m_FilterCBx1, m_FilterCBx2, m_FilterCBx3})
         connect(list, &QComboBox::currentIndexChanged, this, &TFileFilterDlg::applyEnabling);

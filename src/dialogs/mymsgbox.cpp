@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -14,6 +15,10 @@ namespace {
 
 int s_tickInterval = 1000;
 QString s_countdownForm = QStringLiteral("%1 秒後, 自動關閉此對話框.");
+QString s_caption = QStringLiteral("Popup Information.");
+QString s_ok = QStringLiteral("OK");
+QString s_yes = QStringLiteral("Yes ?");
+QString s_no = QStringLiteral("No ?");
 constexpr int CountdownTicks = 6;
 
 QString withNewLines(QString text)
@@ -29,7 +34,7 @@ TMyMsgDlg::TMyMsgDlg(const QString &text, bool notice, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("MyMsgDlg"));
-    setWindowTitle(QStringLiteral("Popup Information."));
+    setWindowTitle(s_caption);
     setModal(true);
 
     m_image = new QLabel(this);
@@ -44,11 +49,11 @@ TMyMsgDlg::TMyMsgDlg(const QString &text, bool notice, QWidget *parent)
     m_dispStrLabel->setWordWrap(true);
     m_dispStrLabel->setMinimumWidth(260);
 
-    m_msgFBtn1 = new QPushButton(notice ? QStringLiteral("OK") : QStringLiteral("Yes ?"), this);
+    m_msgFBtn1 = new QPushButton(notice ? s_ok : s_yes, this);
     m_msgFBtn1->setObjectName(QStringLiteral("MsgFBtn1"));
     m_toolBar2 = new QWidget(this);
     m_toolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    m_msgFBtn2 = new QPushButton(QStringLiteral("No ?"), m_toolBar2);
+    m_msgFBtn2 = new QPushButton(s_no, m_toolBar2);
     m_msgFBtn2->setObjectName(QStringLiteral("MsgFBtn2"));
     auto *toolBar2Layout = new QHBoxLayout(m_toolBar2);
     toolBar2Layout->setContentsMargins(0, 0, 0, 0);
@@ -95,6 +100,15 @@ void TMyMsgDlg::setTickInterval(int milliseconds)
 void TMyMsgDlg::setCountdownForm(const QString &form)
 {
     s_countdownForm = form;
+}
+
+void TMyMsgDlg::setTexts(const QString &caption, const QString &ok, const QString &yes,
+                         const QString &no)
+{
+    s_caption = caption;
+    s_ok = ok;
+    s_yes = yes;
+    s_no = no;
 }
 
 int TMyMsgDlg::tickInterval()
@@ -184,6 +198,12 @@ QPixmap TMyMsgDlg::folderPicture()
 
 bool MyMsgBox(const QString &text, bool notice)
 {
-    TMyMsgDlg box(text, notice, QApplication::activeWindow());
+    // Without an active window (the focus went elsewhere), a box of its own could open behind
+    // the main window and block it unseen: it stays with the main window instead.
+    QWidget *owner = QApplication::activeWindow();
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (!owner && top->isVisible() && qobject_cast<QMainWindow *>(top))
+            owner = top;
+    TMyMsgDlg box(text, notice, owner);
     return box.exec() == 1;
 }

@@ -24,6 +24,9 @@ public:
     // The caption of a notice while it counts down, "%1" the seconds left; for every box made
     // afterwards.
     static void setCountdownForm(const QString &form);
+    // The caption and the button texts of every box from now on (the window's language).
+    static void setTexts(const QString &caption, const QString &ok, const QString &yes,
+                         const QString &no);
     // The 64 x 64 folder picture of the box, shared with the information dialogs.
     static QPixmap folderPicture();
 

@@ -8,8 +8,10 @@
 #include "common/requestcheck.h"
 #include "dialogs/filefilterdialog.h"
 #include "dialogs/folderpicker.h"
+#include "dialogs/helpdialog.h"
 #include "dialogs/mymsgbox.h"
 #include "dialogs/recentdirs.h"
+#include "dialogs/taborder.h"
 #include "history/requestidentity.h"
 #include "projects/projectfiles.h"
 
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -72,7 +75,6 @@ TSearchDlg::TSearchDlg(const std::string &projectDir, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("SearchDlg"));
-    setWindowTitle(QStringLiteral("Vexseek Menu"));
     setupControls();
     connectHandlers();
     FormCreate(projectDir);
@@ -86,6 +88,16 @@ void TSearchDlg::setupControls()
     layout->addWidget(setupOptions());
     layout->addWidget(setupButtons());
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Alt with a label's letter reaches the field beside it.
+    m_Label1->setBuddy(m_cbxSearch);
+    m_Label2->setBuddy(m_cbxDir);
+    m_Label3->setBuddy(m_cbxEXT);
+    m_Label4->setBuddy(m_cbxDisplayLevel);
+    m_Label5->setBuddy(m_cbxProjectBox);
+    setTabChain({m_cbxSearch, m_cbxDir, m_FlatButton3, m_cbxEXT, m_cbxDisplayLevel, m_cbxProjectBox,
+                 m_FlatCheckBox1, m_FlatCheckBox2, m_FlatCheckBox3, m_FlatCheckBox4,
+                 m_FlatCheckBox7, m_FlatCheckBox5, m_FlatCheckBox6, m_FlatButton1, m_FlatButton2,
+                 m_FlatButton4, m_FlatButton5, m_FlatButton6});
 }
 
 QWidget *TSearchDlg::setupRows()
@@ -199,8 +211,6 @@ QWidget *TSearchDlg::setupButtons()
     m_FlatButton5 = button("FlatButton5");
     m_FlatButton6 = button("FlatButton6");
     m_FlatButton5->setEnabled(false);
-    // Help has no action to offer.
-    m_FlatButton6->setEnabled(false);
     return buttons;
 }
 
@@ -224,6 +234,10 @@ void TSearchDlg::connectHandlers()
     connect(m_FlatButton4, &QPushButton::clicked, this, &TSearchDlg::FlatButton4Click);
     connect(m_FlatCheckBox6, &QCheckBox::toggled, this, &TSearchDlg::showFilterHint);
     connect(m_FlatButton5, &QPushButton::clicked, this, &TSearchDlg::FlatButton5Click);
+    connect(m_FlatButton6, &QPushButton::clicked, this,
+            [this] { showHelpPage(m_languageFile, this); });
+    auto *help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, m_FlatButton6, &QPushButton::click);
 }
 
 void TSearchDlg::FormCreate(const std::string &projectDir)
@@ -279,6 +293,7 @@ void TSearchDlg::LoadTexts(const std::string &fileName)
     m_FlatButton4->setText(text("Sbtn01"));
     m_FlatButton5->setText(text("Sbtn02"));
     m_FlatButton6->setText(text("Sbtn03"));
+    setWindowTitle(text("Scap01"));
     m_msg07 = text("lngMsg07");
     m_msg26 = text("lngMsg26");
     m_msg50 = text("lngMsg50");

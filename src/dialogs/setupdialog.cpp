@@ -6,6 +6,7 @@
 #include "common/settings.h"
 #include "common/textencoding.h"
 #include "dialogs/folderpicker.h"
+#include "dialogs/taborder.h"
 #include "platform/knowneditors.h"
 
 #include <QCheckBox>
@@ -91,7 +92,6 @@ TSetupDlg::TSetupDlg(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("SetupDlg"));
-    setWindowTitle(QStringLiteral("Vexseek Setup"));
     setupControls();
     LoadTexts(std::string()); // built-in texts until the caller loads its language file
 }
@@ -133,6 +133,10 @@ void TSetupDlg::setupControls()
     layout->addLayout(columns);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabChain({m_SCheckBox7, m_SCheckBox1, m_SCheckBox2, m_SCheckBox6, m_SCheckBox3, m_SCheckBox5,
+                 m_SCheckBox4, m_SFlatEdit1, m_SFlatBtn3, m_SLanguageBox1, m_SEncodingBox1,
+                 m_SEncodingBox2, m_SFlatBtn1, m_SFlatBtn2});
 
     const std::initializer_list<QWidget *> fields
         = {m_SCheckBox1,   m_SCheckBox2, m_SCheckBox3,
@@ -196,11 +200,9 @@ QGroupBox *TSetupDlg::setupEditor()
     m_SFlatEdit1->setCompleter(nullptr);
     m_SFlatEdit1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_SFlatEdit1->setMinimumContentsLength(32);
-    m_SFlatBtn3 = new QPushButton(QStringLiteral("..."), m_SGroupBox3);
+    m_SFlatBtn3 = new QPushButton(m_SGroupBox3);
     m_SFlatBtn3->setObjectName(QStringLiteral("SFlatBtn3"));
     m_SFlatBtn3->setAutoDefault(false);
-    m_SFlatBtn3->setFixedWidth(m_SFlatBtn3->fontMetrics().horizontalAdvance(QStringLiteral("...."))
-                               + 16);
     auto *layout = new QHBoxLayout(m_SGroupBox3);
     layout->addWidget(m_SFlatEdit1, 1);
     layout->addWidget(m_SFlatBtn3);
@@ -222,7 +224,7 @@ QGroupBox *TSetupDlg::setupLanguage()
 // encoding is unsure; both accept any encoding name the converter knows.
 QGroupBox *TSetupDlg::setupEncoding()
 {
-    m_SGroupBox5 = new QGroupBox(QStringLiteral("Encoding"), this);
+    m_SGroupBox5 = new QGroupBox(this);
     m_SGroupBox5->setObjectName(QStringLiteral("SGroupBox5"));
     auto combo = [this](const char *name, const QStringList &items) {
         auto *box = new QComboBox(m_SGroupBox5);
@@ -242,10 +244,6 @@ QGroupBox *TSetupDlg::setupEncoding()
                                              QStringLiteral("UTF-8"), QStringLiteral("UTF-16LE")}
                                      + legacy);
     m_SEncodingBox2 = combo("SEncodingBox2", QStringList{QString()} + legacy);
-    m_SEncodingBox1->setToolTip(
-        QStringLiteral("auto: each file's own encoding; bytes: the bytes as they are"));
-    m_SEncodingBox2->setToolTip(
-        QStringLiteral("Preferred legacy encoding; empty: by the language file"));
     auto *layout = new QHBoxLayout(m_SGroupBox5);
     layout->addWidget(m_SEncodingBox1, 1);
     layout->addWidget(m_SEncodingBox2, 1);
@@ -283,6 +281,11 @@ void TSetupDlg::LoadTexts(const std::string &fileName)
     m_SGroupBox2->setTitle(text("SGbox01"));
     m_SGroupBox3->setTitle(text("SGbox02"));
     m_SGroupBox4->setTitle(text("SGbox03"));
+    m_SGroupBox5->setTitle(text("SGbox04"));
+    m_SEncodingBox1->setToolTip(text("Stip00"));
+    m_SEncodingBox2->setToolTip(text("Stip01"));
+    m_SFlatBtn3->setText(text("Sbtn06"));
+    setWindowTitle(text("Scap00"));
     m_SCheckBox1->setText(text("Scbx00"));
     m_SCheckBox2->setText(text("Scbx01"));
     m_SCheckBox3->setText(text("Scbx02"));

@@ -25,6 +25,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <type_traits>
@@ -32,6 +33,8 @@
 namespace {
 
 constexpr int LowerPageHeight = 130;
+constexpr int FirstWindowShare = 70;              // percent of the screen's width and height
+constexpr int DefaultFileViewShare = 450;         // thousandths of the pages' height
 const int PanelWidths[] = {0, 140, 120, 120, 50}; // panel 0 takes what the others leave
 
 } // namespace
@@ -53,6 +56,7 @@ TVXMainForm::TVXMainForm(const QStringList &arguments, QWidget *parent)
     setupPages();
     setupStatusBar();
     setupShortcuts();
+    setupMenuBar();
     setupPopupMenu();
 
     auto *body = new QHBoxLayout;
@@ -65,10 +69,6 @@ TVXMainForm::TVXMainForm(const QStringList &arguments, QWidget *parent)
     layout->setSpacing(2);
     layout->addWidget(m_toolBar1);
     layout->addLayout(body, 1);
-
-    resize(660, 455 + m_statusBar1->sizeHint().height());
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 
     FormCreate(arguments);
 }
@@ -199,14 +199,14 @@ void TVXMainForm::setupPages()
     m_pageControl2->setObjectName(QStringLiteral("PageControl2"));
     m_pageControl2->tabBar()->hide();
     m_pageControl2->setDocumentMode(true);
-    m_pageControl2->setMinimumHeight(0);
+    m_pageControl2->setMinimumHeight(LowerPageHeight / 2);
     m_pageControl2->setContextMenuPolicy(Qt::CustomContextMenu);
 
     m_splitter1->addWidget(m_pageControl1);
     m_splitter1->addWidget(m_pageControl2);
     m_splitter1->setStretchFactor(0, 1);
-    m_splitter1->setStretchFactor(1, 0);
-    m_splitter1->setSizes({300, LowerPageHeight});
+    m_splitter1->setStretchFactor(1, 1);
+    m_splitter1->setSizes({1000 - DefaultFileViewShare, DefaultFileViewShare});
 
     setupPageListButton();
     connect(m_pageControl1, &QTabWidget::currentChanged, this, &TVXMainForm::PageControl1Change);
@@ -231,8 +231,10 @@ void TVXMainForm::setupStatusBar()
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         if (i > 0)
             panel->setFixedWidth(PanelWidths[i]);
-        else // a long status text is cut rather than widening the window
+        else { // a long status text is cut rather than widening the window, but never vanishes
             panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            panel->setMinimumWidth(100);
+        }
         // Panel 0 stretches: it gets what the fixed panels leave of the bar's width.
         m_statusBar1->addWidget(panel, i == 0 ? 1 : 0);
         m_panels.push_back(panel);
@@ -252,7 +254,9 @@ QAction *TVXMainForm::addShortcut(QMenu *menu, const char *name, const char *cap
 
 void TVXMainForm::setupShortcuts()
 {
-    QMenuBar *mainMenu1 = menuBar();
+    // The menu of the keys alone: never shown, its actions belong to the window. The menu bar
+    // people see (setupMenuBar) names the same commands with these keys.
+    auto *mainMenu1 = new QMenuBar(this);
     mainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     mainMenu1->setVisible(false);
     QMenu *search = mainMenu1->addMenu(QStringLiteral("Search"));
@@ -266,8 +270,8 @@ void TVXMainForm::setupShortcuts()
             &QAction::triggered, this, startStop);
     connect(addShortcut(search, "ShortCutX01x2", "Start/Stop3", QKeySequence(Qt::CTRL | Qt::Key_F)),
             &QAction::triggered, this, startStop);
-    connect(addShortcut(search, "ShortCutX02", "Pause", QKeySequence()), &QAction::triggered, this,
-            [this] {
+    connect(addShortcut(search, "ShortCutX02", "Pause", QKeySequence(Qt::Key_F4)),
+            &QAction::triggered, this, [this] {
                 if (m_flatButton3->isEnabled())
                     m_flatButton3->click();
             });
@@ -301,7 +305,7 @@ void TVXMainForm::setupShortcuts()
     connect(addShortcut(tools, "ShortCutX12", "Close File", QKeySequence(Qt::ALT | Qt::Key_X)),
             &QAction::triggered, this, &TVXMainForm::FlatButton12Click);
     connect(addShortcut(tools, "ShortCutX13", "Close All", QKeySequence(Qt::CTRL | Qt::Key_X)),
-            &QAction::triggered, this, &TVXMainForm::FlatButton13Click);
+            &QAction::triggered, this, &TVXMainForm::ShortCutX13Click);
     const auto refresh = [this] {
         m_flatButton15->click();
     };
@@ -309,6 +313,86 @@ void TVXMainForm::setupShortcuts()
             &QAction::triggered, this, refresh);
     connect(addShortcut(tools, "ShortCutX15", "Refresh", QKeySequence(Qt::CTRL | Qt::Key_R)),
             &QAction::triggered, this, refresh);
+    connect(addShortcut(tools, "ShortCutX16", "Help", QKeySequence::HelpContents),
+            &QAction::triggered, this, &TVXMainForm::showHelp);
+}
+
+// Every command of the tool bar and the tool column, with its key, for the keyboard and for
+// finding the keys; captions are set by LoadMainTexts. The keys stay with the hidden menu's
+// actions (a key held by two actions would do nothing), so these only show them.
+void TVXMainForm::setupMenuBar()
+{
+    auto *bar = new QMenuBar(this);
+    bar->setObjectName(QStringLiteral("MenuBar2"));
+    setMenuBar(bar);
+    const auto shortcutOf = [this](const char *name) {
+        return findChild<QAction *>(QLatin1String(name));
+    };
+    struct Item
+    {
+        const char *name;     // of the menu item
+        const char *shortcut; // the hidden menu's action that holds the key, or none
+        QToolButton *button;  // enabled with this button, or always
+    };
+    const auto button = [this](int n) {
+        return m_toolButtons[size_t(n - 4)];
+    };
+    const std::vector<std::pair<const char *, std::vector<Item>>> menus = {
+        {"MenuFind",
+         {{"MenuStart", "ShortCutX01", m_flatButton2},
+          {"MenuPause", "ShortCutX02", m_flatButton3},
+          {"MenuHistory", "ShortCutX04", nullptr},
+          {"MenuRefresh", "ShortCutX14", m_flatButton15},
+          {nullptr, nullptr, nullptr},
+          {"MenuQuit", "ShortCutX03", nullptr}}},
+        {"MenuPage",
+         {{"MenuOpenFile", "ShortCutX09", button(9)},
+          {"MenuOpenDir", "ShortCutX08", button(8)},
+          {"MenuCopy", "ShortCutX11", button(11)},
+          {"MenuCopyFile", "ShortCutX10", button(10)},
+          {"MenuSavePage", nullptr, nullptr},
+          {nullptr, nullptr, nullptr},
+          {"MenuClose", "ShortCutX12", button(12)},
+          {"MenuCloseAll", "ShortCutX13", button(13)}}},
+        {"MenuTools",
+         {{"MenuSetup", "ShortCutX06", button(6)},
+          {"MenuProjects", "ShortCutX07", button(7)},
+          {"MenuSysInfo", nullptr, button(5)}}},
+        {"MenuHelp", {{"MenuHelpPage", "ShortCutX16", nullptr}, {"MenuAbout", nullptr, button(4)}}},
+    };
+    for (const auto &[menuName, items] : menus) {
+        QMenu *menu = bar->addMenu(QString());
+        menu->setObjectName(QLatin1String(menuName));
+        menu->menuAction()->setObjectName(QLatin1String(menuName) + QLatin1String("Title"));
+        std::vector<std::pair<QAction *, QToolButton *>> followers;
+        for (const Item &item : items) {
+            if (!item.name) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction *action = menu->addAction(QString());
+            action->setObjectName(QLatin1String(item.name));
+            if (item.shortcut) {
+                QAction *keyed = shortcutOf(item.shortcut);
+                action->setProperty("vxKey", keyed->shortcut().toString(QKeySequence::NativeText));
+                connect(action, &QAction::triggered, keyed, &QAction::trigger);
+            }
+            followers.emplace_back(action, item.button);
+            m_menuItems.push_back(action);
+        }
+        connect(menu, &QMenu::aboutToShow, this, [this, followers] {
+            for (const auto &[action, follow] : followers)
+                action->setEnabled(follow ? follow->isEnabled() : true);
+            if (QAction *save = findChild<QAction *>(QStringLiteral("MenuSavePage")))
+                save->setEnabled(canSavePage());
+        });
+    }
+    connect(findChild<QAction *>(QStringLiteral("MenuSavePage")), &QAction::triggered, this,
+            &TVXMainForm::N10Click);
+    connect(findChild<QAction *>(QStringLiteral("MenuSysInfo")), &QAction::triggered, this,
+            &TVXMainForm::FlatButton5Click);
+    connect(findChild<QAction *>(QStringLiteral("MenuAbout")), &QAction::triggered, this,
+            &TVXMainForm::FlatButton4Click);
 }
 
 void TVXMainForm::setupPopupMenu()
@@ -338,6 +422,17 @@ void TVXMainForm::setupPopupMenu()
     item("N7", false, &TVXMainForm::FlatButton13Click);
     item("N8", true, nullptr);
     item("N10", false, &TVXMainForm::N10Click);
+    // Each item shows the key that does the same from the window.
+    const std::pair<QAction *, const char *> keys[]
+        = {{m_popupItems[0], "ShortCutX09"}, {m_popupItems[1], "ShortCutX08"},
+           {m_popupItems[3], "ShortCutX11"}, {m_popupItems[4], "ShortCutX10"},
+           {m_popupItems[6], "ShortCutX12"}, {m_popupItems[7], "ShortCutX13"}};
+    for (const auto &[action, keyed] : keys) {
+        action->setShortcut(findChild<QAction *>(QLatin1String(keyed))->shortcut());
+        // Only while the menu is open: the window's own action holds the key otherwise.
+        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setShortcutVisibleInContextMenu(true);
+    }
     for (QWidget *owner :
          {static_cast<QWidget *>(m_pageControl1), static_cast<QWidget *>(m_pageControl2)})
         connect(owner, &QWidget::customContextMenuRequested, this,
@@ -373,8 +468,11 @@ void TVXMainForm::PopupMenu1Popup()
 
 void TVXMainForm::setStatusPanelText(int panel, const QString &text)
 {
-    if (panel >= 0 && panel < int(m_panels.size()))
-        m_panels[size_t(panel)]->setText(text);
+    if (panel < 0 || panel >= int(m_panels.size()))
+        return;
+    m_panels[size_t(panel)]->setText(text);
+    if (panel == 0) // the whole text, however narrow the panel
+        m_panels[0]->setToolTip(text);
 }
 
 QString TVXMainForm::statusPanelText(int panel) const
@@ -424,6 +522,67 @@ void TVXMainForm::FlatButton2Click()
         StopSearch();
     else
         ShowSearchDialog();
+}
+
+// The stored place when it still lies on a screen; otherwise most of the screen, centred.
+void TVXMainForm::placeWindow()
+{
+    const QRect stored(m_settings.WindowLeft, m_settings.WindowTop, m_settings.WindowWidth,
+                       m_settings.WindowHeight);
+    if (m_settings.FileViewShare > 0)
+        m_fileViewShare = m_settings.FileViewShare;
+    if (stored.isValid()) {
+        for (const QScreen *screen : QGuiApplication::screens()) {
+            // Enough of the title bar on a screen to grab it again.
+            const QRect visible = screen->availableGeometry().intersected(stored);
+            if (visible.width() >= 100 && visible.height() >= 50) {
+                setGeometry(stored); // the inner place, as normalGeometry() gave it
+                return;
+            }
+        }
+    }
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    resize(std::max(minimumSizeHint().width(), area.width() * FirstWindowShare / 100),
+           std::max(minimumSizeHint().height(), area.height() * FirstWindowShare / 100));
+    move(area.center() - rect().center());
+}
+
+void TVXMainForm::keepPlaceInSettings()
+{
+    const QRect normal = normalGeometry();
+    if (normal.isValid()) {
+        m_settings.WindowLeft = normal.x();
+        m_settings.WindowTop = normal.y();
+        m_settings.WindowWidth = normal.width();
+        m_settings.WindowHeight = normal.height();
+    }
+    m_settings.FileViewShare = m_fileViewShare;
+}
+
+int TVXMainForm::fileViewShare() const
+{
+    return m_fileViewShare;
+}
+
+// The hit list and the file view keep their shares of the height whatever the window's size.
+void TVXMainForm::applyFileViewShare()
+{
+    const QList<int> sizes = m_splitter1->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    if (total <= 0)
+        return;
+    const int lower = total * m_fileViewShare / 1000;
+    if (sizes.value(1) != lower)
+        m_splitter1->setSizes({total - lower, lower});
+}
+
+void TVXMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    applyFileViewShare();
 }
 
 void TVXMainForm::resizeEvent(QResizeEvent *event)

@@ -28,6 +28,7 @@ class QMenu;
 class QSplitter;
 class QStatusBar;
 class QTabWidget;
+class QTranslator;
 class QToolButton;
 class QWidget;
 class TResultPage;
@@ -96,6 +97,8 @@ public:
     // The current page's list, file view and scroll bars, the splitter, both page controls
     // and (unless told otherwise) the history box.
     void setPageAreaEnabled(bool enabled, bool withHistoryBox = true);
+    // The file view's share of the pages' height, in thousandths.
+    int fileViewShare() const;
 
     // --- look
     void setStatusPanelText(int panel, const QString &text) override;
@@ -152,12 +155,15 @@ public:
     void FlatButton12Click();
     void FlatButton13Click();
     void FlatButton14Click();
+    // Ctrl+X: close all, after a question when a search runs or several pages are open.
+    void ShortCutX13Click();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     // startup
@@ -168,6 +174,7 @@ private:
     bool FormCloseQuery();
     void FormDestroy();
     void LoadMainTexts();
+    void loadQtTranslations();
 
     // layout
     void setupToolBar();
@@ -175,7 +182,9 @@ private:
     void setupPages();
     void setupStatusBar();
     void setupShortcuts();
+    void setupMenuBar();
     void setupPopupMenu();
+    void showHelp();
     void showPopupMenu(QWidget *owner, const QPoint &position);
     void PopupMenu1Popup();
     void cbxHistoryClick(int index);
@@ -206,6 +215,9 @@ private:
     void FormResize();
     void focusCurrentList();
     void setupPageListButton();
+    void placeWindow();
+    void keepPlaceInSettings();
+    void applyFileViewShare();
 
     // tool-column commands
     void FlatButton4Click(); // mainform_dialogs.cpp
@@ -249,6 +261,7 @@ private:
     bool m_destroyed = false;
     bool m_writeFailed = false; // a result file or the settings could not be written
     QString m_applicationTitle;
+    std::unique_ptr<QTranslator> m_qtTranslator;
 
     // pages
     int m_pageCounter = 0;
@@ -257,6 +270,7 @@ private:
     TResultPage *m_current = nullptr;
     int m_lastListPosition = -1;
     int m_lastFileViewPosition = -1;
+    int m_fileViewShare = 450; // thousandths of the pages' height for the file view
 
     // widgets
     QWidget *m_toolBar1 = nullptr;
@@ -275,6 +289,7 @@ private:
     QLabel *m_filterPanel = nullptr; // the current page's filter, shown while it has one
     QMenu *m_popupMenu1 = nullptr;
     std::vector<QAction *> m_popupItems; // N2, N9, N5, N4, N1, N3, N6, N7, N8, N10
+    std::vector<QAction *> m_menuItems;  // the menu bar's commands, captions by LoadMainTexts
 
     // SearchWindow: the window's side of the search run (mainform_search.cpp)
     int openResultPage(const QString &title) override;

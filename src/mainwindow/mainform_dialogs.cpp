@@ -1,6 +1,7 @@
 #include "mainwindow/mainform.h"
 
 #include "dialogs/authordialog.h"
+#include "dialogs/helpdialog.h"
 #include "dialogs/setupdialog.h"
 #include "dialogs/sysinfodialog.h"
 #include "platform/knowneditors.h"
@@ -12,6 +13,7 @@
 void TVXMainForm::FlatButton4Click()
 {
     TAuthorDlg dlg(this);
+    dlg.LoadTexts(m_dir.languageFile(m_settings.Language));
     dlg.SetButtonCaption(Text("btn0"));
     dlg.exec();
 }
@@ -20,6 +22,7 @@ void TVXMainForm::FlatButton4Click()
 void TVXMainForm::FlatButton5Click()
 {
     TSysInfoDlg dlg(m_dir, this);
+    dlg.setWindowTitle(Text("Icap00"));
     dlg.SetButtonCaption(Text("btn0"));
     dlg.AddProgramLines(vx::sysinfo::statusLines(runStateName(m_runState), m_dir.root()));
     dlg.exec();
@@ -52,4 +55,9 @@ void TVXMainForm::FlatButton6Click()
         }
     }
     ApplyToolTips(m_settings.ToolTip);
+}
+
+void TVXMainForm::showHelp()
+{
+    showHelpPage(m_dir.languageFile(m_settings.Language), this);
 }

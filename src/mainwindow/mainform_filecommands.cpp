@@ -122,6 +122,7 @@ void TVXMainForm::FlatButton10Click()
 
     TAskDirDlg dlg(this);
     dlg.SetButtonCaptions(Text("btn0"), Text("btn0-1"), Text("Abtn00"));
+    dlg.setWindowTitle(Text("Acap00"));
     dlg.SetCopyDestinations(m_settings.CopyPath.places(), fileNamePart(source));
     if (dlg.exec() != 1)
         return;

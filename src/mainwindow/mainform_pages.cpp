@@ -154,9 +154,9 @@ void TVXMainForm::DeleteCurrentPage()
         const QSignalBlocker block1(m_pageControl1);
         const QSignalBlocker block2(m_pageControl2);
         removePage(doomed);
-        // The page that followed the deleted one, or the first when it was the last.
+        // The neighbour to the left of the deleted page, or to its right when it was the first.
         if (m_pageControl1->count() > 0)
-            m_pageControl1->setCurrentIndex(index < m_pageControl1->count() ? index : 0);
+            m_pageControl1->setCurrentIndex(std::max(0, index - 1));
     }
     if (QWidget *active = m_pageControl1->currentWidget())
         ChangeActivePage2_AndSelectFocus(QString::number(active->property("tag").toInt()));
@@ -462,12 +462,16 @@ void TVXMainForm::SelFlatScrollbar2Scroll(int position)
 
 void TVXMainForm::FormResize()
 {
+    applyFileViewShare();
     UpdateListScrollbar();
     UpdateFileViewScrollbar();
 }
 
 void TVXMainForm::Splitter1Moved()
 {
+    const QList<int> sizes = m_splitter1->sizes();
+    if (const int total = sizes.value(0) + sizes.value(1); total > 0)
+        m_fileViewShare = std::clamp(sizes.value(1) * 1000 / total, 50, 950);
     UpdateListScrollbar();
     UpdateFileViewScrollbar();
 }

@@ -13,8 +13,6 @@
 
 namespace {
 
-const QString TextFilter = QStringLiteral("Text (*.txt)");
-const QString JsonFilter = QStringLiteral("JSON lines (*.jsonl *.json)");
 const QString CrLf = QStringLiteral("\r\n");
 
 } // namespace
@@ -36,12 +34,13 @@ void TVXMainForm::N10Click()
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setNameFilters({TextFilter, JsonFilter});
+    const QString textFilter = Text("mnuN10f0"), jsonFilter = Text("mnuN10f1");
+    dlg.setNameFilters({textFilter, jsonFilter});
     dlg.setDirectory(QDir::homePath());
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return;
     const vx::PageFormat filter
-        = dlg.selectedNameFilter() == JsonFilter ? vx::PageFormat::JsonLines : vx::PageFormat::Text;
+        = dlg.selectedNameFilter() == jsonFilter ? vx::PageFormat::JsonLines : vx::PageFormat::Text;
     const std::string chosen = QFile::encodeName(dlg.selectedFiles().constFirst()).toStdString();
     // The dialog asked before replacing the name as typed; a name given the filter's extension
     // here is asked about here.

@@ -22,6 +22,7 @@ void TVXMainForm::FormCreate(const QStringList &arguments)
 {
     m_runState = RunState::vxStandby;
     m_settings = Settings::load(m_dir.settingsFile(), m_dir);
+    placeWindow();
     if (m_settings.WinStatus)
         setWindowState(windowState() | Qt::WindowMaximized);
     LoadMainTexts();
@@ -189,6 +190,7 @@ void TVXMainForm::FormDestroy()
         m_settings.ProjectName = request.option.ProjectName;
         m_settings.filter = request.filter;
         m_settings.WinStatus = isMaximized();
+        keepPlaceInSettings();
         m_settings.MultiLine = multiLine();
         // The old file stays as it was when the new one cannot be written; say so.
         const IoResult saved

@@ -5,7 +5,11 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QRegularExpression>
 #include <QToolButton>
+#include <QTranslator>
 
 namespace {
 
@@ -22,6 +26,7 @@ void setHint(QWidget *widget, const QString &hint)
 void TVXMainForm::LoadMainTexts()
 {
     m_texts = LanguageTexts::load(m_dir, m_settings.Language, vx::mainFormKeys());
+    loadQtTranslations();
     m_flatButton2->setText(Text("btn2"));
     m_flatButton3->setText(Text("btn3"));
     setHint(m_flatButton2, Text("hint02"));
@@ -33,9 +38,41 @@ void TVXMainForm::LoadMainTexts()
         setHint(m_toolButtons[i], Text(keys[i]));
     setHint(m_flatButton15, Text("btn15"));
     TMyMsgDlg::setCountdownForm(Text("Mcap00"));
+    TMyMsgDlg::setTexts(Text("Mcap01"), Text("btn0"), Text("btn0-2"), Text("btn0-3"));
+    static const std::pair<const char *, const char *> menuTexts[]
+        = {{"MenuFindTitle", "mbar00"}, {"MenuPageTitle", "mbar01"}, {"MenuToolsTitle", "mbar02"},
+           {"MenuHelpTitle", "mbar03"}, {"MenuStart", "btn2"},       {"MenuPause", "btn3"},
+           {"MenuHistory", "btn1"},     {"MenuRefresh", "btn15"},    {"MenuQuit", "btn14"},
+           {"MenuOpenFile", "btn9"},    {"MenuOpenDir", "btn8"},     {"MenuCopy", "btn11"},
+           {"MenuCopyFile", "btn10"},   {"MenuSavePage", "mnuN10"},  {"MenuClose", "btn12"},
+           {"MenuCloseAll", "btn13"},   {"MenuSetup", "btn6"},       {"MenuProjects", "btn7"},
+           {"MenuSysInfo", "btn5"},     {"MenuHelpPage", "mnuHelp"}, {"MenuAbout", "btn4"}};
+    for (const auto &[name, key] : menuTexts) {
+        if (auto *action = findChild<QAction *>(QLatin1String(name))) {
+            const QString shortcut = action->property("vxKey").toString();
+            action->setText(shortcut.isEmpty() ? Text(key)
+                                               : Text(key) + QLatin1Char('\t') + shortcut);
+        }
+    }
     for (QAction *item : m_popupItems)
         if (!item->isSeparator())
             item->setText(Text(("mnu" + item->objectName()).toLatin1().constData()));
+}
+
+// Qt's own dialogs and buttons speak the language file's language when Qt has it.
+void TVXMainForm::loadQtTranslations()
+{
+    m_qtTranslator.reset(); // a translator leaves the application when it goes
+    const QString language = Text("QtLanguage");
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z]{2,3}(_[A-Za-z]{2,4})?$"));
+    if (!plainName.match(language).hasMatch())
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_") + language,
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    QCoreApplication::installTranslator(translator.get());
+    m_qtTranslator = std::move(translator);
 }
 
 void TVXMainForm::ApplyToolTips(bool on)

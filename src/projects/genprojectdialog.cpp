@@ -3,6 +3,7 @@
 #include "common/filewrite.h"
 #include "dialogs/folderpicker.h"
 #include "dialogs/mymsgbox.h"
+#include "dialogs/taborder.h"
 #include "projects/projectindex.h"
 
 #include <QCheckBox>
@@ -64,6 +65,7 @@ TGenProjectDlg::TGenProjectDlg(std::string projectDir, QWidget *parent)
     m_GFlatMemo1->setObjectName(QStringLiteral("GFlatMemo1"));
     m_GFlatMemo1->setReadOnly(true);
     m_GFlatMemo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_GFlatMemo1->setTabChangesFocus(true);
     m_GFlatMemo1->setPlainText(QStringLiteral("(List generate files only)"));
     m_GFlatBtn1 = new QPushButton(QStringLiteral("產生專案"), this);
     m_GFlatBtn1->setObjectName(QStringLiteral("GFlatBtn1"));
@@ -91,6 +93,11 @@ TGenProjectDlg::TGenProjectDlg(std::string projectDir, QWidget *parent)
     layout->addWidget(m_GFlatMemo1, 1);
     layout->addLayout(buttons);
     resize(520, 420);
+    m_Label1->setBuddy(m_GFlatEdit1);
+    m_Label2->setBuddy(m_GFlatEdit2);
+    m_Label3->setBuddy(m_GFlatEdit3);
+    setTabChain({m_GFlatEdit1, m_GFlatEdit2, m_GFlatBtn3, m_GFlatEdit3, m_GCheckBox1, m_GCheckBox2,
+                 m_GFlatMemo1, m_GFlatBtn1, m_GFlatBtn2});
 
     m_drainTimer = new QTimer(this);
     m_drainTimer->setInterval(kDrainMs);
@@ -119,8 +126,12 @@ void TGenProjectDlg::FormCreate()
 void TGenProjectDlg::SetCaptions(const QString &nameLabel, const QString &dirLabel,
                                  const QString &masksLabel, const QString &subDirBox,
                                  const QString &indexBox, const QString &generate,
-                                 const QString &close)
+                                 const QString &close, const QString &browse,
+                                 const QString &memoHint)
 {
+    m_GFlatBtn3->setText(browse);
+    if (!m_generating)
+        m_GFlatMemo1->setPlainText(memoHint);
     m_Label1->setText(nameLabel);
     m_Label2->setText(dirLabel);
     m_Label3->setText(masksLabel);

@@ -43,7 +43,7 @@ public:
     void SetTexts(const Texts &texts) { m_texts = texts; }
     void SetCaptions(const QString &nameLabel, const QString &dirLabel, const QString &masksLabel,
                      const QString &subDirBox, const QString &indexBox, const QString &generate,
-                     const QString &close);
+                     const QString &close, const QString &browse, const QString &memoHint);
     // Prepares the dialog to make an existing project again from its name and header line;
     // the index box is checked when the project has a content index.
     void SetProjectFields(const QString &name, const std::string &headerLine);

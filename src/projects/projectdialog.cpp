@@ -2,6 +2,7 @@
 
 #include "common/filewrite.h"
 #include "dialogs/mymsgbox.h"
+#include "dialogs/taborder.h"
 #include "projects/genprojectdialog.h"
 #include "projects/namesblock.h"
 #include "projects/projectfiles.h"
@@ -82,6 +83,7 @@ TProjectDlg::TProjectDlg(std::string projectDir, QWidget *parent)
     m_ProjectMemoX->setObjectName(QStringLiteral("ProjectMemoX"));
     m_ProjectMemoX->setReadOnly(true);
     m_ProjectMemoX->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_ProjectMemoX->setTabChangesFocus(true);
     m_ProjectMemoX->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_ProjectMemoX->setEnabled(false);
     m_PrjFlatSBar1 = new QScrollBar(Qt::Vertical, this);
@@ -115,6 +117,9 @@ TProjectDlg::TProjectDlg(std::string projectDir, QWidget *parent)
     layout->addLayout(memoRow, 1);
     layout->addLayout(buttons);
     resize(560, 440);
+    m_PFlatGroupBox1->setBuddy(m_cbxProjectBox1);
+    setTabChain({m_cbxProjectBox1, m_cbxProjectBox2, m_ProjectMemoX, m_PFlatBtn2, m_PFlatBtn3,
+                 m_PFlatBtn4, m_PFlatBtn1});
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -286,7 +291,8 @@ void TProjectDlg::prepareGenerator(TGenProjectDlg &dialog) const
     // A project made again shows the same captions as a new one.
     dialog.setWindowTitle(text("Pcap01"));
     dialog.SetCaptions(text("Glabel00"), text("Glabel01"), text("Slabel02"), text("Schk04"),
-                       text("Gchk01"), text("lngMsg39"), text("Pbtn02"));
+                       text("Gchk01"), text("lngMsg39"), text("Pbtn02"), text("Abtn00"),
+                       text("Gmsg00"));
 }
 
 void TProjectDlg::FlatButton1Click()

@@ -60,13 +60,13 @@ TEST(EditorCommand, FillsFileAndLineIntoTheWords)
         {"joined in one word", "code -g %f:%l", "/a b/x.c", 3, "code", {"-g", "/a b/x.c:3"}},
         {"path with blanks and quotes", "gedit +%l %f", odd, 1, "gedit", {"+1", odd}},
         {"quoted in the template", R"(ed "%f")", odd, 9, "ed", {odd}},
-        {"neither: path and /line appended",
-         "notepad",
+        {"neither: the path alone appended",
+         "mousepad",
          "/a b/x.txt",
          17,
-         "notepad",
-         {"/a b/x.txt", "/17"}},
-        {"neither, with options", "ed -w", "/x", 2, "ed", {"-w", "/x", "/2"}},
+         "mousepad",
+         {"/a b/x.txt"}},
+        {"neither, with options", "ed -w", "/x", 2, "ed", {"-w", "/x"}},
         {"line only: path appended", "ed --line=%l", "/x", 5, "ed", {"--line=5", "/x"}},
         {"file only: nothing appended", "xdg-open %f", "/x", 5, "xdg-open", {"/x"}},
         {"repeated", "ed %f %f %l%l", "/x", 4, "ed", {"/x", "/x", "44"}},
@@ -81,6 +81,40 @@ TEST(EditorCommand, FillsFileAndLineIntoTheWords)
         ASSERT_TRUE(call) << c.name;
         EXPECT_EQ(call->program, c.program) << c.name;
         EXPECT_EQ(call->arguments, c.arguments) << c.name;
+    }
+}
+
+// A file-name page has no line: the editor gets the file alone, in every known editor's syntax.
+TEST(EditorCommand, WithoutALineTheLineWordsGo)
+{
+    struct Case
+    {
+        const char *name;
+        const char *commandTemplate;
+        Words words; // program and arguments
+    };
+    const std::vector<Case> cases = {
+        {"joined to the file", "code -g %f:%l", {"code", "-g", "/a:b/x.c"}},
+        {"option and line word", "kate -l %l %f", {"kate", "/a:b/x.c"}},
+        {"plus prefix", "gedit +%l %f", {"gedit", "/a:b/x.c"}},
+        {"long option", "mousepad --line %l %f", {"mousepad", "/a:b/x.c"}},
+        {"option with equals", "ed --line=%l %f", {"ed", "/a:b/x.c"}},
+        {"other options stay", "ed -w +%l -n %f", {"ed", "-w", "-n", "/a:b/x.c"}},
+        {"line before the file in one word", "ed %l:%f", {"ed", "/a:b/x.c"}},
+        {"no file in the template", "ed +%l", {"ed", "/a:b/x.c"}},
+        {"neither", "ed", {"ed", "/a:b/x.c"}},
+        {"escaped percent is no line", "ed %%l %f", {"ed", "%l", "/a:b/x.c"}},
+        {"file only", "xdg-open %f", {"xdg-open", "/a:b/x.c"}},
+    };
+    for (const Case &c : cases) {
+        for (int line : {0, -1}) {
+            const std::optional<vx::ProgramCall> call
+                = vx::editorCall(c.commandTemplate, "/a:b/x.c", line);
+            ASSERT_TRUE(call) << c.name;
+            Words words{call->program};
+            words.insert(words.end(), call->arguments.begin(), call->arguments.end());
+            EXPECT_EQ(words, c.words) << c.name << ", line " << line;
+        }
     }
 }
 

@@ -108,5 +108,5 @@ TEST(LanguageTexts, FormerBuiltInTextsInBothFiles)
         }
     const LanguageTexts filter = LanguageTexts::load(dir + "English.lng", vx::filterDialogKeys());
     EXPECT_EQ(filter["Fcbx00"], "Not Used");
-    EXPECT_EQ(filter["btn0"], "OK");
+    EXPECT_EQ(filter["btn0"], "&OK");
 }

@@ -56,6 +56,10 @@ std::string field(const Settings &s, const std::string &key)
         return s.Encoding;
     if (key == "LegacyEncoding")
         return s.LegacyEncoding;
+    if (key == "WindowWidth")
+        return std::to_string(s.WindowWidth);
+    if (key == "FileViewShare")
+        return std::to_string(s.FileViewShare);
     if (key == "OutFiles")
         return std::to_string(s.filter.OutFiles);
     if (key == "FDate")
@@ -139,6 +143,13 @@ const RuleCase kRules[] = {
     {"legacy missing", "Setup", "LegacyEncoding", nullptr, ""},
     {"legacy named", "Setup", "LegacyEncoding", "GBK", "GBK"},
     {"legacy unknown", "Setup", "LegacyEncoding", "klingon-8", ""},
+    {"window width missing", "Setup", "WindowWidth", nullptr, "0"},
+    {"window width without a height", "Setup", "WindowWidth", "800", "0"},
+    {"file view share missing", "Setup", "FileViewShare", nullptr, "0"},
+    {"file view share 300", "Setup", "FileViewShare", "300", "300"},
+    {"file view share too small", "Setup", "FileViewShare", "20", "0"},
+    {"file view share too large", "Setup", "FileViewShare", "960", "0"},
+    {"file view share text", "Setup", "FileViewShare", "30%", "0"},
     {"outfiles 2", "Option2", "OutFiles", "2", "2"},
     {"outfiles 3", "Option2", "OutFiles", "3", "0"},
     {"outfiles text", "Option2", "OutFiles", "x", "0"},
@@ -318,4 +329,35 @@ TEST_F(SettingsTest, SaveKeepsForeignKeysAndStoredWinStatus)
                                                 "Editor=emacs\r\nExtra=x\r\nToolTip=1\r\n"));
     ASSERT_TRUE(s.save(path).ok());
     EXPECT_EQ(IniFile::load(path).value("Setup", "WinStatus"), "0");
+}
+
+// The window's place is kept whole or not at all; a run that never showed the window leaves the
+// stored one alone.
+TEST_F(SettingsTest, WindowPlaceIsKeptWhole)
+{
+    const std::string path = m_tree.path("Vexseek.ini");
+    Settings s = Settings::defaults();
+    s.WindowLeft = -8;
+    s.WindowTop = 40;
+    s.WindowWidth = 900;
+    s.WindowHeight = 600;
+    s.FileViewShare = 420;
+    ASSERT_TRUE(s.save(path).ok());
+    const Settings back = Settings::load(path, m_dir);
+    EXPECT_EQ(back.WindowLeft, -8);
+    EXPECT_EQ(back.WindowTop, 40);
+    EXPECT_EQ(back.WindowWidth, 900);
+    EXPECT_EQ(back.WindowHeight, 600);
+    EXPECT_EQ(back.FileViewShare, 420);
+
+    s.WindowWidth = 300;
+    ASSERT_TRUE(s.save(path, /*keepWinStatus=*/true).ok());
+    EXPECT_EQ(Settings::load(path, m_dir).WindowWidth, 900);
+
+    m_tree.write("Vexseek.ini", "[Setup]\r\nWindowLeft=10\r\nWindowTop=10\r\nWindowWidth=900\r\n"
+                                "WindowHeight=12\r\n");
+    const Settings tiny = Settings::load(path, m_dir);
+    EXPECT_EQ(tiny.WindowWidth, 0);
+    EXPECT_EQ(tiny.WindowHeight, 0);
+    EXPECT_EQ(tiny.WindowLeft, 0);
 }

@@ -114,7 +114,7 @@ void FileFilterDialogTest::okTakesValues_data()
 
     QTest::newRow("blank pattern, name exclusion on: refused in the caption")
         << filter(1, 0, 0) << Action([](QWidget &d) { typeInto(child(d, "FilterEdit1"), "  "); })
-        << 0 << TOption3() << QStringLiteral("FilterEdit1.Text 為空白");
+        << 0 << TOption3() << QStringLiteral("檔案名稱欄是空白的");
 
     TOption3 cut = filter(0, 0, 4);
     cut.FSizeStr1 = 12.34f;

@@ -125,8 +125,8 @@ void MainFormFileCommandsTest::openFileStartsTheEditor_data()
 
     QTest::newRow("line and file") << "%s -l %l %f"
                                    << "a.txt" << QStringList{"-l", "17", "%p"};
-    QTest::newRow("neither: path and /line") << "%s"
-                                             << "a b.txt" << QStringList{"%p", "/17"};
+    QTest::newRow("neither: the path alone") << "%s"
+                                             << "a b.txt" << QStringList{"%p"};
     QTest::newRow("joined, quote in the name") << "%s -g %f:%l"
                                                << "it's \"x\".txt" << QStringList{"-g", "%p:17"};
 }

@@ -10,13 +10,17 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTextBlock>
+#include <QTextBrowser>
+#include <QTimer>
 #include <QtTest>
 
 #include <fstream>
@@ -61,6 +65,13 @@ private slots:
     void hiddenMenuShortcuts_data();
     void hiddenMenuShortcuts();
     void shortcutKeysReachTheCommands();
+    void closeAllKeyAsksFirst_data();
+    void closeAllKeyAsksFirst();
+    void menuBarShowsEveryCommandWithItsKey();
+    void menuBarIsReachedByKeyboard();
+    void popupMenuShowsShortcuts();
+    void helpKeyOpensTheHelpPage_data();
+    void helpKeyOpensTheHelpPage();
     void listScrollbar_data();
     void listScrollbar();
     void fileViewScrollbar();
@@ -82,10 +93,12 @@ void MainFormPagesTest::deletingPages_data()
     QTest::addColumn<int>("currentAfter");
     QTest::addColumn<QString>("nextCaption");
 
-    QTest::newRow("rightmost goes, the first becomes current")
-        << 3 << -1 << "current" << 0 << "4.next";
-    QTest::newRow("middle goes, its right neighbour becomes current")
-        << 3 << 1 << "current" << 2 << "4.next";
+    QTest::newRow("rightmost goes, its left neighbour becomes current")
+        << 3 << -1 << "current" << 2 << "4.next";
+    QTest::newRow("middle goes, its left neighbour becomes current")
+        << 3 << 2 << "current" << 1 << "4.next";
+    QTest::newRow("first goes, its right neighbour becomes current")
+        << 3 << 0 << "current" << 1 << "4.next";
     QTest::newRow("the only page goes, none is current") << 0 << -1 << "current" << -1 << "1.next";
     QTest::newRow("all go, none is current") << 2 << -1 << "all" << -1 << "3.next";
 }
@@ -110,7 +123,8 @@ void MainFormPagesTest::deletingPages()
     if (pickTab >= 0) {
         tabs->setCurrentIndex(pickTab); // as a click on the tab does
         QCOMPARE(window->currentPage()->number(), pickTab);
-        QCOMPARE(window->applicationTitle(), QStringLiteral("VX: p%1").arg(pickTab));
+        if (pickTab > 0) // tab 0 is the welcome page
+            QCOMPARE(window->applicationTitle(), QStringLiteral("VX: p%1").arg(pickTab));
     }
     const int doomed = window->currentPage()->number();
     if (deletion == "all")
@@ -503,7 +517,7 @@ void MainFormPagesTest::hiddenMenuShortcuts_data()
     row("ShortCutX01", "Start/Stop", QKeySequence(Qt::CTRL | Qt::Key_S));
     row("ShortCutX01x1", "Start/Stop2", QKeySequence(Qt::Key_F3));
     row("ShortCutX01x2", "Start/Stop3", QKeySequence(Qt::CTRL | Qt::Key_F));
-    row("ShortCutX02", "Pause", QKeySequence());
+    row("ShortCutX02", "Pause", QKeySequence(Qt::Key_F4));
     row("ShortCutX03", "Quit", QKeySequence(Qt::CTRL | Qt::Key_Q));
     row("ShortCutX04", "Hisroty", QKeySequence(Qt::Key_Escape));
     row("ShortCutX06", "Setup", QKeySequence(Qt::ALT | Qt::Key_S));
@@ -542,13 +556,157 @@ void MainFormPagesTest::shortcutKeysReachTheCommands()
     QApplication::setActiveWindow(window.get());
     QTest::keyClick(window.get(), Qt::Key_X, Qt::AltModifier);
     QCOMPARE(window->pageCount(), 2);
-    BoxAnswerer answerer({false});
+    BoxAnswerer answerer({true, false});
     QTest::keyClick(window.get(), Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(window->pageCount(), 0);
-    QCOMPARE(answerer.texts().size(), 1);
+    QCOMPARE(answerer.texts().size(), 2);
     QApplication::setActiveWindow(window.get()); // back from the question
     QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!window->isVisible());
+}
+
+void MainFormPagesTest::closeAllKeyAsksFirst_data()
+{
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<QStringList>("questions");
+    QTest::addColumn<int>("pagesAfter");
+    const QString closeAll = QStringLiteral("Close all 3 pages?");
+    const QString quit = QStringLiteral("Nothing left.\n  Quit?");
+    QTest::newRow("one page: no question before closing")
+        << 1 << QList<bool>{false} << QStringList{quit} << 0;
+    QTest::newRow("three pages, no: all stay")
+        << 3 << QList<bool>{false} << QStringList{closeAll} << 3;
+    QTest::newRow("three pages, yes: all go")
+        << 3 << QList<bool>{true, false} << QStringList{closeAll, quit} << 0;
+}
+
+// Ctrl+X is "cut" elsewhere: with more than one page it asks before closing them.
+void MainFormPagesTest::closeAllKeyAsksFirst()
+{
+    QFETCH(int, pages);
+    QFETCH(QList<bool>, answers);
+    QFETCH(QStringList, questions);
+    QFETCH(int, pagesAfter);
+    TestHome home;
+    home.write("language/English.lng", "[MainForm]\r\nlngMsg19=Nothing left.\r\nlngMsg24=Quit?\r\n"
+                                       "lngMsg70=Close all %1 pages?\r\n");
+    const auto window = startWindow();
+    window->DeleteAllPage();
+    for (int i = 0; i < pages; ++i)
+        window->BuildNewResultPage("p");
+    QApplication::setActiveWindow(window.get());
+    BoxAnswerer answerer(answers);
+    QTest::keyClick(window.get(), Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(answerer.texts(), questions);
+    QCOMPARE(window->pageCount(), pagesAfter);
+    QVERIFY(window->isVisible());
+}
+
+void MainFormPagesTest::menuBarShowsEveryCommandWithItsKey()
+{
+    TestHome home;
+    home.write("language/English.lng", "[MainForm]\r\nbtn9=Open File\r\nbtn13=Close All\r\n");
+    const auto window = startWindow();
+    auto *bar = window->findChild<QMenuBar *>("MenuBar2");
+    QVERIFY(bar && bar->isVisible());
+    QCOMPARE(window->menuBar(), bar);
+    const QList<std::pair<const char *, QString>> keyed
+        = {{"MenuStart", "Ctrl+S"},    {"MenuPause", "F4"},        {"MenuHistory", "Esc"},
+           {"MenuRefresh", "F5"},      {"MenuQuit", "Ctrl+Q"},     {"MenuOpenFile", "Ctrl+O"},
+           {"MenuOpenDir", "Alt+O"},   {"MenuCopy", "Ctrl+C"},     {"MenuCopyFile", "Alt+C"},
+           {"MenuClose", "Alt+X"},     {"MenuCloseAll", "Ctrl+X"}, {"MenuSetup", "Alt+S"},
+           {"MenuProjects", "Ctrl+P"}, {"MenuHelpPage", "F1"}};
+    for (const auto &[name, key] : keyed) {
+        auto *action = window->findChild<QAction *>(name);
+        QVERIFY2(action, name);
+        QVERIFY2(action->text().endsWith(QLatin1Char('\t') + key), qPrintable(action->text()));
+        // Shown only: the key stays with the window's own action, or it would do nothing.
+        QVERIFY(action->shortcut().isEmpty());
+    }
+    QCOMPARE(window->findChild<QAction *>("MenuOpenFile")->text(),
+             QStringLiteral("Open File\tCtrl+O"));
+    // Every command of the tool column is on a menu.
+    for (const char *name : {"MenuSavePage", "MenuSysInfo", "MenuAbout"})
+        QVERIFY2(!window->findChild<QAction *>(name)->text().isEmpty(), name);
+    // A command from the menu does what its key does: Close All asks first with two pages.
+    window->DeleteAllPage();
+    window->BuildNewResultPage("a");
+    window->BuildNewResultPage("b");
+    BoxAnswerer answerer({false});
+    window->findChild<QAction *>("MenuCloseAll")->trigger();
+    QCOMPARE(answerer.texts().size(), 1);
+    QCOMPARE(window->pageCount(), 2);
+}
+
+void MainFormPagesTest::menuBarIsReachedByKeyboard()
+{
+    TestHome home;
+    home.write("language/English.lng", "[MainForm]\r\nmbar01=&Page\r\n");
+    const auto window = startWindow();
+    QApplication::setActiveWindow(window.get());
+    auto *menu = window->findChild<QMenu *>("MenuPage");
+    QTest::keyClick(window.get(), Qt::Key_P, Qt::AltModifier);
+    QVERIFY(runUntil([menu] { return menu->isVisible(); }));
+    QTest::keyClick(menu, Qt::Key_Escape);
+}
+
+void MainFormPagesTest::popupMenuShowsShortcuts()
+{
+    TestHome home;
+    const auto window = startWindow();
+    const QList<std::pair<const char *, QKeySequence>> keys
+        = {{"N2", QKeySequence(Qt::CTRL | Qt::Key_O)}, {"N9", QKeySequence(Qt::ALT | Qt::Key_O)},
+           {"N4", QKeySequence(Qt::CTRL | Qt::Key_C)}, {"N1", QKeySequence(Qt::ALT | Qt::Key_C)},
+           {"N6", QKeySequence(Qt::ALT | Qt::Key_X)},  {"N7", QKeySequence(Qt::CTRL | Qt::Key_X)}};
+    for (const auto &[name, key] : keys) {
+        auto *item = window->findChild<QMenu *>("PopupMenu1")->findChild<QAction *>(name);
+        QVERIFY2(item, name);
+        QCOMPARE(item->shortcut(), key);
+        QVERIFY(item->isShortcutVisibleInContextMenu());
+        QCOMPARE(item->shortcutContext(), Qt::WidgetShortcut);
+    }
+    // The window's keys still work with the popup's items holding the same ones.
+    window->BuildNewResultPage("a");
+    window->BuildNewResultPage("b");
+    const int pages = window->pageCount();
+    QApplication::setActiveWindow(window.get());
+    QTest::keyClick(window.get(), Qt::Key_X, Qt::AltModifier);
+    QCOMPARE(window->pageCount(), pages - 1);
+}
+
+void MainFormPagesTest::helpKeyOpensTheHelpPage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("firstLine");
+    QTest::newRow("English") << "English.lng"
+                             << "Vexlorin searches the contents";
+    QTest::newRow("Chinese") << "TraditionalChinese.lng"
+                             << "Vexlorin 一次搜尋";
+}
+
+void MainFormPagesTest::helpKeyOpensTheHelpPage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, firstLine);
+    TestHome home;
+    QFile source(QStringLiteral(VX_LANGUAGE_SOURCE_DIR) + language);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    home.write("language/" + language, source.readAll());
+    home.write("Vexseek.ini", "[Setup]\r\nLanguage=" + language.toUtf8() + "\r\n");
+    const auto window = startWindow();
+    QApplication::setActiveWindow(window.get());
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        shown = dlg->findChild<QTextBrowser *>("HelpText")->toPlainText();
+        dlg->accept();
+    });
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    QVERIFY2(shown.startsWith(firstLine), qPrintable(shown));
+    QVERIFY2(shown.contains("Ctrl+X"), qPrintable(shown));
 }
 
 void MainFormPagesTest::listScrollbar_data()
@@ -674,23 +832,41 @@ void MainFormPagesTest::windowWithPagesGoesCleanly_data()
 {
     QTest::addColumn<int>("pages");
     QTest::addColumn<int>("current");
-    QTest::newRow("one") << 1 << 0;
-    QTest::newRow("three, the last current") << 3 << 2;
-    QTest::newRow("five, the first current") << 5 << 0;
+    QTest::addColumn<bool>("closeAllFirst");
+    QTest::newRow("one") << 1 << 0 << false;
+    QTest::newRow("three, the last current") << 3 << 2 << false;
+    QTest::newRow("five, the first current") << 5 << 0 << false;
+    QTest::newRow("ten, one in the middle current") << 10 << 4 << false;
+    QTest::newRow("five, close all, then quit") << 5 << 2 << true;
 }
 
 // Each page's tab goes with the window; the tab control then reports other current pages,
-// which once read the window's half-destroyed page list (the address sanitizer build shows it).
+// which once read the window's half-destroyed page list. The pages hold lines and a shown
+// file, and the window goes by its keys as a person quits: the sanitizer builds check at exit
+// that nothing of them is left.
 void MainFormPagesTest::windowWithPagesGoesCleanly()
 {
     QFETCH(int, pages);
     QFETCH(int, current);
+    QFETCH(bool, closeAllFirst);
     TestHome home;
+    QTemporaryDir tree;
     auto window = startWindow();
     for (int i = 0; i < pages; ++i)
-        window->BuildNewResultPage(QStringLiteral("p%1").arg(i));
+        buildBlockPage(*window, tree);
     window->findChild<QTabWidget *>("PageControl1")->setCurrentIndex(current);
-    window->close();
+    window->currentPage()->resultList()->setSelectedIndex(2);
+    window->ShowFileText(tree.filePath("a.txt").toStdString());
+    QApplication::setActiveWindow(window.get());
+    if (closeAllFirst) {
+        BoxAnswerer answerer({true, false}); // close them all; do not quit yet
+        QTest::keyClick(window.get(), Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(window->pageCount(), 0);
+        QApplication::setActiveWindow(window.get());
+    }
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(window->finish(), 0);
     window.reset();
 }
 

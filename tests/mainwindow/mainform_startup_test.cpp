@@ -10,6 +10,12 @@
 #include "mainwindow/resultpage.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -41,7 +47,117 @@ private slots:
     void refreshRebuildsTheHistoryList();
     void refreshOnBeginWorksOnce();
     void unwritableSettingsAreReportedAtExit();
+    void firstWindowHasRoomToRead();
+    void placeAndSplitterAreRemembered_data();
+    void placeAndSplitterAreRemembered();
+    void statusTextStretchesAndShowsWhole();
+    void qtDialogsSpeakTheLanguage();
 };
+
+namespace {
+
+// The file view's share of the pages' height, in percent.
+int fileViewPercent(const TVXMainForm &window)
+{
+    const QList<int> sizes = window.findChild<QSplitter *>("Splitter1")->sizes();
+    return sizes.value(1) * 100 / std::max(1, sizes.value(0) + sizes.value(1));
+}
+
+} // namespace
+
+void MainFormStartupTest::firstWindowHasRoomToRead()
+{
+    TestHome home;
+    const auto window = startWindow();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(qAbs(window->width() - screen.width() * 7 / 10) <= 2,
+             QByteArray::number(window->width()));
+    QVERIFY2(qAbs(window->height() - screen.height() * 7 / 10) <= 2,
+             QByteArray::number(window->height()));
+    QVERIFY(screen.contains(window->geometry().center()));
+    QVERIFY2(fileViewPercent(*window) >= 40, QByteArray::number(fileViewPercent(*window)));
+    // Maximised, the file view keeps its share instead of staying as high as before.
+    window->showMaximized();
+    QApplication::processEvents();
+    QVERIFY2(fileViewPercent(*window) >= 40, QByteArray::number(fileViewPercent(*window)));
+}
+
+void MainFormStartupTest::placeAndSplitterAreRemembered_data()
+{
+    QTest::addColumn<bool>("maximized");
+    QTest::newRow("normal") << false;
+    QTest::newRow("maximised") << true;
+}
+
+void MainFormStartupTest::placeAndSplitterAreRemembered()
+{
+    QFETCH(bool, maximized);
+    TestHome home;
+    const QRect place(40, 30, 720, 560);
+    {
+        auto window = startWindow();
+        window->setGeometry(place);
+        auto *splitter = window->findChild<QSplitter *>("Splitter1");
+        const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
+        splitter->setSizes({total - total * 3 / 10, total * 3 / 10});
+        emit splitter->splitterMoved(splitter->sizes().value(0), 1); // as a drag of the handle
+        if (maximized)
+            window->showMaximized();
+        QApplication::processEvents();
+        QVERIFY(window->close());
+    }
+    const QByteArray ini = home.read("Vexseek.ini");
+    QVERIFY2(ini.contains("WindowWidth=720\r\n") && ini.contains("WindowHeight=560\r\n"),
+             QByteArray(ini).replace("\r\n", " ").constData());
+    QVERIFY(ini.contains(maximized ? "WinStatus=1\r\n" : "WinStatus=0\r\n"));
+
+    const auto again = startWindow();
+    QCOMPARE(again->isMaximized(), maximized);
+    QCOMPARE(again->normalGeometry().size(), place.size());
+    QVERIFY2(qAbs(fileViewPercent(*again) - 30) <= 1, QByteArray::number(fileViewPercent(*again)));
+    QVERIFY2(qAbs(again->fileViewShare() - 300) <= 5, QByteArray::number(again->fileViewShare()));
+}
+
+// Qt's own file dialog follows the language file; the window takes Qt's texts along when it
+// goes.
+void MainFormStartupTest::qtDialogsSpeakTheLanguage()
+{
+    const auto cancelText = [] {
+        QFileDialog dlg;
+        dlg.setOption(QFileDialog::DontUseNativeDialog);
+        return dlg.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->text();
+    };
+    const QString english = cancelText();
+    TestHome home;
+    QFile source(QStringLiteral(VX_LANGUAGE_SOURCE_DIR "TraditionalChinese.lng"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    home.write("language/TraditionalChinese.lng", source.readAll());
+    home.write("Vexseek.ini", "[Setup]\r\nLanguage=TraditionalChinese.lng\r\n");
+    auto window = startWindow();
+    const QString chinese = cancelText();
+    QVERIFY2(chinese != english && chinese.contains(QStringLiteral("取消")),
+             qPrintable(chinese + " (Qt's translations: qt6-translations-l10n)"));
+    window.reset();
+    QCOMPARE(cancelText(), english);
+}
+
+void MainFormStartupTest::statusTextStretchesAndShowsWhole()
+{
+    TestHome home;
+    const auto window = startWindow();
+    auto *panel = window->findChild<QLabel *>("StatusPanel0");
+    const QString text = QStringLiteral("Search complete: \"ioctl\" found  1234  times."
+                                        "This search took 1.5 seconds.");
+    window->setStatusPanelText(0, text);
+    QCOMPARE(panel->toolTip(), text);
+    const int before = panel->width();
+    window->resize(window->width() + 200, window->height());
+    QApplication::processEvents();
+    QCOMPARE(panel->width(), before + 200);
+    window->resize(window->minimumSizeHint().width(), window->height());
+    QApplication::processEvents();
+    QVERIFY2(panel->isVisible() && panel->width() >= 100, QByteArray::number(panel->width()));
+}
 
 void MainFormStartupTest::startWithoutSettingsFile()
 {
