@@ -69,7 +69,7 @@ void FileViewTest::largeFileShowsTheHitWithBoundedReads()
     const LimitsScope limits({64 << 10, 4 << 10, 16 << 10, 8});
     TestHome home;
     constexpr int Lines = 400000;
-    constexpr int HitLine = Lines - 10;
+    constexpr int HitLine = Lines - 200; // near the end, with a view's height below it
     const std::string path = home.path("large.txt").toStdString();
     {
         std::ofstream out(path, std::ios::binary);
