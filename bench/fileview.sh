@@ -47,13 +47,7 @@ PY
 fi
 cat "$dir/large.txt" "$dir/oneline.txt" >/dev/null
 
-export QT_QPA_PLATFORM=offscreen
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "${XDG_RUNTIME_DIR}" ]; then
-    export XDG_RUNTIME_DIR=$work/runtime
-    mkdir -m 700 "$XDG_RUNTIME_DIR"
-fi
+source bench/headless.sh
 printf '[Setup]\r\nSaveHistory=0\r\nBeepAfterEnd=0\r\n' >"$work/Vexseek.ini"
 
 hit=$(grep -n -m1 -a 'the needle near the end' "$dir/large.txt" | cut -d: -f1)

@@ -23,13 +23,7 @@ build=${VEXLORIN_BENCH_MEMORY_BUILD:-build-bench-memory}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXLORIN_TESTS=OFF -DVEXLORIN_BENCH=ON >/dev/null
 cmake --build "$build" --target bench_memory >/dev/null
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export QT_QPA_PLATFORM=offscreen
-if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "${XDG_RUNTIME_DIR}" ]; then
-    export XDG_RUNTIME_DIR=$work/runtime
-    mkdir -m 700 "$XDG_RUNTIME_DIR"
-fi
+source bench/headless.sh
 mkdir -p "$work/home/history"
 printf '[Setup]\r\nSaveHistory=1\r\nBeepAfterEnd=0\r\nSearchHistory=0\r\n' >"$work/home/Vexseek.ini"
 echo "Tree: $dir ($(du -sh "$dir" | cut -f1)); words: $words"

@@ -29,13 +29,7 @@ cmake --build "$build" --target vexlorin vexlorin-cli >/dev/null
 vx=$(realpath "$build/vexlorin")
 cli=$(realpath "$build/vexlorin-cli")
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export QT_QPA_PLATFORM=offscreen
-if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "${XDG_RUNTIME_DIR}" ]; then
-    export XDG_RUNTIME_DIR=$work/runtime
-    mkdir -m 700 "$XDG_RUNTIME_DIR"
-fi
+source bench/headless.sh
 # The window's program directory: sub-directories and case as the console front end's -r.
 home=$work/home
 mkdir -p "$home/history"
