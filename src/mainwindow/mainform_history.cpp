@@ -182,7 +182,9 @@ void TVXMainForm::setupFilterPanel()
     m_statusBar1->addWidget(m_filterPanel);
     // The tab bar reports every change of page, also those made with the page control's
     // signals blocked.
-    connect(m_tabBar1, &QTabBar::currentChanged, this, &TVXMainForm::showPageFilter);
+    // Queued: a page being closed changes the current tab while the pages are torn down.
+    connect(m_tabBar1, &QTabBar::currentChanged, this, &TVXMainForm::showPageFilter,
+            Qt::QueuedConnection);
 }
 
 // A filtered search leaves files out: while its page is current, the status bar says how.

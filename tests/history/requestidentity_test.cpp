@@ -198,8 +198,9 @@ TEST(RequestIdentity, EarlierResultsOfTheSameRequestOnly)
         ASSERT_TRUE(writeFileReplacing(historyDir + name, c.description + "\r\n"));
         list.AddHistoryItem("20240101 " + c.description, name);
     }
-    for (size_t i = 0; i < cases().size(); ++i) {
-        const Case &c = cases()[i];
+    const std::vector<Case> all = cases();
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Case &c = all[i];
         EXPECT_EQ(list.FindSameHistory(requestDescription(c.request), historyDir),
                   std::vector<std::string>{"20240101_r" + std::to_string(i) + ".vx"})
             << c.name;

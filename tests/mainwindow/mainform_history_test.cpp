@@ -251,7 +251,7 @@ void HistoryWindowTest::filterIsShown()
     QVERIFY(!panel->isHidden());
     QVERIFY(panel->text().contains(QStringLiteral("not *.o, > 2 KB")));
     window->ChangeActivePage2_AndSelectFocus(QString::number(plainPage));
-    QVERIFY(panel->isHidden());
+    QVERIFY(runUntil([&] { return panel->isHidden(); }));
 }
 
 // Results that another window, a "Q" run or the console save appear in the box by themselves,
