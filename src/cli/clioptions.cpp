@@ -2,7 +2,7 @@
 
 #include "common/textencoding.h"
 #include "engine/filefilter.h"
-#include "projects/projectfiles.h"
+#include "index/projectfiles.h"
 
 #include <charconv>
 #include <cmath>

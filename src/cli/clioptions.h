@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/searchparam.h"
-#include "projects/projectgenerator.h"
+#include "index/projectgenerator.h"
 
 #include <array>
 #include <optional>

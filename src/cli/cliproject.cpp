@@ -5,8 +5,8 @@
 #include "common/programdir.h"
 #include "history/resultfilename.h"
 #include "history/writethread.h"
-#include "projects/projectindex.h"
-#include "projects/projectindexbuilder.h"
+#include "index/projectindex.h"
+#include "index/projectindexbuilder.h"
 
 #include <ctime>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "projects/projectgenerator.h"
+#include "index/projectgenerator.h"
 
 #include <cstdio>
 #include <string>

@@ -13,7 +13,7 @@
 #include "dialogs/recentdirs.h"
 #include "dialogs/taborder.h"
 #include "history/requestidentity.h"
-#include "projects/projectfiles.h"
+#include "index/projectfiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>

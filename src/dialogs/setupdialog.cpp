@@ -1,13 +1,13 @@
 #include "dialogs/setupdialog.h"
 
 #include "common/bytes.h"
+#include "common/knowneditors.h"
 #include "common/languagekeys.h"
 #include "common/languagetexts.h"
 #include "common/settings.h"
 #include "common/textencoding.h"
 #include "dialogs/folderpicker.h"
 #include "dialogs/taborder.h"
-#include "platform/knowneditors.h"
 
 #include <QCheckBox>
 #include <QComboBox>

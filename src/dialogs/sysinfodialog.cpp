@@ -1,9 +1,9 @@
 #include "dialogs/sysinfodialog.h"
 
 #include "common/programdir.h"
+#include "common/systeminfo.h"
 #include "dialogs/infomemo.h"
 #include "dialogs/mymsgbox.h"
-#include "platform/systeminfo.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

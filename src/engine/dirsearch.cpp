@@ -1,8 +1,8 @@
 #include "engine/dirsearch.h"
 
 #include "common/bytes.h"
+#include "common/dirlist.h"
 #include "engine/dirhandle.h"
-#include "engine/dirlist.h"
 
 #include <algorithm>
 #include <chrono>

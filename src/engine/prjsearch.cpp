@@ -3,8 +3,8 @@
 #include "common/bytes.h"
 #include "common/filewrite.h"
 #include "engine/regexmatcher.h"
-#include "projects/projectfiles.h"
-#include "projects/projectindex.h"
+#include "index/projectfiles.h"
+#include "index/projectindex.h"
 
 #include <algorithm>
 #include <fcntl.h>

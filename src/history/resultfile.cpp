@@ -1,8 +1,8 @@
 #include "history/resultfile.h"
 
 #include "common/bytes.h"
+#include "common/dirlist.h"
 #include "common/filewrite.h"
-#include "engine/dirlist.h"
 
 #include <algorithm>
 

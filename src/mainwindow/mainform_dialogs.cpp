@@ -1,11 +1,11 @@
 #include "mainwindow/mainform.h"
 
+#include "common/knowneditors.h"
+#include "common/systeminfo.h"
 #include "dialogs/authordialog.h"
 #include "dialogs/helpdialog.h"
 #include "dialogs/setupdialog.h"
 #include "dialogs/sysinfodialog.h"
-#include "platform/knowneditors.h"
-#include "platform/systeminfo.h"
 
 #include <QToolButton>
 

@@ -4,6 +4,7 @@
 #include "common/editorcommand.h"
 #include "common/filecopy.h"
 #include "common/filewrite.h"
+#include "common/knowneditors.h"
 #include "dialogs/askdirdialog.h"
 #include "dialogs/folderpicker.h"
 #include "dialogs/mymsgbox.h"
@@ -12,7 +13,6 @@
 #include "mainwindow/resultlistview.h"
 #include "mainwindow/resultpage.h"
 #include "platform/filemanager.h"
-#include "platform/knowneditors.h"
 #include "platform/pathtext.h"
 #include "platform/programstart.h"
 

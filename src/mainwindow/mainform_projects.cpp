@@ -1,6 +1,6 @@
 #include "mainwindow/mainform.h"
 
-#include "projects/projectdialog.h"
+#include "dialogs/projectdialog.h"
 
 // The project viewer, made for one showing so its texts follow the current language.
 void TVXMainForm::FlatButton7Click()

@@ -6,12 +6,12 @@
 #include "dialogs/askdirdialog.h"
 #include "dialogs/authordialog.h"
 #include "dialogs/filefilterdialog.h"
+#include "dialogs/genprojectdialog.h"
 #include "dialogs/helpdialog.h"
 #include "dialogs/mymsgbox.h"
+#include "dialogs/projectdialog.h"
 #include "dialogs/searchdialog.h"
 #include "dialogs/setupdialog.h"
-#include "projects/genprojectdialog.h"
-#include "projects/projectdialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "common/programdir.h"
+#include "common/systeminfo.h"
 #include "dialogs/authordialog.h"
 #include "dialogs/sysinfodialog.h"
 #include "findchild.h"
-#include "platform/systeminfo.h"
 #include "temptree.h"
 
 #include <QLabel>

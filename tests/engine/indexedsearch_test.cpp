@@ -1,9 +1,9 @@
 #include "common/filewrite.h"
 #include "encodedtext.h"
 #include "engine/prjsearch.h"
-#include "projects/projectgenerator.h"
-#include "projects/projectindex.h"
-#include "projects/projectindexbuilder.h"
+#include "index/projectgenerator.h"
+#include "index/projectindex.h"
+#include "index/projectindexbuilder.h"
 #include "recordinghost.h"
 #include "temptree.h"
 

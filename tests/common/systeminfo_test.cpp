@@ -1,6 +1,6 @@
 // The lines of the system information dialog: their formats from fixed figures, and what
 // this machine gives.
-#include "platform/systeminfo.h"
+#include "common/systeminfo.h"
 
 #include "common/programdir.h"
 #include "temptree.h"

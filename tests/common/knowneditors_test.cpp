@@ -1,5 +1,5 @@
 // The known-editor table and the choice of the default editor from a PATH value.
-#include "platform/knowneditors.h"
+#include "common/knowneditors.h"
 
 #include "temptree.h"
 

@@ -1,4 +1,4 @@
-#include "projects/projectindex.h"
+#include "index/projectindex.h"
 
 #include "common/bytes.h"
 

@@ -1,12 +1,12 @@
-#include "projects/projectdialog.h"
+#include "dialogs/projectdialog.h"
 
 #include "common/filewrite.h"
+#include "dialogs/genprojectdialog.h"
 #include "dialogs/mymsgbox.h"
 #include "dialogs/taborder.h"
-#include "projects/genprojectdialog.h"
-#include "projects/namesblock.h"
-#include "projects/projectfiles.h"
-#include "projects/projectindex.h"
+#include "index/namesblock.h"
+#include "index/projectfiles.h"
+#include "index/projectindex.h"
 
 #include <QComboBox>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "platform/systeminfo.h"
+#include "common/systeminfo.h"
 
 #include "common/programdir.h"
 #include "common/version.h"

@@ -2,8 +2,8 @@
 
 #include "common/ioresult.h"
 #include "common/largebuffer.h"
-#include "projects/projectfiles.h"
-#include "projects/projectindex.h"
+#include "index/projectfiles.h"
+#include "index/projectindex.h"
 
 #include <algorithm>
 #include <atomic>

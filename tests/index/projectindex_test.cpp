@@ -1,7 +1,7 @@
 #include "common/filewrite.h"
 #include "encodedtext.h"
-#include "projects/projectindex.h"
-#include "projects/projectindexbuilder.h"
+#include "index/projectindex.h"
+#include "index/projectindexbuilder.h"
 #include "temptree.h"
 
 #include <gtest/gtest.h>

@@ -163,4 +163,4 @@ void ProjectWindowTest::viewerFromTheWindowFeedsTheSearchDialog()
 }
 
 QTEST_MAIN(ProjectWindowTest)
-#include "projectwindow_test.moc"
+#include "mainform_projects_test.moc"

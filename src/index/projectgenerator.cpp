@@ -1,11 +1,11 @@
-#include "projects/projectgenerator.h"
+#include "index/projectgenerator.h"
 
 #include "common/bytes.h"
+#include "common/dirlist.h"
 #include "common/filewrite.h"
 #include "common/masks.h"
-#include "engine/dirlist.h"
-#include "projects/projectindex.h"
-#include "projects/projectindexbuilder.h"
+#include "index/projectindex.h"
+#include "index/projectindexbuilder.h"
 
 #include <cerrno>
 #include <thread>

@@ -1,6 +1,6 @@
 #include "common/filewrite.h"
-#include "projects/projectfiles.h"
-#include "projects/projectgenerator.h"
+#include "index/projectfiles.h"
+#include "index/projectgenerator.h"
 
 #include "temptree.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/ioresult.h"
-#include "projects/projectfiles.h"
+#include "index/projectfiles.h"
 
 #include <atomic>
 #include <cstdint>

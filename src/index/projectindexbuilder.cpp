@@ -1,8 +1,8 @@
-#include "projects/projectindexbuilder.h"
+#include "index/projectindexbuilder.h"
 
 #include "common/bytes.h"
 #include "common/filewrite.h"
-#include "projects/projectindex.h"
+#include "index/projectindex.h"
 
 #include <algorithm>
 #include <array>

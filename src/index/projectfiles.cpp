@@ -1,8 +1,8 @@
-#include "projects/projectfiles.h"
+#include "index/projectfiles.h"
 
 #include "common/bytes.h"
+#include "common/dirlist.h"
 #include "common/filewrite.h"
-#include "engine/dirlist.h"
 
 #include <charconv>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "projects/namesblock.h"
+#include "index/namesblock.h"
 
 #include "temptree.h"
 

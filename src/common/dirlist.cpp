@@ -1,4 +1,4 @@
-#include "engine/dirlist.h"
+#include "common/dirlist.h"
 
 #include "common/bytes.h"
 

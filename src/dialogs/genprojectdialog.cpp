@@ -1,10 +1,10 @@
-#include "projects/genprojectdialog.h"
+#include "dialogs/genprojectdialog.h"
 
 #include "common/filewrite.h"
 #include "dialogs/folderpicker.h"
 #include "dialogs/mymsgbox.h"
 #include "dialogs/taborder.h"
-#include "projects/projectindex.h"
+#include "index/projectindex.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "platform/knowneditors.h"
+#include "common/knowneditors.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,10 +1,10 @@
 #include "cli/cliproject.h"
 #include "common/filewrite.h"
 #include "common/programdir.h"
+#include "dialogs/genprojectdialog.h"
 #include "dialogs/mymsgbox.h"
-#include "projects/genprojectdialog.h"
-#include "projects/projectdialog.h"
-#include "projects/projectindex.h"
+#include "dialogs/projectdialog.h"
+#include "index/projectindex.h"
 
 #include "findchild.h"
 #include "temptree.h"
