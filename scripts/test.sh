@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, headless; then builds and tests without the window
 # (VEXLORIN_GUI=OFF, in build-nogui/ or $VEXLORIN_NOGUI_BUILD_DIR), the proof that the engine,
-# the console front end and their tests need no Qt; first the format check of src/ and tests/.
+# the console front end and their tests need no Qt; first the format check of src/ and tests/
+# and the check that the includes of src/ run down the layers.
 # Last the same tests built with sanitizers; VEXLORIN_SANITIZERS=0 leaves those out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/format.sh --check
+bash scripts/check-layers.sh
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "${XDG_RUNTIME_DIR}" ]; then
