@@ -54,8 +54,9 @@ for pattern in "$rare" "$frequent"; do
         rg_t=$(time_of rg "$runs" "bash -c \"rg -F -n -a --no-ignore $icase -- '$pattern' '$dir' > $out/rg.txt\"")
         walk_t=$(time_of walk "$runs" "bash -c \"'$vx' -r $icase -- '$pattern' '$dir' > $out/walk.txt\"")
         idx_t=$(time_of idx "$runs" "bash -c \"'$vx' -r $icase -p bench -- '$pattern' '$dir' > $out/idx.txt\"")
-        # The indexed search must give the walk's result, time line aside.
-        if ! cmp -s <(head -n -1 "$out/walk.txt") <(head -n -1 "$out/idx.txt"); then
+        # The indexed search must give the walk's result, the description line (which names the
+        # project) and the time line aside.
+        if ! cmp -s <(sed '1d;$d' "$out/walk.txt") <(sed '1d;$d' "$out/idx.txt"); then
             echo "index.sh: the indexed search of '$pattern' $icase differs from the walk" >&2
             exit 1
         fi
