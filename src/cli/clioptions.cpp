@@ -1,5 +1,6 @@
 #include "cli/clioptions.h"
 
+#include "common/projectlimit.h"
 #include "common/textencoding.h"
 #include "engine/filefilter.h"
 #include "index/projectfiles.h"
@@ -10,8 +11,8 @@
 namespace {
 
 const char kUsageHead[] = R"(Usage: vexlorin-cli [options] TEXT DIR [MASKS]
-       vexlorin-cli --make-project NAME DIR MASKS [-r] [--index]
-       vexlorin-cli --update-project NAME
+       vexlorin-cli --make-project NAME DIR MASKS [-r] [--index] [--project-limit N]
+       vexlorin-cli --update-project NAME [--project-limit N]
 
 Searches the files under DIR whose names match MASKS (default "*.*", a list such as
 "*.c;*.h") for TEXT, and prints the result lines: the description line, one block per file
@@ -81,6 +82,11 @@ const CliOption kOptions[] = {
      {"--update-project"},
      "NAME",
      "index again the files of project NAME whose size or time changed"},
+    {CliOptionId::ProjectLimit,
+     {"--project-limit"},
+     "N",
+     "with --make-project or --update-project: the project may list at\n"
+     "most N files (default: the ProjectFileLimit setting, 100000)"},
     {CliOptionId::Save,
      {"--save"},
      "",
@@ -257,6 +263,15 @@ CliOptions parseCliArguments(const std::vector<std::string> &args)
         case CliOptionId::Index:
             o.index = true;
             break;
+        case CliOptionId::ProjectLimit:
+            if (const auto v = values(1); !v.empty()) {
+                o.projectLimit = vx::parseProjectFileLimit(v[0]);
+                if (!o.projectLimit)
+                    fail("option --project-limit: \"" + v[0]
+                         + "\" is not a number of files from 1 to "
+                         + std::to_string(vx::kMaxProjectFileLimit));
+            }
+            break;
         case CliOptionId::Save:
             o.save = true;
             break;
@@ -323,6 +338,10 @@ CliOptions parseCliArguments(const std::vector<std::string> &args)
     }
     if (o.index && !o.makeProject) {
         fail("option --index goes with --make-project");
+        return o;
+    }
+    if (o.projectLimit && !o.makeProject && o.updateProject.empty()) {
+        fail("option --project-limit goes with --make-project or --update-project");
         return o;
     }
     if (!o.updateProject.empty()) {

@@ -19,6 +19,9 @@ struct CliOptions
     std::optional<ProjectSetup> makeProject; // --make-project NAME DIR MASKS
     bool index = false;                      // --index: the made project gets a content index
     std::string updateProject;               // --update-project NAME: its list file name
+    // --project-limit N: the most files the made or updated project may list; without it
+    // the ProjectFileLimit setting holds.
+    std::optional<int64_t> projectLimit;
     std::string error; // not empty: the arguments are unusable; the message says why
 };
 
@@ -45,6 +48,7 @@ enum class CliOptionId {
     MakeProject,
     Index,
     UpdateProject,
+    ProjectLimit,
     Save,
     Json,
     Help,

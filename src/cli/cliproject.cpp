@@ -2,6 +2,7 @@
 
 #include "cli/clirun.h"
 #include "common/filewrite.h"
+#include "common/inifile.h"
 #include "common/programdir.h"
 #include "history/resultfilename.h"
 #include "history/writethread.h"
@@ -32,12 +33,29 @@ std::string problemText(const ProjectGenerator::Check &check, const ProjectSetup
     return {};
 }
 
+void reportLimit(std::FILE *err, int64_t fileLimit)
+{
+    std::fprintf(err, "vexlorin-cli: a project holds at most %lld files; nothing written\n",
+                 static_cast<long long>(fileLimit));
+}
+
 } // namespace
 
-int runMakeProject(const ProjectSetup &setup, const ProgramDir &dir, std::FILE *out, std::FILE *err)
+int64_t projectFileLimit(const std::optional<int64_t> &given, const ProgramDir &dir)
+{
+    if (given)
+        return *given;
+    const IniFile ini = IniFile::load(dir.settingsFile());
+    return vx::parseProjectFileLimit(ini.readString("Setup", "ProjectFileLimit", ""))
+        .value_or(vx::kDefaultProjectFileLimit);
+}
+
+int runMakeProject(const ProjectSetup &setup, const ProgramDir &dir, std::FILE *out, std::FILE *err,
+                   int64_t fileLimit)
 {
     dir.createDataDirs();
     ProjectGenerator generator(dir.projectDir());
+    generator.setFileLimit(fileLimit);
     const auto check = generator.check(setup, false);
     if (const std::string problem = problemText(check, setup); !problem.empty()) {
         std::fprintf(err, "vexlorin-cli: %s\n", problem.c_str());
@@ -51,8 +69,7 @@ int runMakeProject(const ProjectSetup &setup, const ProgramDir &dir, std::FILE *
                      static_cast<long long>(outcome.fileCount));
         return CliFound;
     case Status::LimitReached:
-        std::fprintf(err, "vexlorin-cli: a project holds at most %lld files; nothing written\n",
-                     static_cast<long long>(ProjectGenerator::kMaxFiles));
+        reportLimit(err, fileLimit);
         return CliError;
     case Status::Stopped:
         std::fputs("vexlorin-cli: stopped; nothing written\n", err);
@@ -65,12 +82,16 @@ int runMakeProject(const ProjectSetup &setup, const ProgramDir &dir, std::FILE *
 }
 
 int runUpdateProject(const std::string &listFileName, const ProgramDir &dir, std::FILE *out,
-                     std::FILE *err)
+                     std::FILE *err, int64_t fileLimit)
 {
     const auto paths = vx::projectPaths(dir.projectDir(), listFileName);
     if (!paths || !vx::fileExists(paths->listFile)) {
         std::fprintf(err, "vexlorin-cli: there is no project %s in %s\n", listFileName.c_str(),
                      dir.projectDir().c_str());
+        return CliError;
+    }
+    if (int64_t(vx::listedPaths(*paths).size()) > fileLimit) {
+        reportLimit(err, fileLimit);
         return CliError;
     }
     const bool hadIndex = vx::fileExists(vx::indexFileOf(paths->listFile));

@@ -124,9 +124,11 @@ int runCli(const std::vector<std::string> &args, std::FILE *out, std::FILE *err)
     }
     const ProgramDir dir = ProgramDir::current();
     if (options.makeProject)
-        return runMakeProject(*options.makeProject, dir, out, err);
+        return runMakeProject(*options.makeProject, dir, out, err,
+                              projectFileLimit(options.projectLimit, dir));
     if (!options.updateProject.empty())
-        return runUpdateProject(options.updateProject, dir, out, err);
+        return runUpdateProject(options.updateProject, dir, out, err,
+                                projectFileLimit(options.projectLimit, dir));
     if (const std::string problem = requestProblemText(options.request, dir.projectDir());
         !problem.empty()) {
         std::fprintf(err, "vexlorin-cli: %s\n", problem.c_str());

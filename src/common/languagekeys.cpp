@@ -174,6 +174,9 @@ constexpr LanguageKey kSetupDialog[] = {
     {"SGbox04", "Encoding"},
     {"Stip00", "auto: each file's own encoding; bytes: the bytes as they are"},
     {"Stip01", "Preferred legacy encoding; empty: by the language file"},
+    // The project file limit's group and hint.
+    {"SGbox05", "Most Files in a Pro&ject"},
+    {"Stip02", "A project made of more files is not written"},
     {"Sbtn06", "..."},
     {"Scap00", "Vexseek Setup"},
 };

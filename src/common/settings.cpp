@@ -130,6 +130,9 @@ Settings Settings::fromIni(const IniFile &ini, const ProgramDir &dir)
     if (const std::string legacy = ini.readString(kSetup, "LegacyEncoding", "");
         vx::knownEncoding(legacy))
         s.LegacyEncoding = legacy;
+    if (const auto limit
+        = vx::parseProjectFileLimit(ini.readString(kSetup, "ProjectFileLimit", "")))
+        s.ProjectFileLimit = *limit;
     // A name with a "/" would reach outside the language folder.
     const std::string language = ini.readString(kSetup, "Language", s.Language);
     if (language.empty() || vx::isPlainFileName(language))
@@ -206,6 +209,7 @@ void Settings::writeTo(IniFile &ini, bool keepWinStatus) const
     ini.writeString(kSetup, "Editor", Editor);
     ini.writeString(kSetup, "Encoding", Encoding);
     ini.writeString(kSetup, "LegacyEncoding", LegacyEncoding);
+    ini.writeString(kSetup, "ProjectFileLimit", std::to_string(ProjectFileLimit));
     if (!keepWinStatus && WindowWidth > 0 && WindowHeight > 0) {
         ini.writeString(kSetup, "WindowLeft", std::to_string(WindowLeft));
         ini.writeString(kSetup, "WindowTop", std::to_string(WindowTop));

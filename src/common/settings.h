@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ioresult.h"
+#include "common/projectlimit.h"
 #include "common/recentlist.h"
 #include "common/searchparam.h"
 
@@ -41,6 +42,8 @@ struct Settings
     // The tie-breaker of the detector and the decoding of lines that are not UTF-8; empty:
     // chosen by the language file.
     std::string LegacyEncoding;
+    // The most files a project may list (the generator stops past it and writes nothing).
+    int64_t ProjectFileLimit = vx::kDefaultProjectFileLimit;
     // Option2
     TOption3 filter{.OutFilesStr = "1"};
     // Recent lists, kept in the settings file under [Search], [Path], [Ext] and [CopyPath]

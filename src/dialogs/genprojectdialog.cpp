@@ -32,6 +32,13 @@ QString qs(const std::string &s)
     return QString::fromStdString(s);
 }
 
+// The language files write the default limit into the notice; the count shown is the one that
+// held.
+QString limitNotice(QString notice, int64_t limit)
+{
+    return notice.replace(QString::number(ProjectGenerator::kMaxFiles), QString::number(limit));
+}
+
 } // namespace
 
 TGenProjectDlg::TGenProjectDlg(std::string projectDir, QWidget *parent)
@@ -176,6 +183,7 @@ void TGenProjectDlg::GenerateProject()
     setup.index = m_GCheckBox2->isChecked();
 
     m_generator = std::make_unique<ProjectGenerator>(m_projectDir);
+    m_generator->setFileLimit(m_fileLimit);
     const ProjectGenerator::Check check = m_generator->check(setup, m_modify);
     using Problem = ProjectGenerator::Problem;
     switch (check.problem) {
@@ -250,7 +258,7 @@ void TGenProjectDlg::finishRun(const ProjectGenerator::Outcome &outcome)
     using Status = ProjectGenerator::Status;
     switch (outcome.status) {
     case Status::LimitReached:
-        MyMsgBox(m_texts.lngMsg32 + kCrLf + m_texts.lngMsg33, true);
+        MyMsgBox(limitNotice(m_texts.lngMsg32, m_fileLimit) + kCrLf + m_texts.lngMsg33, true);
         MyMsgBox(m_texts.lngMsg37, true);
         break;
     case Status::Stopped:

@@ -49,6 +49,8 @@ public:
     void SetProjectFields(const QString &name, const std::string &headerLine);
 
     int ResultCode() const { return m_resultCode; }
+    // The most files a run may list; lngMsg32's count is shown as this.
+    void setFileLimit(int64_t limit) { m_fileLimit = limit; }
     bool isGenerating() const { return m_generating; }
     bool isModify() const { return m_modify; }
 
@@ -70,6 +72,7 @@ private:
     void joinRun();
 
     const std::string m_projectDir;
+    int64_t m_fileLimit = ProjectGenerator::kMaxFiles;
     Texts m_texts;
     int m_resultCode = 0;
     bool m_generating = false;

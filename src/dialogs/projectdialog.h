@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/languagetexts.h"
+#include "index/projectgenerator.h"
 
 #include <QDialog>
 #include <QString>
@@ -31,6 +32,8 @@ public:
     // heading and the button captions.
     void LoadTexts(const std::string &languageFile);
     int ResultCode() const { return m_resultCode; }
+    // The most files a project made here may list.
+    void setFileLimit(int64_t limit) { m_fileLimit = limit; }
 
 private:
     void FormCreate();
@@ -49,6 +52,7 @@ private:
     QString text(const char *key) const;
 
     const std::string m_projectDir;
+    int64_t m_fileLimit = ProjectGenerator::kMaxFiles;
     LanguageTexts m_texts;
     std::vector<std::string> m_lines; // the chosen list file's lines, as bytes
     int m_resultCode = 0;

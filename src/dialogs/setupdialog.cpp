@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -107,6 +108,7 @@ void TSetupDlg::setupControls()
     right->addWidget(setupEditor());
     right->addWidget(setupLanguage());
     right->addWidget(setupEncoding());
+    right->addWidget(setupProjects());
     right->addStretch(1);
     columns->addLayout(left);
     columns->addLayout(right, 1);
@@ -136,13 +138,13 @@ void TSetupDlg::setupControls()
 
     setTabChain({m_SCheckBox7, m_SCheckBox1, m_SCheckBox2, m_SCheckBox6, m_SCheckBox3, m_SCheckBox5,
                  m_SCheckBox4, m_SFlatEdit1, m_SFlatBtn3, m_SLanguageBox1, m_SEncodingBox1,
-                 m_SEncodingBox2, m_SFlatBtn1, m_SFlatBtn2});
+                 m_SEncodingBox2, m_SProjectLimit1, m_SFlatBtn1, m_SFlatBtn2});
 
     const std::initializer_list<QWidget *> fields
-        = {m_SCheckBox1,   m_SCheckBox2, m_SCheckBox3,
-           m_SCheckBox4,   m_SCheckBox5, m_SCheckBox6,
-           m_SCheckBox7,   m_SFlatEdit1, m_SFlatEdit1->lineEdit(),
-           m_SLanguageBox1};
+        = {m_SCheckBox1,    m_SCheckBox2,    m_SCheckBox3,
+           m_SCheckBox4,    m_SCheckBox5,    m_SCheckBox6,
+           m_SCheckBox7,    m_SFlatEdit1,    m_SFlatEdit1->lineEdit(),
+           m_SLanguageBox1, m_SProjectLimit1};
     for (QWidget *field : fields)
         field->installEventFilter(this);
     for (QComboBox *box : {m_SEncodingBox1, m_SEncodingBox2}) {
@@ -250,6 +252,21 @@ QGroupBox *TSetupDlg::setupEncoding()
     return m_SGroupBox5;
 }
 
+QGroupBox *TSetupDlg::setupProjects()
+{
+    m_SGroupBox6 = new QGroupBox(this);
+    m_SGroupBox6->setObjectName(QStringLiteral("SGroupBox6"));
+    m_SProjectLimit1 = new QSpinBox(m_SGroupBox6);
+    m_SProjectLimit1->setObjectName(QStringLiteral("SProjectLimit1"));
+    m_SProjectLimit1->setRange(1, int(vx::kMaxProjectFileLimit));
+    m_SProjectLimit1->setSingleStep(10000);
+    m_SProjectLimit1->setGroupSeparatorShown(true);
+    m_SProjectLimit1->setValue(int(vx::kDefaultProjectFileLimit));
+    auto *layout = new QHBoxLayout(m_SGroupBox6);
+    layout->addWidget(m_SProjectLimit1, 1);
+    return m_SGroupBox6;
+}
+
 void TSetupDlg::SetButtonCaptions(const QString &ok, const QString &cancel)
 {
     m_SFlatBtn1->setText(ok);
@@ -267,6 +284,7 @@ void TSetupDlg::SetSettings(const Settings &settings)
     m_SCheckBox7->setChecked(settings.ToolTip);
     m_SEncodingBox1->setEditText(qs(settings.Encoding));
     m_SEncodingBox2->setEditText(qs(settings.LegacyEncoding));
+    m_SProjectLimit1->setValue(int(settings.ProjectFileLimit));
 }
 
 void TSetupDlg::LoadTexts(const std::string &fileName)
@@ -284,6 +302,8 @@ void TSetupDlg::LoadTexts(const std::string &fileName)
     m_SGroupBox5->setTitle(text("SGbox04"));
     m_SEncodingBox1->setToolTip(text("Stip00"));
     m_SEncodingBox2->setToolTip(text("Stip01"));
+    m_SGroupBox6->setTitle(text("SGbox05"));
+    m_SProjectLimit1->setToolTip(text("Stip02"));
     m_SFlatBtn3->setText(text("Sbtn06"));
     setWindowTitle(text("Scap00"));
     m_SCheckBox1->setText(text("Scbx00"));
@@ -343,6 +363,7 @@ void TSetupDlg::TakeSettings(Settings &settings) const
     if (const std::string legacy = m_SEncodingBox2->currentText().trimmed().toStdString();
         legacy.empty() || vx::knownEncoding(legacy))
         settings.LegacyEncoding = legacy;
+    settings.ProjectFileLimit = m_SProjectLimit1->value();
 }
 
 void TSetupDlg::SFlatBtn1Click()

@@ -9,6 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QPushButton;
+class QSpinBox;
 struct Settings;
 
 // The setup dialog: the seven on/off settings, the editor command and the language file. It
@@ -32,7 +33,7 @@ public:
     // The editor command, and the commands of the installed editors the drop-down offers.
     void SetEditor(const std::string &editor, const std::vector<std::string> &choices = {});
     // The dialog's values into settings: Editor, Language, the encodings (an unknown name
-    // leaves its setting as it was) and the seven on/off settings.
+    // leaves its setting as it was), the project file limit and the seven on/off settings.
     void TakeSettings(Settings &settings) const;
     std::string Editor() const;
     std::string Language() const;
@@ -58,6 +59,7 @@ private:
     QGroupBox *setupEditor();
     QGroupBox *setupLanguage();
     QGroupBox *setupEncoding();
+    QGroupBox *setupProjects();
     void SFlatBtn1Click();
     void SFlatBtn2Click();
     void SFlatBtn3Click();
@@ -72,6 +74,8 @@ private:
     QGroupBox *m_SGroupBox5;
     QComboBox *m_SEncodingBox1; // Encoding
     QComboBox *m_SEncodingBox2; // LegacyEncoding
+    QGroupBox *m_SGroupBox6;
+    QSpinBox *m_SProjectLimit1; // ProjectFileLimit
     QPushButton *m_SFlatBtn1, *m_SFlatBtn2;
     int m_resultCode = 0;
 };

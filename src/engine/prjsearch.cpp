@@ -2,6 +2,7 @@
 
 #include "common/bytes.h"
 #include "common/filewrite.h"
+#include "engine/listedfilewatch.h"
 #include "engine/regexmatcher.h"
 #include "index/projectfiles.h"
 #include "index/projectindex.h"
@@ -19,9 +20,11 @@ constexpr int kBatch = 61;
 
 } // namespace
 
-TPrjThread::TPrjThread(SearchHost &host, SearchRequest request, const std::string &projectDir)
+TPrjThread::TPrjThread(SearchHost &host, SearchRequest request, const std::string &projectDir,
+                       ListedFileWatch *watch)
     : TScanThread(host, std::move(request))
     , m_lookupDir(vx::trimControl(m_request.option.SearchPath))
+    , m_watch(watch)
 {
     if (!vx::endsWith(m_lookupDir, "/"))
         m_lookupDir += '/';
@@ -43,6 +46,15 @@ void TPrjThread::scan()
 {
     if (m_listPath.empty())
         return;
+    std::unique_lock<std::mutex> watchLock;
+    if (m_watch) {
+        // A watch another search holds is left to it; this one stats every file.
+        watchLock = std::unique_lock(m_watch->lock(), std::try_to_lock);
+        if (!watchLock.owns_lock())
+            m_watch = nullptr;
+        else
+            StartWatch();
+    }
     OpenContentIndex();
     LookupDirectory();
     if (m_indexChecked.valid())
@@ -184,8 +196,9 @@ struct TPrjThread::NameChunk
         uint32_t block; // within the chunk
         bool found = false;
         std::string path;
-        size_t nameAt;   // where the name starts in path
-        FileTimes times; // when found
+        size_t nameAt;     // where the name starts in path
+        FileTimes times;   // when found
+        bool link = false; // stat'ed through a symbolic link (spotLinks only)
     };
     std::vector<Name> names;
     uint32_t blocks = 0;
@@ -204,27 +217,37 @@ struct TPrjThread::NameChunk
             if (vx::isPlainFileName(name))
                 names.push_back({block, false, dir + name, dir.size(), {}});
     }
-    void statAll()
+    void statAll() { statSome({}, false); }
+    // Stats the names numbered in which (every name when it is empty). spotLinks: tells a
+    // link's own entry apart, which the same stat gives for any other file.
+    void statSome(const std::vector<uint32_t> &which, bool spotLinks)
     {
-        const auto statRange = [this](size_t from, size_t to) {
+        const size_t count = which.empty() ? names.size() : which.size();
+        const auto statRange = [this, &which, spotLinks](size_t from, size_t to) {
             for (size_t i = from; i < to; ++i) {
-                Name &n = names[i];
+                Name &n = names[which.empty() ? i : which[i]];
                 struct stat st;
-                n.found = ::stat(n.path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+                bool ok = spotLinks ? ::lstat(n.path.c_str(), &st) == 0
+                                    : ::stat(n.path.c_str(), &st) == 0;
+                if (ok && spotLinks && S_ISLNK(st.st_mode)) {
+                    n.link = true;
+                    ok = ::stat(n.path.c_str(), &st) == 0;
+                }
+                n.found = ok && S_ISREG(st.st_mode);
                 if (n.found)
                     n.times = {int64_t(st.st_size), st.st_mtim, st.st_ctim};
             }
         };
         // Asked once: the answer is read from a file of the system.
         static const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
-        if (names.size() < 256 || threads == 1) {
-            statRange(0, names.size());
+        if (count < 256 || threads == 1) {
+            statRange(0, count);
             return;
         }
         std::vector<std::thread> helpers;
-        const size_t share = (names.size() + threads - 1) / threads;
-        for (size_t from = share; from < names.size(); from += share)
-            helpers.emplace_back(statRange, from, std::min(names.size(), from + share));
+        const size_t share = (count + threads - 1) / threads;
+        for (size_t from = share; from < count; from += share)
+            helpers.emplace_back(statRange, from, std::min(count, from + share));
         statRange(0, share);
         for (std::thread &t : helpers)
             t.join();
@@ -274,7 +297,10 @@ void TPrjThread::CheckNames(NameChunk &chunk)
 {
     if (!keepGoing())
         return;
-    chunk.statAll();
+    if (m_watch)
+        StatWithWatch(chunk);
+    else
+        chunk.statAll();
     size_t next = 0;
     for (uint32_t block = 0; block < chunk.blocks; ++block) {
         int count = 0;
@@ -297,5 +323,64 @@ void TPrjThread::CheckNames(NameChunk &chunk)
         }
         if (!stopRequested())
             endOfBatch();
+    }
+}
+
+void TPrjThread::StartWatch()
+{
+    if (const std::string reason = m_watch->beginSearch(); !reason.empty())
+        WatchNotice(reason);
+    if (m_watch->off())
+        m_watch = nullptr;
+    else
+        m_watch->setStartDirectory(m_lookupDir);
+}
+
+void TPrjThread::WatchNotice(const std::string &reason)
+{
+    m_host.notice("changes in the folders of project " + m_request.option.ProjectName
+                  + " cannot be followed: " + reason + "; every listed file is checked");
+}
+
+void TPrjThread::StatWithWatch(NameChunk &chunk)
+{
+    std::vector<uint32_t> unknown;
+    for (uint32_t i = 0; i < chunk.names.size(); ++i) {
+        NameChunk::Name &n = chunk.names[i];
+        if (const ListedFileWatch::State *known = m_watch->known(n.path)) {
+            n.found = known->found;
+            n.times = {known->size, known->mtime, known->ctime};
+        } else {
+            unknown.push_back(i);
+        }
+    }
+    // None to stat: an empty list would stat them all.
+    if (unknown.empty())
+        return;
+    // A folder is watched before its files are stat'ed, so no change after the stat goes
+    // unreported.
+    std::vector<bool> vouched(unknown.size());
+    std::string_view lastDir;
+    bool lastVouched = false;
+    for (size_t k = 0; k < unknown.size(); ++k) {
+        const NameChunk::Name &n = chunk.names[unknown[k]];
+        const std::string_view dir = std::string_view(n.path).substr(0, n.nameAt);
+        if (dir != lastDir) {
+            lastDir = dir;
+            lastVouched = m_watch->watchDirectory(std::string(dir));
+        }
+        vouched[k] = lastVouched;
+    }
+    chunk.statSome(unknown, true);
+    if (m_watch->off()) {
+        WatchNotice(m_watch->offReason());
+        m_watch = nullptr;
+        return;
+    }
+    for (size_t k = 0; k < unknown.size(); ++k) {
+        const NameChunk::Name &n = chunk.names[unknown[k]];
+        // What a link names may change in a folder nobody watches.
+        if (vouched[k] && !n.link)
+            m_watch->record(n.path, {n.found, n.times.size, n.times.mtime, n.times.ctime});
     }
 }

@@ -20,6 +20,10 @@
 // A content search of a project with a content index reads only the files that may hold the
 // text: a file the index rules out, unchanged in size and times since indexing, takes its
 // turn in the queue unread. A damaged index is reported through the host and not used.
+//
+// With a ListedFileWatch (a long-lived caller's, kept between its searches of the project) only
+// the files the watch cannot vouch for are stat'ed; the others keep the state it remembers.
+class ListedFileWatch;
 namespace vx {
 class ProjectIndex;
 }
@@ -28,7 +32,8 @@ class TPrjThread final : public TScanThread
 {
 public:
     // projectDir ends in "/"; request.option.ProjectName names the list file in it.
-    TPrjThread(SearchHost &host, SearchRequest request, const std::string &projectDir);
+    TPrjThread(SearchHost &host, SearchRequest request, const std::string &projectDir,
+               ListedFileWatch *watch = nullptr);
     ~TPrjThread() override;
 
 private:
@@ -51,6 +56,9 @@ private:
         timespec ctime{};
     };
     bool NeedsReading(const std::string &path, const FileTimes &times);
+    void StartWatch();
+    void StatWithWatch(NameChunk &chunk);
+    void WatchNotice(const std::string &reason);
 
     std::string m_lookupDir; // SearchPath trimmed, with "/"
     std::string m_listPath;  // project directory + ProjectName
@@ -61,4 +69,5 @@ private:
     std::future<bool> m_indexChecked; // the index's checksum, until NeedsReading takes it
     std::vector<bool> m_candidates;   // per indexed file: may hold the text
     uint32_t m_nextInIndex = 0;       // where the next file is expected
+    ListedFileWatch *m_watch;         // none, or off for this search: every file is stat'ed
 };

@@ -194,7 +194,7 @@ void ProjectGenerator::ScanDirFiles(const std::string &dir)
             m_indexing->directory.push_back(dir + file.name);
         if (m_onFile)
             m_onFile(file.name);
-        if (m_fileCount > kMaxFiles) {
+        if (m_fileCount > m_fileLimit) {
             m_limitReached = true;
             m_stop = true;
         }

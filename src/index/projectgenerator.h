@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ioresult.h"
+#include "common/projectlimit.h"
 #include "index/projectfiles.h"
 
 #include <atomic>
@@ -26,11 +27,11 @@ struct ProjectSetup
 // runs on the caller's thread, and the index's files are read on others meanwhile. onFile is
 // called on the caller's thread after every listed name (a window shows it and lets pending
 // events run) and requestStop() ends the run at its next name. Nothing is written when the run
-// was stopped or passed kMaxFiles files.
+// was stopped or passed its file limit (kMaxFiles unless setFileLimit() says otherwise).
 class ProjectGenerator
 {
 public:
-    static constexpr int64_t kMaxFiles = 100000;
+    static constexpr int64_t kMaxFiles = vx::kDefaultProjectFileLimit;
 
     enum class Problem {
         None,
@@ -66,6 +67,9 @@ public:
     Check check(const ProjectSetup &setup, bool modify) const;
     // Checks nothing: call check() first.
     Outcome generate(const ProjectSetup &setup, const OnFile &onFile = {});
+    // The most files a run may list; one more ends it with LimitReached. Set before a run.
+    void setFileLimit(int64_t limit) { m_fileLimit = limit; }
+    int64_t fileLimit() const { return m_fileLimit; }
     void requestStop() { m_stop = true; }
     bool stopRequested() const { return m_stop.load(); }
 
@@ -85,6 +89,7 @@ private:
     const std::string m_projectDir;
     std::atomic<bool> m_stop{false};
     bool m_limitReached = false;
+    int64_t m_fileLimit = kMaxFiles;
     bool m_singleMask = false;
     std::string m_findPattern;
     std::string m_types; // ends in ";"

@@ -7,5 +7,6 @@ void TVXMainForm::FlatButton7Click()
 {
     TProjectDlg dialog(m_dir.projectDir(), this);
     dialog.LoadTexts(m_dir.languageFile(m_settings.Language));
+    dialog.setFileLimit(m_settings.ProjectFileLimit);
     dialog.exec();
 }

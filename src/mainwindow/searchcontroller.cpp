@@ -5,6 +5,7 @@
 #include "common/regexsyntax.h"
 #include "common/requestcheck.h"
 #include "common/searchtexts.h"
+#include "engine/listedfilewatch.h"
 #include "engine/scannerfactory.h"
 #include "history/requestidentity.h"
 #include "history/resultfilename.h"
@@ -103,13 +104,25 @@ void SearchController::StartSearch()
         m_window.setRunState(RunState::vxSearchDir);
 
     const std::string projectDir = m_window.programDir().projectDir();
+    ListedFileWatch *watch = request.option.ProjectName.empty()
+                                 ? nullptr
+                                 : projectWatch(projectDir + request.option.ProjectName);
     m_startTick = nowMs();
-    m_searchRun.reset(new SearchRun(
-        searchTarget(), [&](SearchHost &host) { return makeScanner(host, request, projectDir); }));
+    m_searchRun.reset(new SearchRun(searchTarget(), [&](SearchHost &host) {
+        return makeScanner(host, request, projectDir, watch);
+    }));
 
     m_window.setSearchButtonCaption(m_window.Text("btn2-1"));
     showPauseButton(true);
     m_window.repaintNow();
+}
+
+ListedFileWatch *SearchController::projectWatch(const std::string &listPath)
+{
+    std::unique_ptr<ListedFileWatch> &watch = m_projectWatches[listPath];
+    if (!watch)
+        watch = std::make_unique<ListedFileWatch>();
+    return watch.get();
 }
 
 QString SearchController::startRefusal() const

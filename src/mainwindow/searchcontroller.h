@@ -8,10 +8,12 @@
 #include <QObject>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+class ListedFileWatch;
 class SearchRun;
 class SearchWindow;
 
@@ -77,6 +79,10 @@ private:
     void reportWriteFailure(const IoResult &result);
     std::vector<std::unique_ptr<TWriteThread>> m_writers;
     bool m_writeFailed = false;
+    // Per project list file: what this session knows of its files between searches. Declared
+    // before the runs, so no run outlives the watch it uses.
+    std::map<std::string, std::unique_ptr<ListedFileWatch>> m_projectWatches;
+    ListedFileWatch *projectWatch(const std::string &listPath);
     std::unique_ptr<SearchRun, SearchRunDeleter> m_searchRun;
     std::unique_ptr<SearchRun, SearchRunDeleter> m_endedRun; // released once its end step ran
     bool m_searching = false;

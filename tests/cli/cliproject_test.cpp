@@ -327,3 +327,86 @@ TEST_F(CliProjectTest, ListedFileThatBecameAFifoBlocksNothing)
         EXPECT_NE(search.out.find("main.c"), std::string::npos) << testing::PrintToString(args);
     }
 }
+
+// The project limit: the option for one run, else the setting, else 100000; past it nothing is
+// written, and an update leaves the project as it is.
+TEST_F(CliProjectTest, ProjectLimit)
+{
+    const std::string src = m_tree.path("Src");
+    const std::string listFile = m_home.path("project/demo.vxi");
+    const std::string refused = "vexlorin-cli: a project holds at most 5 files; nothing written\n";
+    struct Case
+    {
+        const char *what;
+        const char *setting; // ProjectFileLimit in the settings file; nullptr: none
+        Args limit;
+        int status;
+        std::string err;
+    };
+    // The tree holds 6 such files.
+    for (const Case &c : std::vector<Case>{
+             {"default", nullptr, {}, 0, ""},
+             {"option below the count", nullptr, {"--project-limit", "5"}, 2, refused},
+             {"option at the count", nullptr, {"--project-limit", "6"}, 0, ""},
+             {"setting below the count", "5", {}, 2, refused},
+             {"option over the setting", "5", {"--project-limit", "6"}, 0, ""},
+             {"malformed setting", "0", {}, 0, ""},
+         }) {
+        std::filesystem::remove_all(m_home.path("project"));
+        std::filesystem::remove(m_home.path("Vexseek.ini"));
+        if (c.setting)
+            m_home.write("Vexseek.ini",
+                         std::string("[Setup]\r\nProjectFileLimit=") + c.setting + "\r\n");
+        Args make{"--make-project", "demo", src, "*.c;*.h;*.txt", "-r", "--index"};
+        make.insert(make.end(), c.limit.begin(), c.limit.end());
+        const CliResult made = run(make);
+        EXPECT_EQ(made.status, c.status) << c.what;
+        EXPECT_EQ(made.err, c.err) << c.what;
+        EXPECT_EQ(vx::fileExists(listFile), c.status == 0) << c.what;
+    }
+
+    std::filesystem::remove_all(m_home.path("project"));
+    std::filesystem::remove(m_home.path("Vexseek.ini"));
+    ASSERT_EQ(run({"--make-project", "demo", src, "*.c;*.h;*.txt", "-r", "--index"}).status, 0);
+    const std::string indexFile = m_home.path("project/demo.vxk");
+    const std::string before = readFileBytes(indexFile);
+    m_tree.write("Src/util.c", "changed, so an update would write");
+    const CliResult tooMany = run({"--update-project", "demo", "--project-limit", "5"});
+    EXPECT_EQ(tooMany.status, 2);
+    EXPECT_EQ(tooMany.err, refused);
+    EXPECT_EQ(readFileBytes(indexFile), before);
+    const CliResult fits = run({"--update-project", "demo", "--project-limit", "6"});
+    EXPECT_EQ(fits.status, 0) << fits.err;
+    EXPECT_EQ(linesOf(fits.out), (Lines{indexFile, "6 files, 1 indexed again, 0 not found"}));
+}
+
+TEST(CliProjectOptions, ProjectLimitOption)
+{
+    EXPECT_EQ(parseCliArguments({"--make-project", "a", "/d", "*.c", "--project-limit", "7"})
+                  .projectLimit,
+              7);
+    EXPECT_EQ(
+        parseCliArguments({"--project-limit", "100000000", "--update-project", "a"}).projectLimit,
+        100000000);
+    EXPECT_FALSE(parseCliArguments({"--make-project", "a", "/d", "*.c"}).projectLimit);
+    const std::string notANumber = "\" is not a number of files from 1 to 100000000";
+    struct Case
+    {
+        Args args;
+        std::string error;
+    };
+    for (const Case &c : std::vector<Case>{
+             {{"--project-limit", "5", "key", "/d"},
+              "option --project-limit goes with --make-project or --update-project"},
+             {{"--update-project", "a", "--project-limit", "0"},
+              "option --project-limit: \"0" + notANumber},
+             {{"--update-project", "a", "--project-limit", "-3"},
+              "option --project-limit: \"-3" + notANumber},
+             {{"--update-project", "a", "--project-limit", "1e6"},
+              "option --project-limit: \"1e6" + notANumber},
+             {{"--update-project", "a", "--project-limit", "100000001"},
+              "option --project-limit: \"100000001" + notANumber},
+             {{"--update-project", "a", "--project-limit"}, "option --project-limit needs a value"},
+         })
+        EXPECT_EQ(parseCliArguments(c.args).error, c.error) << testing::PrintToString(c.args);
+}

@@ -56,6 +56,8 @@ std::string field(const Settings &s, const std::string &key)
         return s.Encoding;
     if (key == "LegacyEncoding")
         return s.LegacyEncoding;
+    if (key == "ProjectFileLimit")
+        return std::to_string(s.ProjectFileLimit);
     if (key == "WindowWidth")
         return std::to_string(s.WindowWidth);
     if (key == "FileViewShare")
@@ -143,6 +145,14 @@ const RuleCase kRules[] = {
     {"legacy missing", "Setup", "LegacyEncoding", nullptr, ""},
     {"legacy named", "Setup", "LegacyEncoding", "GBK", "GBK"},
     {"legacy unknown", "Setup", "LegacyEncoding", "klingon-8", ""},
+    {"project limit missing", "Setup", "ProjectFileLimit", nullptr, "100000"},
+    {"project limit set", "Setup", "ProjectFileLimit", "2000000", "2000000"},
+    {"project limit one", "Setup", "ProjectFileLimit", "1", "1"},
+    {"project limit zero", "Setup", "ProjectFileLimit", "0", "100000"},
+    {"project limit negative", "Setup", "ProjectFileLimit", "-5", "100000"},
+    {"project limit signed", "Setup", "ProjectFileLimit", "+5", "100000"},
+    {"project limit with letters", "Setup", "ProjectFileLimit", "10k", "100000"},
+    {"project limit too large", "Setup", "ProjectFileLimit", "100000001", "100000"},
     {"window width missing", "Setup", "WindowWidth", nullptr, "0"},
     {"window width without a height", "Setup", "WindowWidth", "800", "0"},
     {"file view share missing", "Setup", "FileViewShare", nullptr, "0"},
@@ -288,7 +298,7 @@ TEST_F(SettingsTest, FreshFileHasFixedOrder)
                            "MultiLine=0\r\nSaveHistory=1\r\nOpenHistory=0\r\nClearHistory=0\r\n"
                            "BeepAfterEnd=1\r\nFirstExecute=0\r\nSearchHistory=0\r\n"
                            "Language=English.lng\r\nEditor=xdg-open %f\r\n"
-                           "Encoding=auto\r\nLegacyEncoding=\r\n\r\n"
+                           "Encoding=auto\r\nLegacyEncoding=\r\nProjectFileLimit=100000\r\n\r\n"
                            "[Option2]\r\nOutFiles=0\r\nFDate=0\r\nFSize=0\r\nOutFilesStr=1\r\n"
                            "FDateStr1=0000/00/00\r\nFDateStr2=0000/00/00\r\n"
                            "FSizeStr1=0.100000001490116\r\nFSizeStr2=2\r\n";

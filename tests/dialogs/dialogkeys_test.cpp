@@ -87,7 +87,7 @@ std::vector<DialogCase> dialogCases()
          },
          {"SCheckBox7", "SCheckBox1", "SCheckBox2", "SCheckBox6", "SCheckBox3", "SCheckBox5",
           "SCheckBox4", "SFlatEdit1", "SFlatBtn3", "SLanguageBox1", "SEncodingBox1",
-          "SEncodingBox2", "SFlatBtn1", "SFlatBtn2"}},
+          "SEncodingBox2", "SProjectLimit1", "SFlatBtn1", "SFlatBtn2"}},
         {"copy destination",
          [main](const std::string &file, const std::string &) {
              auto dlg = std::make_unique<TAskDirDlg>();

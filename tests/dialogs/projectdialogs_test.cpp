@@ -155,6 +155,8 @@ private slots:
     void generatorRefuses();
     void generatorStopsWhenPressedAgain();
     void generatorLimitKeepsOldPair();
+    void generatorLimitIsTheSetting_data();
+    void generatorLimitIsTheSetting();
     void generatorFailedWriteKeepsOldPair_data();
     void generatorFailedWriteKeepsOldPair();
     void setProjectFields_data();
@@ -323,6 +325,36 @@ void ProjectDialogsTest::generatorLimitKeepsOldPair()
     QCOMPARE(qint64(memoLines(dlg, "GFlatMemo1").size()), qint64(ProjectGenerator::kMaxFiles + 1));
     QCOMPARE(readFileBytes(project.path("project/big.vxi")), std::string("old list"));
     QCOMPARE(readFileBytes(project.path("project/big.vxj")), std::string("old names"));
+}
+
+void ProjectDialogsTest::generatorLimitIsTheSetting_data()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<QStringList>("notices");
+    // The tree holds 4 files.
+    QTest::newRow("below the count")
+        << qint64(3) << QStringList{"at most 3 files\nsmaller", "stopped"};
+    QTest::newRow("at the count") << qint64(4) << QStringList{"LIST\nwritten"};
+}
+
+// The viewer's limit reaches the generator, and its notice shows the count that held.
+void ProjectDialogsTest::generatorLimitIsTheSetting()
+{
+    QFETCH(qint64, limit);
+    QFETCH(QStringList, notices);
+    TempTree tree(TempTree::Entries{
+        {"project/", ""}, {"src/a.c", "1"}, {"src/b.c", "2"}, {"src/c.c", "3"}, {"src/d.c", "4"}});
+    TGenProjectDlg dlg(tree.path("project/"));
+    TGenProjectDlg::Texts texts = generatorTexts();
+    texts.lngMsg32 = "at most 100000 files";
+    dlg.SetTexts(texts);
+    dlg.setFileLimit(limit);
+    fill(dlg, "small", qs(tree.path("src/")), "*.c", false);
+    Modals modals;
+    QVERIFY(generate(dlg));
+    notices.replaceInStrings("LIST", qs(tree.path("project/small.vxi")));
+    QTRY_COMPARE(modals.texts(), notices);
+    QCOMPARE(QFile::exists(qs(tree.path("project/small.vxi"))), notices.size() == 1);
 }
 
 void ProjectDialogsTest::generatorFailedWriteKeepsOldPair_data()

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -82,6 +83,8 @@ private slots:
     void editorRoundTrip();
     void encodingRoundTrip_data();
     void encodingRoundTrip();
+    void projectLimitRoundTrip_data();
+    void projectLimitRoundTrip();
     void languageList_data();
     void languageList();
     void textsAndCaptions();
@@ -223,6 +226,38 @@ void SetupDialogTest::encodingRoundTrip()
     dlg->TakeSettings(back);
     QCOMPARE(QString::fromStdString(back.Encoding), encoding);
     QCOMPARE(QString::fromStdString(back.LegacyEncoding), legacy);
+}
+
+void SetupDialogTest::projectLimitRoundTrip_data()
+{
+    QTest::addColumn<qint64>("stored");
+    QTest::addColumn<QString>("typed"); // empty: nothing typed
+    QTest::addColumn<qint64>("taken");
+
+    QTest::newRow("default kept") << qint64(100000) << QString() << qint64(100000);
+    QTest::newRow("stored kept") << qint64(2000000) << QString() << qint64(2000000);
+    QTest::newRow("typed") << qint64(100000) << QStringLiteral("250000") << qint64(250000);
+}
+
+// The project file limit shows its setting and takes back what is typed, within its range.
+void SetupDialogTest::projectLimitRoundTrip()
+{
+    QFETCH(qint64, stored);
+    QFETCH(QString, typed);
+    QFETCH(qint64, taken);
+    Settings s = Settings::defaults();
+    s.ProjectFileLimit = stored;
+    auto dlg = filled(s, {});
+    auto *box = child<QSpinBox>(*dlg, "SProjectLimit1");
+    QCOMPARE(qint64(box->value()), stored);
+    if (!typed.isEmpty()) {
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+        box->interpretText();
+    }
+    Settings back = Settings::defaults();
+    dlg->TakeSettings(back);
+    QCOMPARE(qint64(back.ProjectFileLimit), taken);
 }
 
 void SetupDialogTest::languageList_data()

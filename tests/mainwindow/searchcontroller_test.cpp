@@ -3,12 +3,15 @@
 #include "common/filewrite.h"
 #include "common/languagetexts.h"
 #include "common/resultlines.h"
+#include "engine/listedfilewatch.h"
 #include "history/resultfile.h"
 #include "mainwindow/searchcontroller.h"
 #include "mainwindow/searchwindow.h"
+#include "index/projectgenerator.h"
 #include "temptree.h"
 #include "testrequest.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <map>
@@ -60,7 +63,10 @@ public:
         if (hasPage(page))
             m_pages[page].insert(m_pages[page].end(), lines.begin(), lines.end());
     }
-    void appendFileViewLines(int, const Lines &) override {}
+    void appendFileViewLines(int, const Lines &lines) override
+    {
+        fileView.insert(fileView.end(), lines.begin(), lines.end());
+    }
     void setFileLabel(int, const QString &) override {}
     ResultBytes resultBytes(int page) const override
     {
@@ -140,6 +146,7 @@ public:
     void closeWindow() override { record("close"); }
 
     Lines calls;
+    Lines fileView;
     std::map<int, std::string> panels;
     std::map<int, Lines> m_pages;
     std::string m_earlier;
@@ -182,6 +189,8 @@ private slots:
     void startRefusals();
     void searchAndEndStep();
     void earlierResultInsteadOfSearching();
+    void projectSearchesFollowChangesInTheSession_data();
+    void projectSearchesFollowChangesInTheSession();
 };
 
 void SearchControllerTest::startRefusals_data()
@@ -311,6 +320,74 @@ void SearchControllerTest::earlierResultInsteadOfSearching()
                                        "pause button 0 btn3",
                                    }));
     QVERIFY(window.m_pages.empty());
+}
+
+void SearchControllerTest::projectSearchesFollowChangesInTheSession_data()
+{
+    QTest::addColumn<int>("watchLimit");
+    QTest::newRow("watched") << 0;
+    QTest::newRow("a watch limit of one: every file checked") << 1;
+}
+
+// One window session searches an indexed project again and again: each search finds what the
+// files hold at that moment, whether the session's watch serves it or has to give up.
+void SearchControllerTest::projectSearchesFollowChangesInTheSession()
+{
+    QFETCH(int, watchLimit);
+    ListedFileWatch::setWatchLimitForTests(watchLimit);
+    const auto resetLimit = qScopeGuard([] { ListedFileWatch::setWatchLimitForTests(0); });
+    TempTree home;
+    TempTree tree({{"a.txt", "GIT_ROOT_DIR\n"},
+                   {"b.txt", "none\n"},
+                   {"sub/c.txt", "none\n"},
+                   {"sub/d.txt", "GIT_ROOT_DIR\n"}});
+    RecordingWindow window(home.root());
+    window.settings().BeepAfterEnd = 0;
+    ProjectGenerator generator(window.programDir().projectDir());
+    QCOMPARE(generator.generate({"idx", tree.root(), "*.txt", true, true}).status,
+             ProjectGenerator::Status::Written);
+    SearchController controller(window);
+    SearchRequest request = makeRequest(tree.root(), "GIT_ROOT_DIR");
+    request.flags.SubDir = 1;
+    request.option.ProjectName = "idx.vxi";
+    // The files with hits on the page of one search, and the notices it gave.
+    const auto search = [&] {
+        window.fileView.clear();
+        controller.request() = request;
+        controller.StartSearch();
+        QVERIFY(QTest::qWaitFor([&] { return !controller.isSearching(); }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return window.m_writers == 0; }, 60000));
+    };
+    const auto filesFound = [&] {
+        Lines files;
+        for (const std::string &line : window.m_pages.at(controller.searchPage()))
+            if (line.starts_with(tree.root()))
+                files.push_back(line.substr(tree.root().size()));
+        return files;
+    };
+    const std::string notice
+        = "changes in the folders of project idx.vxi cannot be followed: the user's limit of "
+          "watched folders is reached at "
+          + tree.path("sub/") + "; every listed file is checked";
+    const Lines notices = watchLimit == 1 ? Lines{notice} : Lines{};
+
+    search();
+    QCOMPARE(joined(filesFound()), joined({"a.txt", "sub/d.txt"}));
+    QCOMPARE(joined(window.fileView), joined(notices));
+
+    tree.write("b.txt", "now GIT_ROOT_DIR\n");          // changed
+    QVERIFY(::unlink(tree.path("a.txt").c_str()) == 0); // removed
+    tree.write("sub/d.txt", "no longer\n");             // changed, same folder
+    search();
+    QCOMPARE(joined(filesFound()), joined({"b.txt"}));
+    QCOMPARE(joined(window.fileView), joined(notices));
+
+    tree.write("a.txt", "GIT_ROOT_DIR is back\n"); // created again
+    search();
+    QCOMPARE(joined(filesFound()), joined({"a.txt", "b.txt"}));
+    search();
+    QCOMPARE(joined(filesFound()), joined({"a.txt", "b.txt"}));
+    QCOMPARE(joined(window.fileView), joined(notices));
 }
 
 QTEST_GUILESS_MAIN(SearchControllerTest)

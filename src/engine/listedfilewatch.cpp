@@ -1,0 +1,226 @@
+#include "engine/listedfilewatch.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+namespace {
+
+// What makes a listed file's stat differ: its contents, its times and owner, its name coming or
+// going; and the watched directory itself going away.
+constexpr uint32_t kEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO
+                             | IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+std::atomic<int> g_watchLimitForTests{0};
+
+// File systems whose changes made elsewhere (another machine, a user-space server) the kernel
+// never hears of.
+bool reportsNoChanges(const std::string &dir)
+{
+    struct statfs fs
+    {};
+    if (::statfs(dir.c_str(), &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x6969UL:     // NFS
+    case 0xFF534D42UL: // CIFS
+    case 0xFE534D42UL: // SMB2
+    case 0x517BUL:     // SMB
+    case 0x65735546UL: // FUSE
+    case 0x01021997UL: // 9P
+    case 0x00C36400UL: // Ceph
+    case 0x6B414653UL: // AFS
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool startsWith(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+} // namespace
+
+ListedFileWatch::ListedFileWatch()
+{
+    m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_fd < 0)
+        m_offReason = std::string("cannot watch for changes (") + std::strerror(errno) + ")";
+}
+
+ListedFileWatch::~ListedFileWatch()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void ListedFileWatch::setWatchLimitForTests(int limit)
+{
+    g_watchLimitForTests = limit;
+}
+
+std::string ListedFileWatch::beginSearch()
+{
+    if (off())
+        return m_offReason;
+    readEvents();
+    if (!m_overflowed)
+        return {};
+    m_overflowed = false;
+    m_states.clear();
+    return "more changes came than the watch could follow";
+}
+
+void ListedFileWatch::setStartDirectory(const std::string &dir)
+{
+    m_startDir.clear();
+    if (off())
+        return;
+    struct stat st
+    {};
+    if (::stat(dir.c_str(), &st) != 0)
+        return;
+    m_startDir = dir;
+    // Changes above the start directory are not watched: the same path naming another
+    // directory now (or one not checked before) may hold other files than the states say.
+    const auto [it, fresh] = m_startDirs.try_emplace(dir, st.st_dev, st.st_ino);
+    if (!fresh && it->second == std::pair{st.st_dev, st.st_ino})
+        return;
+    it->second = {st.st_dev, st.st_ino};
+    forgetUnder(dir);
+    unwatchUnder(dir);
+}
+
+const ListedFileWatch::State *ListedFileWatch::known(const std::string &path) const
+{
+    // Only what lies under this search's start directory, as spelled, was checked for it.
+    if (off() || m_startDir.empty() || !startsWith(path, m_startDir))
+        return nullptr;
+    const auto it = m_states.find(path);
+    return it == m_states.end() ? nullptr : &it->second;
+}
+
+bool ListedFileWatch::watchDirectory(const std::string &dir)
+{
+    if (off() || m_startDir.empty() || !startsWith(dir, m_startDir) || dir.back() != '/')
+        return false;
+    // The start directory, then every directory on the way down to dir.
+    for (size_t end = m_startDir.size() - 1; end != std::string::npos;
+         end = dir.find('/', end + 1)) {
+        if (!addWatch(dir.substr(0, end + 1)))
+            return false;
+    }
+    return true;
+}
+
+bool ListedFileWatch::addWatch(const std::string &dir)
+{
+    if (m_watchOfDir.count(dir))
+        return true;
+    const int limit = g_watchLimitForTests.load();
+    int wd = -1;
+    if (limit > 0 && int(m_watchOfDir.size()) >= limit)
+        errno = ENOSPC;
+    else
+        wd = ::inotify_add_watch(m_fd, dir.c_str(), kEvents);
+    if (wd < 0) {
+        if (errno == ENOSPC)
+            turnOff("the user's limit of watched folders is reached at " + dir);
+        else if (errno == ENOMEM)
+            turnOff("cannot watch " + dir + " (" + std::strerror(errno) + ")");
+        // A folder gone or not readable: its files are stat'ed at every search.
+        return false;
+    }
+    // One folder under two names (a link on the way): its events could not tell which.
+    if (const auto it = m_dirOfWatch.find(wd); it != m_dirOfWatch.end() && it->second != dir)
+        return false;
+    if (reportsNoChanges(dir)) {
+        ::inotify_rm_watch(m_fd, wd);
+        turnOff(dir + " lies on a file system that does not report changes");
+        return false;
+    }
+    m_dirOfWatch[wd] = dir;
+    m_watchOfDir[dir] = wd;
+    return true;
+}
+
+void ListedFileWatch::record(const std::string &path, const State &state)
+{
+    if (!off())
+        m_states[path] = state;
+}
+
+void ListedFileWatch::readEvents()
+{
+    m_eventRoom.resize(64 * 1024);
+    for (;;) {
+        const ssize_t got = ::read(m_fd, m_eventRoom.data(), m_eventRoom.size());
+        if (got <= 0)
+            break;
+        for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= got;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(m_eventRoom.data() + at);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+            if (event->mask & IN_Q_OVERFLOW) {
+                m_overflowed = true;
+                continue;
+            }
+            const auto it = m_dirOfWatch.find(event->wd);
+            if (it == m_dirOfWatch.end())
+                continue;
+            const std::string dir = it->second;
+            if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) {
+                forgetUnder(dir);
+                unwatchUnder(dir);
+                continue;
+            }
+            if (event->len == 0)
+                continue;
+            const std::string path = dir + event->name; // the name ends in NUL
+            if (event->mask & IN_ISDIR) {
+                forgetUnder(path + "/");
+                unwatchUnder(path + "/");
+            } else {
+                m_states.erase(path);
+            }
+        }
+    }
+}
+
+void ListedFileWatch::forgetUnder(std::string_view prefix)
+{
+    std::erase_if(m_states,
+                  [prefix](const auto &entry) { return startsWith(entry.first, prefix); });
+}
+
+void ListedFileWatch::unwatchUnder(std::string_view prefix)
+{
+    for (auto it = m_watchOfDir.begin(); it != m_watchOfDir.end();) {
+        if (!startsWith(it->first, prefix)) {
+            ++it;
+            continue;
+        }
+        ::inotify_rm_watch(m_fd, it->second);
+        m_dirOfWatch.erase(it->second);
+        it = m_watchOfDir.erase(it);
+    }
+}
+
+void ListedFileWatch::turnOff(std::string reason)
+{
+    m_offReason = std::move(reason);
+    m_states.clear();
+    m_dirOfWatch.clear();
+    m_watchOfDir.clear();
+    m_states.rehash(0);
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
