@@ -1,6 +1,7 @@
 #include "mainwindow/mainform.h"
 
 #include "history/readthread.h"
+#include "mainwindow/enginetexts.h"
 #include "mainwindow/historyitemdelegate.h"
 #include "mainwindow/pagecontrol.h"
 #include "mainwindow/resultlistmodel.h"
@@ -470,9 +471,10 @@ void TVXMainForm::setStatusPanelText(int panel, const QString &text)
 {
     if (panel < 0 || panel >= int(m_panels.size()))
         return;
-    m_panels[size_t(panel)]->setText(text);
+    const QString shown = vx::enginetexts::shown(text); // the engine's words in the language's
+    m_panels[size_t(panel)]->setText(shown);
     if (panel == 0) // the whole text, however narrow the panel
-        m_panels[0]->setToolTip(text);
+        m_panels[0]->setToolTip(shown);
 }
 
 QString TVXMainForm::statusPanelText(int panel) const
