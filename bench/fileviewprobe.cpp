@@ -38,6 +38,32 @@ long residentKb()
     return 0;
 }
 
+// The longest the window's thread took over one event while the hit came: how long the window
+// did not answer.
+class TimedApplication final : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool timing = false;
+    double longestMs = 0;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!timing || m_depth > 0)
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        QElapsedTimer clock;
+        clock.start();
+        const bool done = QApplication::notify(receiver, event);
+        longestMs = std::max(longestMs, double(clock.nsecsElapsed()) / 1e6);
+        --m_depth;
+        return done;
+    }
+
+private:
+    int m_depth = 0;
+};
+
 struct PaintWatch final : QObject
 {
     bool painted = false;
@@ -53,7 +79,7 @@ struct PaintWatch final : QObject
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     if (argc < 5) {
         std::fprintf(stderr, "usage: %s cold|prepared FILE LINE WORD\n", argv[0]);
         return 2;
@@ -95,6 +121,7 @@ int main(int argc, char *argv[])
     TResultListView *list = page->resultList();
     long peak = residentKb();
     clock.restart();
+    app.timing = true;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualRect(page->resultModel()->index(2, 0)).center());
     // The hit is on screen when the view marks it and has painted since.
@@ -107,10 +134,11 @@ int main(int argc, char *argv[])
         peak = std::max(peak, residentKb());
     }
     const double ms = double(clock.nsecsElapsed()) / 1e6;
+    app.timing = false;
     const long after = residentKb();
-    std::printf("%s click to hit on screen: %.1f ms (line %d); resident memory added: %.1f MB "
-                "after, %.1f MB at the peak\n",
-                prepared ? "prepared" : "cold", ms, line, double(after - before) / 1024.0,
-                double(peak - before) / 1024.0);
+    std::printf("%s click to hit on screen: %.1f ms (line %d); the window's thread held at most "
+                "%.1f ms at once; resident memory added: %.1f MB after, %.1f MB at the peak\n",
+                prepared ? "prepared" : "cold", ms, line, app.longestMs,
+                double(after - before) / 1024.0, double(peak - before) / 1024.0);
     return seen ? 0 : 1;
 }

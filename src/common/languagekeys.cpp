@@ -103,6 +103,9 @@ constexpr LanguageKey kMainForm[] = {
     // The file types of "Save page as...".
     {"mnuN10f0", "Text (*.txt)"},
     {"mnuN10f1", "JSON lines (*.jsonl *.json)"},
+    // Texts that follow one another in the status bar (the summary, the time, what could not
+    // be read): "%1" the first, "%2" the next.
+    {"lngSum05", "%1%2"},
 };
 
 constexpr LanguageKey kSearchDialog[] = {
@@ -273,6 +276,86 @@ constexpr LanguageKey kHelpPage[] = {
     {"btn0", "OK"},
 };
 
+// The engine's own words, as status panels, the file label and the file view show them.
+constexpr LanguageKey kEngineTexts[] = {
+    {"Stx00", "Status...."},
+    {"Stx01", "Found: %1"},
+    {"Stx02", "Walked: %1"},
+    {"Stx03", "Buffers: %1"},
+    {"Stx04", "Reading Files into Buffers......"},
+    {"Stx05", "Walking Files from Buffers......"},
+    {"Stx06", "Walking Buffers !"},
+    {"Stx07", "Total Searched List"},
+    {"Stx08", "None"},
+    {"Stx09", "[Go   ] %1"},
+    {"Stx10", "[Found] %1"},
+};
+
+// "%1" the search text as the worker holds it, "%2" the file's hit lines.
+constexpr LanguageKey kCountLine[] = {
+    {"Stx11", "Found \"%1\"  %2  times."},
+};
+
+constexpr LanguageKey kSystemInfo[] = {
+    {"Isys00", "Version : %1"},
+    {"Isys01", "Status : %1"},
+    {"Isys02", "Path : %1"},
+    {"Isys03", "OS  : %1"},
+    {"Isys04", "Ver : %1"},
+    {"Isys05", "SP  : (Build %1)"},
+    {"Isys06", "Program Directory : %1"},
+    {"Isys07", "History Directory : %1"},
+    {"Isys08", "Project Directory : %1"},
+    {"Isys09", "Memory Usage : %1"},
+    {"Isys10", "Avail PhyMem : %1"},
+    {"Isys11", "Total PhyMem : %1"},
+    {"Isys12", "Now Mem Load : %1"},
+    {"Isys13", "Max Mem Load : %1"},
+    {"Isys14", "Disk %1 :"},
+    {"Isys15", "Name   : %1"},
+    {"Isys16", "Serial : %1"},
+    {"Isys17", "Type   : %1"},
+    {"Isys18", "Device : %1"},
+    {"Isys19", "Free Space  : %1"},
+    {"Isys20", "Total Space : %1"},
+};
+
+// Headings ("%1" the version), the notes' labels, then the notes from the newest version on.
+constexpr LanguageKey kWelcomePage[] = {
+    {"Wel00", "Welcome_Vexlorin!!"},
+    {"Wel01", "1.history"},
+    {"Wel02", "version %1 :"},
+    {"Wel03", "2.Author"},
+    {"Wel04", "3.Thank help"},
+    {"Wel05", "3.tips"},
+    {"Wel06", "Kernel execute"},
+    {"Wel07", "GUI"},
+    {"Wel08", "Compiler"},
+    {"Wel09", "Search Schedule"},
+    {"Wel10", "SIMD candidate search, both cores, blocks in queue order"},
+    {"Wel11", "Qt 6 Widgets, result lists as models, Traditional Chinese texts"},
+    {"Wel12", "files read in one call, large ones mapped"},
+    {"Wel13", "Qt 6 Widgets, history list and projects below the window"},
+    {"Wel14", "scanner and walk worker on std::thread"},
+    {"Wel15", "Qt 6 Widgets, one page per search"},
+    {"Wel16", "g++ 12, C++20, CMake and CTest"},
+    {"Wel17", "projects: stored file lists instead of a walk"},
+    {"Wel18", "project viewer and generator dialogs"},
+    {"Wel19", "g++ 12, C++20, CMake"},
+    {"Wel20", "file filter on names, dates and sizes"},
+    {"Wel21", "search dialog with recent entries"},
+    {"Wel22", "g++ 12, C++20"},
+    {"Wel23", "directory first, then its sub-directories"},
+    {"Wel24", "status texts at three display levels"},
+    {"Wel25", "result files saved as history"},
+    {"Wel26", "history list in the tool bar"},
+    {"Wel27", "g++ 12"},
+    {"Wel28", "file-name search with masks"},
+    {"Wel29", "file view scrolled to the hit"},
+    {"Wel30", "byte-by-byte matcher on one worker thread"},
+    {"Wel31", "one result list"},
+};
+
 } // namespace
 
 std::span<const LanguageKey> mainFormKeys()
@@ -302,6 +385,23 @@ std::span<const LanguageKey> aboutDialogKeys()
 std::span<const LanguageKey> helpPageKeys()
 {
     return kHelpPage;
+}
+
+std::span<const LanguageKey> engineTextKeys()
+{
+    return kEngineTexts;
+}
+std::span<const LanguageKey> countLineKeys()
+{
+    return kCountLine;
+}
+std::span<const LanguageKey> systemInfoKeys()
+{
+    return kSystemInfo;
+}
+std::span<const LanguageKey> welcomePageKeys()
+{
+    return kWelcomePage;
 }
 
 } // namespace vx

@@ -20,4 +20,13 @@ std::span<const LanguageKey> projectViewerKeys();
 std::span<const LanguageKey> helpPageKeys();
 std::span<const LanguageKey> aboutDialogKeys();
 
+// Texts written in fixed words and shown in the language file's words (ShownForms): the
+// engine's status panel, file label and progress texts; the count line that ends a file's block
+// of hits; the labels of the system information lines. Each default is the fixed text.
+std::span<const LanguageKey> engineTextKeys();
+std::span<const LanguageKey> countLineKeys();
+std::span<const LanguageKey> systemInfoKeys();
+// The welcome page: its headings, the version notes' labels and the notes.
+std::span<const LanguageKey> welcomePageKeys();
+
 } // namespace vx

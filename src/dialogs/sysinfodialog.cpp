@@ -1,5 +1,6 @@
 #include "dialogs/sysinfodialog.h"
 
+#include "common/languagetexts.h"
 #include "common/programdir.h"
 #include "common/systeminfo.h"
 #include "dialogs/infomemo.h"
@@ -55,10 +56,32 @@ TSysInfoDlg::TSysInfoDlg(const ProgramDir &dir, QWidget *parent)
 void TSysInfoDlg::FormCreate(const ProgramDir &dir)
 {
     const QString separator = QLocale().groupSeparator();
-    const vx::sysinfo::Report report = vx::sysinfo::gather(dir, separator.toStdString());
-    setInfoLines(m_FlatMemo1, report.program);
-    setInfoLines(m_FlatMemo2, report.system);
-    setInfoLines(m_FlatMemo3, report.disks);
+    vx::sysinfo::Report report = vx::sysinfo::gather(dir, separator.toStdString());
+    m_program = std::move(report.program);
+    m_system = std::move(report.system);
+    m_disks = std::move(report.disks);
+    showLines();
+}
+
+void TSysInfoDlg::LoadTexts(const std::string &languageFile)
+{
+    m_labels
+        = ShownForms(vx::systemInfoKeys(), LanguageTexts::load(languageFile, vx::systemInfoKeys()));
+    showLines();
+}
+
+void TSysInfoDlg::showLines()
+{
+    const auto shown = [this](const std::vector<std::string> &lines) {
+        std::vector<std::string> out;
+        out.reserve(lines.size());
+        for (const std::string &line : lines)
+            out.push_back(m_labels.shownOr(line));
+        return out;
+    };
+    setInfoLines(m_FlatMemo1, shown(m_program));
+    setInfoLines(m_FlatMemo2, shown(m_system));
+    setInfoLines(m_FlatMemo3, shown(m_disks));
 }
 
 void TSysInfoDlg::SetButtonCaption(const QString &ok)
@@ -68,9 +91,8 @@ void TSysInfoDlg::SetButtonCaption(const QString &ok)
 
 void TSysInfoDlg::AddProgramLines(const std::vector<std::string> &lines)
 {
-    for (const std::string &line : lines)
-        m_FlatMemo1->appendPlainText(QString::fromStdString(line));
-    m_FlatMemo1->moveCursor(QTextCursor::Start);
+    m_program.insert(m_program.end(), lines.begin(), lines.end());
+    showLines();
 }
 
 void TSysInfoDlg::FlatButton1Click()

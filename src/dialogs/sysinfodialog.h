@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/shownforms.h"
+
 #include <QDialog>
 
 #include <string>
@@ -23,12 +25,18 @@ public:
     explicit TSysInfoDlg(const ProgramDir &dir, QWidget *parent = nullptr);
 
     void SetButtonCaption(const QString &ok);
+    // The lines' labels in the words of the language file (the figures stay as they are).
+    void LoadTexts(const std::string &languageFile);
     // The caller's lines after the program's name and version ("Status : ", "Path : ").
     void AddProgramLines(const std::vector<std::string> &lines);
 
 private:
     void FormCreate(const ProgramDir &dir);
     void FlatButton1Click();
+    void showLines();
+
+    std::vector<std::string> m_program, m_system, m_disks; // in the fixed words
+    ShownForms m_labels;
 
     QLabel *m_Image1;
     QPlainTextEdit *m_FlatMemo1, *m_FlatMemo2, *m_FlatMemo3;

@@ -1,6 +1,7 @@
 #include "history/historyfiles.h"
 
 #include "common/filewrite.h"
+#include "common/languagetexts.h"
 #include "common/programdir.h"
 #include "common/searchtexts.h"
 #include "history/resultfile.h"
@@ -51,6 +52,7 @@ void DeleteHistoryFiles(const ProgramDir &dir)
 
 namespace {
 
+// A note's label and text, as keys of welcomePageKeys().
 struct Note
 {
     const char *label;
@@ -63,61 +65,64 @@ struct Version
     std::vector<Note> notes;
 };
 
-std::string noteLine(const Note &note)
+// Columns a text takes in a monospace font: East Asian characters take two.
+size_t columnsOf(std::string_view text)
 {
-    std::string label = note.label;
-    label.resize(15, ' ');
-    return "    " + label + ": " + note.text;
+    size_t columns = 0;
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        columns += c >= 0xE1 && length >= 3 ? 2 : 1; // from U+1000 on
+        i += length;
+    }
+    return columns;
+}
+
+std::string noteLine(const LanguageTexts &texts, const Note &note)
+{
+    std::string label = texts[note.label];
+    label.append(15 - std::min<size_t>(15, columnsOf(label)), ' ');
+    return "    " + label + ": " + texts[note.text];
 }
 
 } // namespace
 
 std::vector<std::string> welcomePageLines()
 {
+    return welcomePageLines(LanguageTexts(welcomePageKeys()));
+}
+
+std::vector<std::string> welcomePageLines(const LanguageTexts &texts)
+{
+    constexpr const char *kernel = "Wel06", *gui = "Wel07", *compiler = "Wel08",
+                         *schedule = "Wel09";
     const std::vector<Version> versions = {
-        {"0.72",
-         {{"Kernel execute", "SIMD candidate search, both cores, blocks in queue order"},
-          {"GUI", "Qt 6 Widgets, result lists as models, Traditional Chinese texts"}}},
-        {"0.7",
-         {{"Kernel execute", "files read in one call, large ones mapped"},
-          {"GUI", "Qt 6 Widgets, history list and projects below the window"}}},
-        {"0.6",
-         {{"Kernel execute", "scanner and walk worker on std::thread"},
-          {"GUI", "Qt 6 Widgets, one page per search"},
-          {"Compiler", "g++ 12, C++20, CMake and CTest"}}},
-        {"0.5",
-         {{"Kernel execute", "projects: stored file lists instead of a walk"},
-          {"GUI", "project viewer and generator dialogs"},
-          {"Compiler", "g++ 12, C++20, CMake"}}},
+        {"0.72", {{kernel, "Wel10"}, {gui, "Wel11"}}},
+        {"0.7", {{kernel, "Wel12"}, {gui, "Wel13"}}},
+        {"0.6", {{kernel, "Wel14"}, {gui, "Wel15"}, {compiler, "Wel16"}}},
+        {"0.5", {{kernel, "Wel17"}, {gui, "Wel18"}, {compiler, "Wel19"}}},
         {"0.4",
-         {{"Kernel execute", "file filter on names, dates and sizes"},
-          {"GUI", "search dialog with recent entries"},
-          {"Compiler", "g++ 12, C++20"},
-          {"Search Schedule", "directory first, then its sub-directories"},
-          {"Search Schedule", "status texts at three display levels"}}},
-        {"0.3",
-         {{"Kernel execute", "result files saved as history"},
-          {"GUI", "history list in the tool bar"},
-          {"Compiler", "g++ 12"}}},
-        {"0.2",
-         {{"Kernel execute", "file-name search with masks"},
-          {"GUI", "file view scrolled to the hit"},
-          {"Compiler", "g++ 12"}}},
-        {"0.1",
-         {{"Kernel execute", "byte-by-byte matcher on one worker thread"},
-          {"GUI", "one result list"},
-          {"Compiler", "g++ 12"}}},
+         {{kernel, "Wel20"},
+          {gui, "Wel21"},
+          {compiler, "Wel22"},
+          {schedule, "Wel23"},
+          {schedule, "Wel24"}}},
+        {"0.3", {{kernel, "Wel25"}, {gui, "Wel26"}, {compiler, "Wel27"}}},
+        {"0.2", {{kernel, "Wel28"}, {gui, "Wel29"}, {compiler, "Wel27"}}},
+        {"0.1", {{kernel, "Wel30"}, {gui, "Wel31"}, {compiler, "Wel27"}}},
     };
-    std::vector<std::string> lines = {"", "    Welcome_Vexlorin!!", "", "1.history", ""};
+    std::vector<std::string> lines = {"", "    " + texts["Wel00"], "", texts["Wel01"], ""};
     for (const Version &v : versions) {
-        lines.push_back(std::string("   version ") + v.number + " :");
+        lines.push_back("   " + fillForm(texts["Wel02"], {v.number}));
         for (const Note &n : v.notes)
-            lines.push_back(noteLine(n));
+            lines.push_back(noteLine(texts, n));
         lines.emplace_back();
     }
     lines.emplace_back();
-    for (const char *tail : {"2.Author", "", "3.Thank help", "", "3.tips", ""})
-        lines.emplace_back(tail);
+    for (const char *heading : {"Wel03", "Wel04", "Wel05"}) {
+        lines.push_back(texts[heading]);
+        lines.emplace_back();
+    }
     return lines;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+class LanguageTexts;
 class ProgramDir;
 
 // The history operations around the list that need no window.
@@ -35,8 +36,10 @@ std::vector<ReopenItem> readOpenHistory(const std::string &path, const std::stri
 // files only, nothing reported.
 void DeleteHistoryFiles(const ProgramDir &dir);
 
-// The lines of the welcome page.
+// The lines of the welcome page, in the words of `texts` (a reading of welcomePageKeys()); the
+// first form in the default words.
 std::vector<std::string> welcomePageLines();
+std::vector<std::string> welcomePageLines(const LanguageTexts &texts);
 // The status text after the welcome page: `form` with "%1" the count.
 std::string historyCountText(int count, std::string_view form = "目前已有 %1 個歷史檔");
 

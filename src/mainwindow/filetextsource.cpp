@@ -18,6 +18,8 @@ namespace {
 constexpr size_t kMostQueued = 4096;
 // Indexes kept for files no view shows.
 constexpr size_t kMostKept = 64;
+// Files from this size on are indexed by several threads.
+constexpr uint64_t kParallelFrom = uint64_t(32) << 20;
 
 // Reads up to `count` bytes at `offset`; fewer at the end or on an error.
 size_t preadAll(int fd, uint64_t offset, char *buffer, size_t count)
@@ -72,37 +74,106 @@ void LineIndex::build(uint64_t size, const ReadAt &readAt, const std::atomic<boo
 {
     {
         const std::lock_guard lock(m_mutex);
-        m_size = size;
-    }
-    std::string chunk(size_t(std::min(kStep, std::max<uint64_t>(size, 1))), '\0');
-    uint64_t breaks = 0;
-    bool afterCr = false;
-    bool whole = true;
-    for (uint64_t offset = 0; offset < size; offset += kStep) {
-        if (stop) {
-            whole = false;
-            break;
+        if (!m_started) {
+            m_started = true;
+            m_size = size;
+            m_counts.resize(size_t((size + kStep - 1) / kStep));
+            m_breaksBefore = {0};
+            if (m_counts.empty())
+                m_done = true;
         }
-        const size_t want = size_t(std::min(kStep, size - offset));
-        const size_t got = readAt(offset, chunk.data(), want);
-        const std::string_view bytes(chunk.data(), got);
+    }
+    std::string buffer;
+    for (;;) {
+        uint64_t step = 0;
         {
             const std::lock_guard lock(m_mutex);
-            m_breaksBefore.push_back(breaks);
+            if (m_done)
+                return;
+            if (!m_givenBack.empty()) {
+                step = m_givenBack.back();
+                m_givenBack.pop_back();
+            } else if (m_nextStep < m_counts.size()) {
+                step = m_nextStep++;
+            } else {
+                // Every step is taken: the first one still being counted is counted again
+                // here, as its builder may be one of low priority that waits for the processor.
+                const auto it
+                    = std::find_if(m_counts.begin() + ptrdiff_t(m_breaksBefore.size() - 1),
+                                   m_counts.end(), [](const StepCount &c) { return !c.counted; });
+                if (it == m_counts.end())
+                    return;
+                step = uint64_t(it - m_counts.begin());
+            }
         }
-        breaks += countBreaksAfter(bytes, afterCr);
-        if (!bytes.empty()) {
-            afterCr = bytes.back() == '\r';
-            const std::lock_guard lock(m_mutex);
-            m_endsWithBreak = bytes.back() == '\r' || bytes.back() == '\n';
+        const std::optional<StepCount> count = countStep(step, readAt, buffer, stop);
+        const std::lock_guard lock(m_mutex);
+        if (!count) {
+            m_givenBack.push_back(step);
+            return;
         }
-        if (got < want)
-            break; // the file shrank: the index holds what there was
+        record(step, *count);
     }
-    const std::lock_guard lock(m_mutex);
-    m_totalBreaks = breaks;
-    if (whole)
-        m_done = true;
+}
+
+std::optional<LineIndex::StepCount> LineIndex::countStep(uint64_t step, const ReadAt &readAt,
+                                                         std::string &buffer,
+                                                         const std::atomic<bool> &stop) const
+{
+    // Read in pieces that stay in the processor's cache while they are counted.
+    constexpr size_t kPiece = size_t(256) << 10;
+    buffer.resize(kPiece);
+    const uint64_t from = step * kStep;
+    uint64_t want = 0;
+    {
+        const std::lock_guard lock(m_mutex);
+        want = std::min(kStep, m_size - from);
+    }
+    StepCount count;
+    bool afterCr = false;
+    for (uint64_t offset = 0; offset < want;) {
+        if (stop)
+            return std::nullopt;
+        const size_t asked = size_t(std::min<uint64_t>(kPiece, want - offset));
+        const size_t got = readAt(from + offset, buffer.data(), asked);
+        const std::string_view bytes(buffer.data(), got);
+        if (!bytes.empty()) {
+            if (offset == 0)
+                count.firstIsLf = bytes.front() == '\n';
+            count.breaks += countBreaksAfter(bytes, afterCr);
+            afterCr = bytes.back() == '\r';
+            count.lastIsCr = afterCr;
+            count.lastIsBreak = afterCr || bytes.back() == '\n';
+        }
+        offset += got;
+        count.bytes = offset;
+        if (got < asked)
+            break; // the file shrank: the step holds what there was
+    }
+    count.counted = true;
+    return count;
+}
+
+void LineIndex::record(uint64_t step, const StepCount &count)
+{
+    if (m_done || m_counts[size_t(step)].counted)
+        return; // counted by another builder
+    m_counts[size_t(step)] = count;
+    // The steps counted from the start on get their place; a CR LF split between two steps is
+    // one break.
+    for (size_t k = m_breaksBefore.size() - 1; k < m_counts.size() && m_counts[k].counted; ++k) {
+        const StepCount &c = m_counts[k];
+        const bool splitPair = k > 0 && m_counts[k - 1].lastIsCr && c.firstIsLf;
+        m_breaksBefore.push_back(m_breaksBefore.back() + c.breaks - (splitPair ? 1 : 0));
+        const bool shrank = c.bytes < std::min(kStep, m_size - uint64_t(k) * kStep);
+        if (c.bytes > 0)
+            m_endsWithBreak = c.lastIsBreak;
+        if (shrank || k + 1 == m_counts.size()) {
+            m_totalBreaks = m_breaksBefore.back();
+            m_done = true;
+            return;
+        }
+    }
 }
 
 uint64_t LineIndex::lineCount() const
@@ -118,12 +189,11 @@ uint64_t LineIndex::lineCount() const
 LineIndex::StepOf LineIndex::stepOf(uint64_t wanted) const
 {
     const std::lock_guard lock(m_mutex);
-    const bool done = m_done;
-    if (done && wanted > m_totalBreaks)
+    if (m_done && wanted > m_totalBreaks)
         return {Lookup::PastEnd};
-    // The last step whose start comes before that break; its count must be complete.
+    // The last counted step whose start comes before that break.
     const auto it = std::lower_bound(m_breaksBefore.begin(), m_breaksBefore.end(), wanted);
-    if (it == m_breaksBefore.begin() || (it == m_breaksBefore.end() && !done))
+    if (it == m_breaksBefore.begin() || it == m_breaksBefore.end())
         return {Lookup::NotYet};
     const uint64_t step = uint64_t(it - m_breaksBefore.begin()) - 1;
     return {Lookup::Found, step, m_breaksBefore[step]};
@@ -160,12 +230,6 @@ std::pair<std::shared_ptr<LineIndex>, bool> LineIndexCache::obtain(const Key &ke
     for (auto it = m_entries.begin(); m_entries.size() > kMostKept && it != m_entries.end();)
         it = it->second.use_count() == 1 ? m_entries.erase(it) : it + 1;
     return {index, true};
-}
-
-void LineIndexCache::forget(const Key &key, const std::shared_ptr<LineIndex> &index)
-{
-    const std::lock_guard lock(m_mutex);
-    std::erase_if(m_entries, [&](const auto &e) { return e.first == key && e.second == index; });
 }
 
 bool LineIndexCache::indexed(const std::string &path)
@@ -214,18 +278,13 @@ void LineIndexCache::run()
         if (fd < 0)
             continue;
         if (uint64_t(info.st_size) >= kPrepareFrom) {
-            const Key key = keyOf(info);
-            const auto [index, made] = obtain(key);
-            if (made) {
-                index->build(
-                    uint64_t(info.st_size),
-                    [fd](uint64_t offset, char *buffer, size_t count) {
-                        return preadAll(fd, offset, buffer, count);
-                    },
-                    m_stop);
-                if (!index->complete())
-                    forget(key, index);
-            }
+            const std::shared_ptr<LineIndex> index = obtain(keyOf(info)).first;
+            index->build(
+                uint64_t(info.st_size),
+                [fd](uint64_t offset, char *buffer, size_t count) {
+                    return preadAll(fd, offset, buffer, count);
+                },
+                m_stop);
         }
         ::close(fd);
     }
@@ -241,19 +300,15 @@ std::unique_ptr<FileTextSource> FileTextSource::open(const std::string &path, st
         error = std::strerror(failed);
         return nullptr;
     }
-    const LineIndexCache::Key key = keyOf(info);
-    auto [index, made] = LineIndexCache::instance().obtain(key);
+    std::shared_ptr<LineIndex> index = LineIndexCache::instance().obtain(keyOf(info)).first;
     return std::unique_ptr<FileTextSource>(
-        new FileTextSource(fd, uint64_t(info.st_size), std::move(index), made, key));
+        new FileTextSource(fd, uint64_t(info.st_size), std::move(index)));
 }
 
-FileTextSource::FileTextSource(int fd, uint64_t size, std::shared_ptr<LineIndex> index, bool build,
-                               LineIndexCache::Key key)
+FileTextSource::FileTextSource(int fd, uint64_t size, std::shared_ptr<LineIndex> index)
     : m_fd(fd)
     , m_size(size)
     , m_index(std::move(index))
-    , m_buildsIndex(build)
-    , m_key(key)
 {}
 
 FileTextSource::FileTextSource(std::string bytes)
@@ -265,11 +320,8 @@ FileTextSource::FileTextSource(std::string bytes)
 FileTextSource::~FileTextSource()
 {
     m_stop = true;
-    if (m_indexThread.joinable()) {
-        m_indexThread.join();
-        if (m_fd >= 0 && !m_index->complete())
-            LineIndexCache::instance().forget(m_key, m_index);
-    }
+    for (std::thread &thread : m_indexThreads)
+        thread.join();
     if (m_fd >= 0)
         ::close(m_fd);
 }
@@ -297,16 +349,22 @@ std::string FileTextSource::read(uint64_t offset, size_t count) const
 
 void FileTextSource::startIndex()
 {
-    if (!m_buildsIndex || m_indexThread.joinable() || m_index->complete())
+    if (!m_indexThreads.empty() || m_index->complete())
         return;
-    m_indexThread = std::thread([this] {
-        m_index->build(
-            m_size,
-            [this](uint64_t offset, char *buffer, size_t count) {
-                return readInto(offset, buffer, count);
-            },
-            m_stop);
-    });
+    // Counting is as fast as memory: one thread per core finds a hit near the end of a
+    // gigabyte in a fraction of the time.
+    const size_t threads = m_size >= kParallelFrom
+                               ? std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4)
+                               : 1;
+    for (size_t i = 0; i < threads; ++i)
+        m_indexThreads.emplace_back([this] {
+            m_index->build(
+                m_size,
+                [this](uint64_t offset, char *buffer, size_t count) {
+                    return readInto(offset, buffer, count);
+                },
+                m_stop);
+        });
 }
 
 FileTextSource::LineStart FileTextSource::lineStart(uint64_t line) const

@@ -12,8 +12,13 @@
 #include <vector>
 
 // Where the lines of one file start: the count of line breaks before every step of kStep
-// bytes, so it costs a few kilobytes for a gigabyte. Built once by one thread (build()), read by
-// any while it grows. Lines end as the search counts them: CR LF, LF or a lone CR.
+// bytes, so it costs a few kilobytes for a gigabyte. Lines end as the search counts them: CR LF,
+// LF or a lone CR.
+//
+// Any number of threads may build one index at once (build()): each takes steps no one has
+// taken yet and counts them, so a view's threads can join a build that a thread of low
+// priority began. A builder that stops gives its step back; the next build goes on from there.
+// Readers may look at it from any thread while it grows.
 class LineIndex final
 {
 public:
@@ -21,8 +26,8 @@ public:
 
     // Reads up to `count` bytes at `offset` into `buffer`; fewer at the end.
     using ReadAt = std::function<size_t(uint64_t offset, char *buffer, size_t count)>;
-    // Counts the file's breaks step by step until its end or `stop`; complete only when it got
-    // to the end.
+    // Counts the breaks of steps no one has taken, until none is left or `stop`. The index is
+    // complete once every step is counted (a file that shrank: up to where its bytes ended).
     void build(uint64_t size, const ReadAt &readAt, const std::atomic<bool> &stop);
 
     bool complete() const { return m_done.load(); }
@@ -40,9 +45,27 @@ public:
     StepOf stepOf(uint64_t wanted) const;
 
 private:
+    struct StepCount
+    {
+        uint64_t breaks = 0; // as if the step were a file of its own
+        uint64_t bytes = 0;
+        bool firstIsLf = false;
+        bool lastIsCr = false;
+        bool lastIsBreak = false;
+        bool counted = false;
+    };
+    std::optional<StepCount> countStep(uint64_t step, const ReadAt &readAt, std::string &buffer,
+                                       const std::atomic<bool> &stop) const;
+    void record(uint64_t step, const StepCount &count); // with m_mutex held
+
     mutable std::mutex m_mutex;
+    bool m_started = false;               // guarded by m_mutex
     uint64_t m_size = 0;                  // guarded by m_mutex
-    std::vector<uint64_t> m_breaksBefore; // guarded by m_mutex: breaks before step k
+    uint64_t m_nextStep = 0;              // guarded by m_mutex: the first step no one took
+    std::vector<uint64_t> m_givenBack;    // guarded by m_mutex: steps a stopped builder left
+    std::vector<StepCount> m_counts;      // guarded by m_mutex
+    std::vector<uint64_t> m_breaksBefore; // guarded by m_mutex: breaks before step k, for the
+                                          // steps counted from the start on, and one past them
     uint64_t m_totalBreaks = 0;           // guarded by m_mutex
     bool m_endsWithBreak = false;         // guarded by m_mutex
     std::atomic<bool> m_done{false};
@@ -67,10 +90,9 @@ public:
     LineIndexCache(const LineIndexCache &) = delete;
     LineIndexCache &operator=(const LineIndexCache &) = delete;
 
-    // The index of the file, and whether it was made now (then the caller builds it, and
-    // forgets it when it stops before the end).
+    // The index of the file, and whether it was made now. One left incomplete is built on by
+    // the next builder.
     std::pair<std::shared_ptr<LineIndex>, bool> obtain(const Key &key);
-    void forget(const Key &key, const std::shared_ptr<LineIndex> &index);
     // Whether the file has a complete index.
     bool indexed(const std::string &path);
 
@@ -95,8 +117,8 @@ private:
 // size shows at once and memory stays near what is shown.
 //
 // Reads for the view (read(), lineStart()) run on the caller's thread and are bounded by what
-// they ask for. The line index is shared through LineIndexCache; when no one has built it yet,
-// startIndex() builds it on a thread of its own.
+// they ask for. The line index is shared through LineIndexCache; startIndex() builds what is
+// left of it on threads of its own, one per core for a large file.
 class FileTextSource final
 {
 public:
@@ -114,8 +136,8 @@ public:
     // Bytes handed out by read() so far: what showing the file cost.
     uint64_t bytesRead() const { return m_bytesRead.load(); }
 
-    // Builds the line index in the background unless it is built or being built already.
-    // Without it, lineStart() knows line 1 only.
+    // Builds what is left of the line index in the background, beside any thread that builds
+    // it already. Without it, lineStart() knows line 1 only.
     void startIndex();
 
     using Lookup = LineIndex::Lookup;
@@ -131,8 +153,7 @@ public:
     uint64_t lineCount() const { return m_index->lineCount(); }
 
 private:
-    FileTextSource(int fd, uint64_t size, std::shared_ptr<LineIndex> index, bool build,
-                   LineIndexCache::Key key);
+    FileTextSource(int fd, uint64_t size, std::shared_ptr<LineIndex> index);
     size_t readInto(uint64_t offset, char *buffer, size_t count) const;
 
     int m_fd = -1;
@@ -140,10 +161,8 @@ private:
     uint64_t m_size = 0;
     mutable std::atomic<uint64_t> m_bytesRead{0};
     std::shared_ptr<LineIndex> m_index;
-    bool m_buildsIndex = true; // no one else builds it
-    LineIndexCache::Key m_key;
     std::atomic<bool> m_stop{false};
-    std::thread m_indexThread;
+    std::vector<std::thread> m_indexThreads;
 };
 
 // Counts line breaks in `bytes` as the search does; `afterCr` says whether the byte before

@@ -1,6 +1,7 @@
 #include "mainwindow/mainform.h"
 
 #include "history/readthread.h"
+#include "mainwindow/enginetexts.h"
 #include "mainwindow/historyitemdelegate.h"
 #include "mainwindow/pagecontrol.h"
 #include "mainwindow/resultlistmodel.h"
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -437,6 +439,25 @@ void TVXMainForm::setupPopupMenu()
          {static_cast<QWidget *>(m_pageControl1), static_cast<QWidget *>(m_pageControl2)})
         connect(owner, &QWidget::customContextMenuRequested, this,
                 [this, owner](const QPoint &pos) { showPopupMenu(owner, pos); });
+    // From the keyboard (the Menu key, Shift+F10): at the chosen line, or at the file view's
+    // cursor when it has the focus.
+    for (const QKeySequence &key :
+         {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+        auto *shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (!m_current || m_current == m_placeholder.get())
+                return;
+            QPlainTextEdit *view = m_current->fileView();
+            if (view->hasFocus()) {
+                showPopupMenu(view->viewport(), view->cursorRect().bottomLeft());
+                return;
+            }
+            TResultListView *list = m_current->resultList();
+            const QRect line = list->visualRect(
+                m_current->resultModel()->index(std::max(list->selectedIndex(), 0), 0));
+            showPopupMenu(list->viewport(), line.isValid() ? line.bottomLeft() : QPoint());
+        });
+    }
 }
 
 void TVXMainForm::showPopupMenu(QWidget *owner, const QPoint &position)
@@ -470,9 +491,10 @@ void TVXMainForm::setStatusPanelText(int panel, const QString &text)
 {
     if (panel < 0 || panel >= int(m_panels.size()))
         return;
-    m_panels[size_t(panel)]->setText(text);
+    const QString shown = vx::enginetexts::shown(text); // the engine's words in the language's
+    m_panels[size_t(panel)]->setText(shown);
     if (panel == 0) // the whole text, however narrow the panel
-        m_panels[0]->setToolTip(text);
+        m_panels[0]->setToolTip(shown);
 }
 
 QString TVXMainForm::statusPanelText(int panel) const

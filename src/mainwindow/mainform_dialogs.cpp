@@ -24,6 +24,7 @@ void TVXMainForm::FlatButton5Click()
     TSysInfoDlg dlg(m_dir, this);
     dlg.setWindowTitle(Text("Icap00"));
     dlg.SetButtonCaption(Text("btn0"));
+    dlg.LoadTexts(m_dir.languageFile(m_settings.Language));
     dlg.AddProgramLines(vx::sysinfo::statusLines(runStateName(m_runState), m_dir.root()));
     dlg.exec();
 }

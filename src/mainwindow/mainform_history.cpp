@@ -68,7 +68,8 @@ void TVXMainForm::BuildWelcomePage()
         m_runState = RunState::vxReadWelcome;
     TResultPage *welcome = BuildNewResultPage(QStringLiteral("Vexlorin!!"));
     setPageAreaEnabled(false);
-    welcome->appendResultLines(vx::welcomePageLines());
+    welcome->appendResultLines(vx::welcomePageLines(
+        LanguageTexts::load(m_dir, m_settings.Language, vx::welcomePageKeys())));
     setPageAreaEnabled(true);
     welcome->resultList()->setTopIndex(0);
     UpdateListScrollbar();

@@ -1,6 +1,7 @@
 #include "mainwindow/mainform.h"
 
 #include "dialogs/mymsgbox.h"
+#include "mainwindow/enginetexts.h"
 #include "mainwindow/resulttabbar.h"
 
 #include <QAction>
@@ -27,6 +28,12 @@ void TVXMainForm::LoadMainTexts()
 {
     m_texts = LanguageTexts::load(m_dir, m_settings.Language, vx::mainFormKeys());
     loadQtTranslations();
+    const auto forms = [this](std::span<const LanguageKey> keys) {
+        return ShownForms(keys, LanguageTexts::load(m_dir, m_settings.Language, keys));
+    };
+    vx::enginetexts::set(forms(vx::engineTextKeys()), forms(vx::countLineKeys()));
+    for (int panel = 0; panel < 4; ++panel) // set before the texts were known
+        setStatusPanelText(panel, statusPanelText(panel));
     m_flatButton2->setText(Text("btn2"));
     m_flatButton3->setText(Text("btn3"));
     setHint(m_flatButton2, Text("hint02"));

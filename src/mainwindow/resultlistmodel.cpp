@@ -1,6 +1,7 @@
 #include "mainwindow/resultlistmodel.h"
 
 #include "common/textencoding.h"
+#include "mainwindow/enginetexts.h"
 #include "mainwindow/painttext.h"
 
 #include <algorithm>
@@ -79,6 +80,9 @@ QVariant TResultListModel::data(const QModelIndex &index, int role) const
 
 QString TResultListModel::displayText(int row) const
 {
+    if (row > 0)
+        if (const std::optional<std::string> counted = vx::enginetexts::shownCountLine(line(row)))
+            return displayText(*counted);
     return displayText(line(row));
 }
 

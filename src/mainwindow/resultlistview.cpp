@@ -1,6 +1,7 @@
 #include "mainwindow/resultlistview.h"
 
 #include "engine/hitmarker.h"
+#include "mainwindow/enginetexts.h"
 #include "mainwindow/painttext.h"
 #include "mainwindow/resultlistmodel.h"
 
@@ -238,7 +239,11 @@ void TResultListView::paintEvent(QPaintEvent *event)
             painter.fillRect(rect, pal.brush(hasFocus() ? QPalette::Active : QPalette::Inactive,
                                              QPalette::Highlight));
         const QColor text = pal.color(isSelected ? QPalette::HighlightedText : QPalette::Text);
-        const std::string_view bytes = paintedPart(m_model->line(row));
+        std::string_view whole = m_model->line(row);
+        std::optional<std::string> counted; // a block's count line, in the language's words
+        if (row > 0 && (counted = vx::enginetexts::shownCountLine(whole)))
+            whole = *counted;
+        const std::string_view bytes = paintedPart(whole);
         const PaintedLine line = paintedLine(bytes, m_marker ? m_marker->hitLineMarks(bytes)
                                                              : std::vector<HitMarker::Range>());
         // Run by run, up to the right edge: only what shows is shaped.

@@ -1,6 +1,7 @@
 #include "mainwindow/resultpage.h"
 
 #include "engine/hitmarker.h"
+#include "mainwindow/enginetexts.h"
 #include "mainwindow/filetextsource.h"
 #include "mainwindow/filetextview.h"
 #include "mainwindow/painttext.h"
@@ -70,7 +71,7 @@ TResultPage::TResultPage(int number, const QString &title)
     upper->addWidget(m_list, 1);
     upper->addWidget(m_scrollbar1);
 
-    m_label = new QLabel(QStringLiteral("None"), m_tab2);
+    m_label = new QLabel(vx::enginetexts::shown(QStringLiteral("None")), m_tab2);
     m_label->setObjectName(QStringLiteral("LabelX") + n);
     QFont labelFont = pageFont;
     labelFont.setBold(true);
@@ -151,7 +152,7 @@ void TResultPage::appendFileViewLines(const std::vector<std::string> &lines)
     for (const std::string &line : lines) {
         if (!text.isEmpty())
             text += QLatin1Char('\n');
-        text += withPlaceholders(decodeLineForPaint(line));
+        text += withPlaceholders(decodeLineForPaint(vx::enginetexts::shown(line)));
     }
     m_memo->appendPlainText(text);
 }
@@ -159,7 +160,7 @@ void TResultPage::appendFileViewLines(const std::vector<std::string> &lines)
 void TResultPage::setFileLabel(const std::string &text)
 {
     m_labelText = text;
-    m_label->setText(shownPath(text));
+    m_label->setText(shownPath(vx::enginetexts::shown(text)));
 }
 
 void TResultPage::setFileLabel(const QString &text)

@@ -236,7 +236,11 @@ void SearchController::EndSearch()
         = m_searchRun ? m_searchRun->takeNotRead() : std::vector<std::string>();
     const std::string notReadHead
         = notRead.empty() ? std::string() : notReadLine(int64_t(notRead.size()), texts);
-    m_window.setStatusPanelText(0, qs(summary + timeLine + notReadHead));
+    const std::string joint = m_window.Text("lngSum05").toStdString();
+    std::string statusText = fillForm(joint, {summary, timeLine});
+    if (!notReadHead.empty())
+        statusText = fillForm(joint, {statusText, notReadHead});
+    m_window.setStatusPanelText(0, qs(statusText));
     if (shown) {
         m_window.appendResultLines(m_searchPage, {timeLine});
         if (!notRead.empty()) {

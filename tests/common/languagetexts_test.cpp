@@ -11,8 +11,9 @@
 namespace {
 
 const std::span<const LanguageKey> kTables[]
-    = {vx::mainFormKeys(), vx::searchDialogKeys(), vx::filterDialogKeys(), vx::setupDialogKeys(),
-       vx::projectViewerKeys()};
+    = {vx::mainFormKeys(),    vx::searchDialogKeys(),  vx::filterDialogKeys(),
+       vx::setupDialogKeys(), vx::projectViewerKeys(), vx::engineTextKeys(),
+       vx::countLineKeys(),   vx::systemInfoKeys(),    vx::welcomePageKeys()};
 
 } // namespace
 

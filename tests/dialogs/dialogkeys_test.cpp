@@ -3,6 +3,7 @@
 // language.
 #include "common/languagekeys.h"
 #include "common/languagetexts.h"
+#include "common/programdir.h"
 #include "dialogs/askdirdialog.h"
 #include "dialogs/authordialog.h"
 #include "dialogs/filefilterdialog.h"
@@ -12,6 +13,7 @@
 #include "dialogs/projectdialog.h"
 #include "dialogs/searchdialog.h"
 #include "dialogs/setupdialog.h"
+#include "dialogs/sysinfodialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -226,6 +228,7 @@ private slots:
     void noTextOfTheOtherLanguage_data() { addRows(); }
     void noTextOfTheOtherLanguage();
     void altLetterReachesItsField();
+    void systemInformationLabels();
 
 private:
     std::unique_ptr<QDialog> show(int dialog, const QString &language);
@@ -338,6 +341,41 @@ void DialogKeysTest::altLetterReachesItsField()
         while (focus && focus->objectName() != "cbxDir")
             focus = focus->parentWidget();
         QVERIFY2(focus, language);
+    }
+}
+
+// The system information lines name their figures in the language of the file; the figures
+// (system names, folders, devices) are the machine's own.
+void DialogKeysTest::systemInformationLabels()
+{
+    for (const char *language : {"English.lng", "TraditionalChinese.lng"}) {
+        const std::string file = kLanguageDir + language;
+        const ProgramDir dir(m_projects.path().toStdString() + "/");
+        TSysInfoDlg dlg(dir);
+        dlg.AddProgramLines({"Status : vxStandby", "Path : " + dir.root()});
+        dlg.LoadTexts(file);
+        const std::set<QString> ownWords = latinWordsOf(file);
+        static const QRegularExpression word(QStringLiteral("[A-Za-z]{3,}"));
+        int labels = 0;
+        for (const char *memo : {"FlatMemo1", "FlatMemo2", "FlatMemo3"}) {
+            const QString text = dlg.findChild<QPlainTextEdit *>(memo)->toPlainText();
+            for (const QString &line : text.split(QLatin1Char('\n'))) {
+                const qsizetype colon = line.indexOf(QStringLiteral(" : "));
+                // "Disk /mount :" names its mount point between the words.
+                const QString label = colon >= 0 ? line.left(colon)
+                                      : line.endsWith(QStringLiteral(" :"))
+                                          ? line.section(QLatin1Char(' '), 0, 0)
+                                          : QString();
+                if (label.isEmpty())
+                    continue;
+                ++labels;
+                for (auto it = word.globalMatch(label); it.hasNext();) {
+                    const QString w = it.next().captured();
+                    QVERIFY2(ownWords.count(w), qPrintable(QString(language) + ": " + line));
+                }
+            }
+        }
+        QVERIFY(labels >= 13);
     }
 }
 

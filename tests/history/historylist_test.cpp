@@ -1,4 +1,5 @@
 #include "common/filewrite.h"
+#include "common/languagetexts.h"
 #include "common/programdir.h"
 #include "history/historyfiles.h"
 #include "history/historylist.h"
@@ -281,4 +282,22 @@ TEST(HistoryFiles, WelcomePageShape)
     }
     EXPECT_EQ(i, lines.size() - 7);
     EXPECT_EQ(historyCountText(3), "目前已有 3 個歷史檔");
+}
+
+// The welcome page in a language file's words: the same lines, a wide label padded to the
+// same column as a Latin one.
+TEST(HistoryFiles, WelcomePageInTheLanguagesWords)
+{
+    TempTree tree(TempTree::Entries{
+        {"x.lng", "[MainForm]\nWel00=歡迎\nWel02=版本 %1 :\nWel06=搜尋核心\nWel10=說明\n"}});
+    const auto english = welcomePageLines();
+    const auto shown = welcomePageLines(LanguageTexts::load(tree.path("x.lng"), welcomePageKeys()));
+    ASSERT_EQ(shown.size(), english.size());
+    EXPECT_EQ(shown[1], "    歡迎");
+    EXPECT_EQ(shown[5], "   版本 0.72 :");
+    EXPECT_EQ(shown[6], "    搜尋核心       : 說明");
+    EXPECT_EQ(shown[7], english[7]);
+    EXPECT_EQ(shown[9], "   版本 0.7 :");
+    for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i].empty(), english[i].empty()) << i;
 }

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -130,6 +132,66 @@ TEST(FileTextSource, lineStartsMatchTheReferenceAcrossIndexSteps)
         const FileTextSource::LineStart last = source.lineStart(lines.size());
         EXPECT_EQ(last.offset, lines.back().start);
         EXPECT_EQ(source.lineStart(lines.size() + 1).lookup, FileTextSource::Lookup::PastEnd);
+    }
+}
+
+// Several builders, at once or one after another that stopped, give the index one builder
+// gives: every break found in its step, with the breaks before it.
+TEST(LineIndex, builtByManyAsByOne)
+{
+    const uint64_t step = LineIndex::kStep;
+    std::string crlfOnSteps;
+    for (int k = 1; k <= 6; ++k) {
+        crlfOnSteps.append(k * step - 1 - crlfOnSteps.size(), 'a');
+        crlfOnSteps += k % 2 ? "\r\n" : "\r\r";
+    }
+    for (const std::string &text : {generatedText(7 * step + 321, 5), crlfOnSteps}) {
+        const auto readAt = [&text](uint64_t offset, char *buffer, size_t count) {
+            const size_t n = offset < text.size() ? std::min(count, text.size() - offset) : 0;
+            std::copy_n(text.data() + offset, n, buffer);
+            return n;
+        };
+        const std::atomic<bool> go{false};
+        LineIndex one;
+        one.build(text.size(), readAt, go);
+        ASSERT_TRUE(one.complete());
+        const uint64_t lines = referenceLines(text).size();
+        EXPECT_EQ(one.lineCount(), lines);
+
+        LineIndex many;
+        std::vector<std::thread> builders;
+        for (int i = 0; i < 4; ++i)
+            builders.emplace_back([&] { many.build(text.size(), readAt, go); });
+        for (std::thread &t : builders)
+            t.join();
+
+        // The first builder stops in its third step; the next one goes on from there.
+        LineIndex resumed;
+        std::atomic<bool> stop{false};
+        int reads = 0;
+        resumed.build(
+            text.size(),
+            [&](uint64_t offset, char *buffer, size_t count) {
+                if (++reads == 9)
+                    stop = true;
+                return readAt(offset, buffer, count);
+            },
+            stop);
+        EXPECT_FALSE(resumed.complete());
+        EXPECT_EQ(resumed.stepOf(lines).lookup, LineIndex::Lookup::NotYet);
+        resumed.build(text.size(), readAt, go);
+
+        for (const LineIndex *index : {&many, &resumed}) {
+            ASSERT_TRUE(index->complete());
+            EXPECT_EQ(index->lineCount(), lines);
+            for (uint64_t wanted = 1; wanted <= lines; wanted += 1 + wanted / 50) {
+                const LineIndex::StepOf a = one.stepOf(wanted), b = index->stepOf(wanted);
+                ASSERT_EQ(b.lookup, a.lookup) << wanted;
+                EXPECT_EQ(b.step, a.step) << wanted;
+                EXPECT_EQ(b.before, a.before) << wanted;
+            }
+            EXPECT_EQ(index->stepOf(lines + 1).lookup, LineIndex::Lookup::PastEnd);
+        }
     }
 }
 

@@ -60,6 +60,7 @@ private slots:
     void hitIsMarkedInTheListAndTheView();
     void fileNameThatIsNoUtf8IsShown();
     void popupMenuFollowsTheSelection();
+    void popupMenuFromTheKeyboard();
     void popupMenuSpeaksTheLanguage_data();
     void popupMenuSpeaksTheLanguage();
     void hiddenMenuShortcuts_data();
@@ -466,6 +467,37 @@ void MainFormPagesTest::popupMenuFollowsTheSelection()
     QCOMPARE(enabledItems(0), (QStringList{"N6", "N7", "N10"}));
     QCOMPARE(enabledItems(2), (QStringList{"N2", "N9", "N4", "N1", "N6", "N7", "N10"}));
     QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("開啟此檔案"));
+}
+
+// The Menu key and Shift+F10 open the popup menu at the chosen line, or at the file view's
+// cursor.
+void MainFormPagesTest::popupMenuFromTheKeyboard()
+{
+    TestHome home;
+    QTemporaryDir tree;
+    const auto window = startWindow();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    TResultPage *p = buildBlockPage(*window, tree);
+    TResultListView *list = p->resultList();
+    auto *menu = window->findChild<QMenu *>("PopupMenu1");
+    const QRect line = list->visualRect(p->resultModel()->index(2, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line.center());
+    for (const QKeySequence &key :
+         {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+        list->setFocus();
+        QTest::keySequence(list, key);
+        QVERIFY2(menu->isVisible(), qPrintable(key.toString()));
+        QVERIFY(menu->geometry().contains(list->viewport()->mapToGlobal(line.bottomLeft())
+                                          + QPoint(1, 1)));
+        QVERIFY(menu->actions().at(0)->isEnabled()); // it acts on the chosen line's file
+        menu->hide();
+    }
+    QPlainTextEdit *view = p->fileView();
+    view->setFocus();
+    QTest::keySequence(view, QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    QVERIFY(menu->isVisible());
+    menu->hide();
 }
 
 // The popup menu and the button hints come from the language file, in both shipped languages.

@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -133,6 +134,7 @@ private slots:
     void nothingFoundIsSavedToo();
     void stopKeepsBlocksAndSaves();
     void summaryInTheUsersLanguage();
+    void engineWordsInTheWindowsLanguage();
     void pauseAndResume();
     void closingThePageStopsTheSearch();
     void windowGoingAwayStopsTheSearch();
@@ -408,10 +410,85 @@ void SearchRunTest::summaryInTheUsersLanguage()
         QVERIFY(QRegularExpression(QStringLiteral("^This search took [0-9.]+ seconds\\.$"))
                     .match(QString::fromStdString(shown.back()))
                     .hasMatch());
+        // The status bar puts a blank between them, as English is read.
+        QCOMPARE(window->statusPanelText(0),
+                 QString::fromStdString(shown.at(shown.size() - 2) + " " + shown.back()));
         QVERIFY(runUntil([&] { return !window->historyWriting(); }));
         const std::string name = window->currentPage()->historyName().toStdString();
         QCOMPARE(vx::readResultFile(home.path("history/").toStdString() + name).value(), shown);
     }
+}
+
+// With the Chinese file, what the engine writes in its fixed words (status panels, the file
+// label, progress lines, each block's count line) and the welcome page read in Chinese; the
+// page's lines and its result file keep the fixed words.
+void SearchRunTest::engineWordsInTheWindowsLanguage()
+{
+    TestHome home;
+    QFile shipped(QStringLiteral(VX_LANGUAGE_SOURCE_DIR "TraditionalChinese.lng"));
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    const QByteArray chinese = shipped.readAll();
+    home.write(QStringLiteral("language/TraditionalChinese.lng"), chinese);
+    home.write(QStringLiteral("Vexseek.ini"), "[Setup]\r\nBeepAfterEnd=0\r\nSaveHistory=1\r\n"
+                                              "Language=TraditionalChinese.lng\r\n");
+    // Latin words the Chinese file uses itself (names such as Vexlorin, Qt, SIMD).
+    QSet<QString> ownWords;
+    static const QRegularExpression latinWord(QStringLiteral("[A-Za-z]{3,}"));
+    for (auto it = latinWord.globalMatch(QString::fromUtf8(chinese)); it.hasNext();)
+        ownWords.insert(it.next().captured());
+    const auto foreignWords = [&](const QString &text) {
+        QStringList found;
+        for (auto it = latinWord.globalMatch(text); it.hasNext();) {
+            const QString word = it.next().captured();
+            if (!ownWords.contains(word) && word != QLatin1String("needle"))
+                found << word;
+        }
+        return found.join(QLatin1Char(' '));
+    };
+
+    TempTree tree(manyFiles(10));
+    const auto window = startWindow();
+    const TResultListModel *welcome = window->currentPage()->resultModel();
+    QVERIFY(welcome->lineCount() > 30);
+    for (int row = 0; row < welcome->lineCount(); ++row)
+        QVERIFY2(foreignWords(welcome->displayText(row)).isEmpty(),
+                 qPrintable(welcome->displayText(row)));
+
+    window->setSearchRequest(request(tree.root(), "needle", 2));
+    window->StartSearch();
+    QVERIFY(waitForEnd(*window));
+    const TResultPage *page = window->currentPage();
+    const TResultListModel *model = page->resultModel();
+    int countLines = 0;
+    for (int row = 1; row < model->lineCount(); ++row) {
+        const std::string line(model->line(row));
+        if (!line.starts_with("Found \""))
+            continue;
+        ++countLines;
+        QVERIFY2(line.ends_with("  times."), line.c_str());
+        const QString shown = model->displayText(row);
+        QVERIFY2(shown.startsWith(QStringLiteral("找到 \"needle \"  "))
+                     && shown.endsWith(QStringLiteral("  次。")),
+                 qPrintable(shown));
+    }
+    QVERIFY(countLines > 1);
+    for (int panel = 0; panel < 4; ++panel)
+        QVERIFY2(foreignWords(window->statusPanelText(panel)).isEmpty(),
+                 qPrintable(window->statusPanelText(panel)));
+    QCOMPARE(window->statusPanelText(1), QStringLiteral("找到：12/%1").arg(countLines));
+    QCOMPARE(page->fileLabel()->text(), QStringLiteral("全部搜尋清單"));
+    QCOMPARE(page->fileLabelText(), std::string("Total Searched List"));
+    const QStringList progress = page->fileView()->toPlainText().split(QLatin1Char('\n'));
+    QVERIFY(progress.size() >= 10);
+    for (const QString &line : progress)
+        QVERIFY2(line.startsWith(QStringLiteral("[搜尋] "))
+                     || line.startsWith(QStringLiteral("[找到] ")),
+                 qPrintable(line));
+
+    QVERIFY(runUntil([&] { return !window->historyWriting(); }));
+    const std::string name = page->historyName().toStdString();
+    QCOMPARE(vx::readResultFile(home.path("history/").toStdString() + name).value(),
+             model->lines());
 }
 
 void SearchRunTest::pauseAndResume()
