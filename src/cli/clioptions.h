@@ -19,6 +19,8 @@ struct CliOptions
     std::optional<ProjectSetup> makeProject; // --make-project NAME DIR MASKS
     bool index = false;                      // --index: the made project gets a content index
     std::string updateProject;               // --update-project NAME: its list file name
+    std::optional<std::string> replace;      // --replace TEXT: replace the hits with TEXT
+    bool dryRun = false;                     // --dry-run: show the replace as a diff only
     std::string error; // not empty: the arguments are unusable; the message says why
 };
 
@@ -46,6 +48,8 @@ enum class CliOptionId {
     Index,
     UpdateProject,
     Save,
+    Replace,
+    DryRun,
     Json,
     Help,
     EndOfOptions,

@@ -1,0 +1,126 @@
+#include "replace/replacerun.h"
+
+#include "common/resultlines.h"
+#include "engine/hitmarker.h"
+
+#include <map>
+
+namespace vx {
+
+namespace {
+
+// A changed line in the page is cut as a hit line's context is, to stay readable.
+constexpr size_t kLineRoom = 300;
+
+std::string plural(size_t n, const char *one, const char *many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string cutLine(const std::string &line)
+{
+    if (line.size() <= kLineRoom)
+        return line;
+    size_t end = kLineRoom;
+    while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80)
+        --end;
+    return line.substr(0, end) + "...";
+}
+
+std::string partLine(const std::vector<FileOutcome> &outcomes, FileOutcome::Kind kind,
+                     const char *one, const char *many)
+{
+    size_t count = 0;
+    std::map<std::string, size_t> reasons;
+    for (const FileOutcome &o : outcomes) {
+        if (o.kind == kind) {
+            ++count;
+            ++reasons[o.reason];
+        }
+    }
+    if (count == 0)
+        return {};
+    std::string text = "; " + plural(count, "file", "files") + " " + (count == 1 ? one : many);
+    if (reasons.size() == 1)
+        text += ": " + reasons.begin()->first;
+    return text;
+}
+
+} // namespace
+
+std::vector<ReplaceTarget> targetsOfResult(const std::vector<std::string> &lines,
+                                           int64_t searchedAt)
+{
+    std::vector<ReplaceTarget> targets;
+    ReplaceTarget current;
+    bool inBlock = false;
+    const auto close = [&] {
+        if (inBlock && !current.hitLines.empty())
+            targets.push_back(std::move(current));
+        current = {};
+        inBlock = false;
+    };
+    for (size_t row = 1; row < lines.size(); ++row) {
+        const std::string &line = lines[row];
+        if (line == kSeparatorLine || line.empty()) {
+            close();
+            continue;
+        }
+        const size_t context = hitContextStart(line);
+        if (context == std::string::npos) {
+            if (!inBlock) {
+                current.path = line;
+                current.searchedAt = searchedAt;
+                inBlock = true;
+            }
+            continue;
+        }
+        if (inBlock)
+            current.hitLines.push_back(std::stoull(line.substr(4, context - 7)));
+    }
+    close();
+    return targets;
+}
+
+std::string replaceDescription(const std::string &searchDescription, std::string_view replacement)
+{
+    return searchDescription + std::string(kReplaceMark) + std::string(replacement) + "]";
+}
+
+std::string replaceSummaryLine(const std::vector<FileOutcome> &outcomes)
+{
+    size_t times = 0, files = 0;
+    for (const FileOutcome &o : outcomes) {
+        if (o.kind == FileOutcome::Replaced) {
+            times += o.replaced;
+            ++files;
+        }
+    }
+    return "Replaced " + plural(times, "time", "times") + " in " + plural(files, "file", "files")
+           + partLine(outcomes, FileOutcome::Skipped, "skipped", "skipped")
+           + partLine(outcomes, FileOutcome::Failed, "failed", "failed") + ".";
+}
+
+std::vector<std::string> replacePageLines(const std::string &description,
+                                          const std::vector<FileOutcome> &outcomes)
+{
+    std::vector<std::string> lines{description};
+    for (const FileOutcome &o : outcomes) {
+        if (o.kind != FileOutcome::Replaced)
+            continue;
+        lines.push_back(o.path);
+        for (const auto &[number, text] : o.lines)
+            lines.push_back("   (" + std::to_string(number) + "): " + cutLine(text));
+        lines.emplace_back(kSeparatorLine);
+    }
+    for (const FileOutcome &o : outcomes) {
+        if (o.kind == FileOutcome::Skipped)
+            lines.push_back("Skipped " + o.path + ": " + o.reason);
+        else if (o.kind == FileOutcome::Failed)
+            lines.push_back("Failed " + o.path + ": " + o.reason);
+    }
+    lines.push_back(replaceSummaryLine(outcomes));
+    return lines;
+}
+
+} // namespace vx
