@@ -19,5 +19,6 @@ std::span<const LanguageKey> setupDialogKeys();
 std::span<const LanguageKey> projectViewerKeys();
 std::span<const LanguageKey> helpPageKeys();
 std::span<const LanguageKey> aboutDialogKeys();
+std::span<const LanguageKey> replaceDialogKeys();
 
 } // namespace vx

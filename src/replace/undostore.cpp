@@ -156,4 +156,14 @@ void removeUndoData(const std::string &resultFile)
     std::filesystem::remove_all(undoFolderOf(resultFile), ec);
 }
 
+void removeAllUndoData(const std::string &historyDir)
+{
+    std::error_code ec;
+    for (const auto &entry : std::filesystem::directory_iterator(historyDir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with(".undo") && entry.is_directory(ec))
+            std::filesystem::remove_all(entry.path(), ec);
+    }
+}
+
 } // namespace vx

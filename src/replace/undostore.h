@@ -60,5 +60,7 @@ UndoOutcome undoReplace(const std::string &folder);
 // Whether `resultFile` has undo data, and removing it (with its history entry).
 bool hasUndoData(const std::string &resultFile);
 void removeUndoData(const std::string &resultFile);
+// Removes the undo data of every result file in historyDir (the history deleted as a whole).
+void removeAllUndoData(const std::string &historyDir);
 
 } // namespace vx

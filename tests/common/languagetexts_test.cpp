@@ -11,8 +11,8 @@
 namespace {
 
 const std::span<const LanguageKey> kTables[]
-    = {vx::mainFormKeys(), vx::searchDialogKeys(), vx::filterDialogKeys(), vx::setupDialogKeys(),
-       vx::projectViewerKeys()};
+    = {vx::mainFormKeys(),    vx::searchDialogKeys(),  vx::filterDialogKeys(),
+       vx::setupDialogKeys(), vx::projectViewerKeys(), vx::replaceDialogKeys()};
 
 } // namespace
 
