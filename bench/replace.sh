@@ -36,7 +36,7 @@ declare -A cmd=(
 declare -A t=()
 for step in search dryrun replace; do
     prepare=()
-    [ "$step" = replace ] && prepare=(--prepare "$restore")
+    [ "$step" = replace ] && prepare=(--prepare "bash -c \"$restore\"")
     hyperfine -N --warmup 1 --runs "$runs" -i "${prepare[@]}" --export-json "$out/$step.json" \
         "bash -c \"${cmd[$step]}\"" >/dev/null 2>&1
     t[$step]=$(median "$out/$step.json")

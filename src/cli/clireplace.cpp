@@ -112,9 +112,8 @@ int runReplace(const SearchRequest &request, const ReplaceRun &run, const Progra
     bool failed = host.notRead() > 0;
     if (run.dryRun) {
         bool changed = false;
-        for (const vx::ReplaceTarget &target : targets) {
-            const vx::FilePlan plan
-                = vx::planFileReplace(target, matcher, run.replacement, request.encoding);
+        for (const vx::FilePlan &plan :
+             vx::planFileReplaces(targets, matcher, run.replacement, request.encoding)) {
             if (!plan.problem.empty()) {
                 std::fprintf(err, "vexlorin-cli: %s: skipped: %s\n", plan.path.c_str(),
                              plan.problem.c_str());
@@ -154,18 +153,16 @@ int runReplace(const SearchRequest &request, const ReplaceRun &run, const Progra
         resultFile = dir.historyDir() + name;
         undo = std::make_unique<vx::UndoWriter>(vx::undoFolderOf(resultFile));
     }
-    std::vector<vx::FileOutcome> outcomes;
+    const std::vector<vx::FileOutcome> outcomes = vx::applyFilePlans(
+        vx::planFileReplaces(targets, matcher, run.replacement, request.encoding),
+        {false, undo.get()});
     size_t replaced = 0;
-    for (const vx::ReplaceTarget &target : targets) {
-        const vx::FilePlan plan
-            = vx::planFileReplace(target, matcher, run.replacement, request.encoding);
-        vx::FileOutcome outcome = vx::applyFilePlan(plan, {false, undo.get()});
+    for (const vx::FileOutcome &outcome : outcomes) {
         if (outcome.kind == vx::FileOutcome::Failed)
             failed = true;
         replaced += outcome.replaced;
         if (run.json && outcome.kind != vx::FileOutcome::Untouched)
             std::fprintf(out, "%s\n", jsonText(outcomeRecord(outcome)).c_str());
-        outcomes.push_back(std::move(outcome));
     }
     const std::vector<std::string> page = vx::replacePageLines(description, outcomes);
     if (run.json)

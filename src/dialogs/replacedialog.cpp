@@ -4,6 +4,7 @@
 #include "common/languagetexts.h"
 #include "dialogs/replacepreviewmodel.h"
 #include "replace/replacematcher.h"
+#include "replace/replacerun.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -164,18 +165,13 @@ void TReplaceDlg::LoadTexts(const std::string &languageFile)
 void TReplaceDlg::updatePreview()
 {
     const std::vector<vx::FilePlan> &old = m_model->plans();
-    std::vector<vx::FilePlan> plans;
-    plans.reserve(m_targets.size());
-    const std::string replacement = this->replacement();
-    for (size_t i = 0; i < m_targets.size(); ++i) {
-        vx::FilePlan plan
-            = vx::planFileReplace(m_targets[i], *m_matcher, replacement, m_search.encoding);
-        // What the user unchecked stays unchecked while the text changes.
-        if (i < old.size() && old[i].hits.size() == plan.hits.size())
-            for (size_t h = 0; h < plan.hits.size(); ++h)
-                plan.hits[h].checked = old[i].hits[h].checked;
-        plans.push_back(std::move(plan));
-    }
+    std::vector<vx::FilePlan> plans
+        = vx::planFileReplaces(m_targets, *m_matcher, replacement(), m_search.encoding);
+    // What the user unchecked stays unchecked while the text changes.
+    for (size_t i = 0; i < plans.size() && i < old.size(); ++i)
+        if (old[i].hits.size() == plans[i].hits.size())
+            for (size_t h = 0; h < plans[i].hits.size(); ++h)
+                plans[i].hits[h].checked = old[i].hits[h].checked;
     m_model->setPlans(std::move(plans));
     if (m_model->rowCount() <= 50)
         m_tvPreview->expandAll();

@@ -109,10 +109,7 @@ void TVXMainForm::replaceInFiles(const std::vector<vx::FilePlan> &plans,
     const std::string path = m_dir.historyDir() + name;
     vx::UndoWriter undo(vx::undoFolderOf(path));
     setBusyCursor(true);
-    std::vector<vx::FileOutcome> outcomes;
-    outcomes.reserve(plans.size());
-    for (const vx::FilePlan &plan : plans)
-        outcomes.push_back(vx::applyFilePlan(plan, {keepDate, &undo}));
+    const std::vector<vx::FileOutcome> outcomes = vx::applyFilePlans(plans, {keepDate, &undo});
     const std::vector<std::string> page = vx::replacePageLines(description, outcomes);
     const IoResult saved = vx::writeFileReplacing(path, vx::joinCrLf(page));
     setBusyCursor(false);
@@ -145,4 +142,7 @@ void TVXMainForm::N12Click()
     if (!outcome.error.empty())
         text = QString::fromStdString(outcome.error);
     MyMsgBox(text, true);
+    // The file view shows the file as it is now.
+    if (const std::optional<vx::HitPlace> hit = selectedHit(); hit && vx::fileExists(hit->path))
+        ShowFileText(hit->path);
 }

@@ -3,11 +3,17 @@
 #include "common/resultlines.h"
 #include "engine/hitmarker.h"
 
+#include <algorithm>
+#include <atomic>
 #include <map>
+#include <thread>
 
 namespace vx {
 
 namespace {
+
+// Writers at once: enough to overlap the waits for the disk of small files.
+constexpr size_t kWriters = 8;
 
 // A changed line in the page is cut as a hit line's context is, to stay readable.
 constexpr size_t kLineRoom = 300;
@@ -80,6 +86,45 @@ std::vector<ReplaceTarget> targetsOfResult(const std::vector<std::string> &lines
     }
     close();
     return targets;
+}
+
+namespace {
+
+// Runs work(i) for every i below count on `threads` threads, this one included.
+template<typename Work>
+void forEachIndex(size_t count, size_t threads, const Work &work)
+{
+    std::atomic<size_t> next{0};
+    const auto run = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < count;)
+            work(i);
+    };
+    std::vector<std::jthread> helpers;
+    for (size_t t = 1; t < std::min(threads, count); ++t)
+        helpers.emplace_back(run);
+    run();
+}
+
+} // namespace
+
+std::vector<FilePlan> planFileReplaces(const std::vector<ReplaceTarget> &targets,
+                                       const ReplaceMatcher &matcher, std::string_view replacement,
+                                       const EncodingMode &mode)
+{
+    std::vector<FilePlan> plans(targets.size());
+    forEachIndex(targets.size(), std::max(1u, std::thread::hardware_concurrency()), [&](size_t i) {
+        plans[i] = planFileReplace(targets[i], matcher, replacement, mode);
+    });
+    return plans;
+}
+
+std::vector<FileOutcome> applyFilePlans(const std::vector<FilePlan> &plans,
+                                        const ApplyOptions &options)
+{
+    std::vector<FileOutcome> outcomes(plans.size());
+    forEachIndex(plans.size(), kWriters,
+                 [&](size_t i) { outcomes[i] = applyFilePlan(plans[i], options); });
+    return outcomes;
 }
 
 std::string replaceDescription(const std::string &searchDescription, std::string_view replacement)

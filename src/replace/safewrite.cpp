@@ -31,12 +31,6 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
-std::string folderOf(const std::string &path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash ? slash : 1);
-}
-
 } // namespace
 
 IoResult writeOverFile(const std::string &path, std::string_view bytes,
@@ -78,12 +72,6 @@ IoResult writeOverFile(const std::string &path, std::string_view bytes,
         const int renameErr = errno;
         ::unlink(temporary.c_str());
         return failure("Cannot replace", path, renameErr);
-    }
-    // The rename itself reaches the disk with the folder.
-    const int dir = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
     }
     return IoResult::success();
 }

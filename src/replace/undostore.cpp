@@ -70,7 +70,11 @@ IoResult UndoWriter::keepOriginal(const std::string &path, std::string_view byte
 
 IoResult UndoWriter::replaced(int id, std::string_view written)
 {
-    const Kept &kept = m_kept.at(size_t(id - 1));
+    Kept kept;
+    {
+        const std::lock_guard lock(m_mutex);
+        kept = m_kept.at(size_t(id - 1));
+    }
     const nlohmann::json record = {{"path", kept.path},
                                    {"original", originalName(id)},
                                    {"mtimeNs", kept.mtimeNs},

@@ -3,6 +3,7 @@
 #include "common/ioresult.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +21,7 @@ namespace vx {
 
 std::string undoFolderOf(const std::string &resultFile);
 
+// Its calls may come from several threads at once.
 class UndoWriter
 {
 public:
@@ -42,7 +44,8 @@ private:
         int64_t mtimeNs = 0;
     };
     std::string m_folder;
-    std::vector<Kept> m_kept;
+    mutable std::mutex m_mutex;
+    std::vector<Kept> m_kept; // guarded by m_mutex
 };
 
 struct UndoOutcome
