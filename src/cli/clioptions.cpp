@@ -91,6 +91,19 @@ const CliOption kOptions[] = {
      {"--save"},
      "",
      "also save the result lines as a result file in the history directory"},
+    {CliOptionId::Replace,
+     {"--replace"},
+     "TEXT",
+     "replace every hit with TEXT in the files found (\"$0\" the hit, \"$1\"..\"$9\"\n"
+     "a regular expression's groups, \"$$\" a \"$\"); prints the changed lines.\n"
+     "Files changed since the search, binary files and files whose encoding\n"
+     "cannot hold TEXT are skipped. With --save, undo data is kept beside\n"
+     "the result file, so the window can undo the replace from its history"},
+    {CliOptionId::DryRun,
+     {"--dry-run"},
+     "",
+     "with --replace: write nothing, print the changes as a unified diff\n"
+     "with paths a/... and b/... from DIR (for patch -p1 in DIR)"},
     {CliOptionId::Json,
      {"--json"},
      "",
@@ -275,6 +288,13 @@ CliOptions parseCliArguments(const std::vector<std::string> &args)
         case CliOptionId::Save:
             o.save = true;
             break;
+        case CliOptionId::Replace:
+            if (const auto v = values(1); !v.empty())
+                o.replace = v[0];
+            break;
+        case CliOptionId::DryRun:
+            o.dryRun = true;
+            break;
         case CliOptionId::Help:
             o.help = true;
             break;
@@ -330,10 +350,24 @@ CliOptions parseCliArguments(const std::vector<std::string> &args)
     }
     if (!o.error.empty() || o.help)
         return o;
-    if (o.json && (o.save || r.kind == SearchKind::FileNames)) {
+    if (o.json && !o.replace && (o.save || r.kind == SearchKind::FileNames)) {
         fail(o.save ? "option --json does not go with --save"
                     : "option --json goes with a "
                       "content search, not --names");
+        return o;
+    }
+    if (o.replace
+        && (r.kind == SearchKind::FileNames || o.makeProject || !o.updateProject.empty())) {
+        fail("option --replace goes with a content search");
+        return o;
+    }
+    if (o.replace && o.replace->find_first_of("\r\n") != std::string::npos) {
+        fail("option --replace: the text must be one line");
+        return o;
+    }
+    if (o.dryRun && (!o.replace || o.save || o.json)) {
+        fail(!o.replace ? "option --dry-run goes with --replace"
+                        : "option --dry-run does not go with --save or --json");
         return o;
     }
     if (o.index && !o.makeProject) {

@@ -2,6 +2,7 @@
 
 #include "cli/clioptions.h"
 #include "cli/cliproject.h"
+#include "cli/clireplace.h"
 #include "cli/consolehost.h"
 #include "cli/jsonhost.h"
 #include "cli/keepinghost.h"
@@ -137,6 +138,9 @@ int runCli(const std::vector<std::string> &args, std::FILE *out, std::FILE *err)
     // The paths of the result are absolute, so a saved result opens from anywhere.
     SearchRequest request = options.request;
     request.option.SearchPath = absoluteSearchPath(request.option.SearchPath);
+    if (options.replace)
+        return runReplace(request, {*options.replace, options.dryRun, options.json, options.save},
+                          dir, out, err);
     std::vector<std::string> lines;
     const int status
         = runDirectorySearch(request, out, err, dir.projectDir(), options.save ? &lines : nullptr,

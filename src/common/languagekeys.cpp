@@ -81,6 +81,13 @@ constexpr LanguageKey kMainForm[] = {
     {"mnuN6", "關閉檔案"},
     {"mnuN7", "關閉全部檔案"},
     {"mnuN10", "Save page as..."},
+    // Replace in files: the popup menu's items, and the window's messages about a replace.
+    {"mnuN11", "Replace..."},
+    {"mnuN12", "Undo replace"},
+    {"lngMsg80", "This page holds no hits to replace."},
+    {"lngMsg81", "Undo this replace: put back every file it changed that is still as it left it?"},
+    {"lngMsg82", "Files put back: %1"},
+    {"lngMsg83", "Not put back:"},
     {"lngMsg45", "The page could not be saved:"},
     {"lngMsg50", "The regular expression cannot be used:"},
     // Ctrl+X's question, "%1" the number of pages.
@@ -226,6 +233,19 @@ constexpr LanguageKey kProjectViewer[] = {
 };
 
 // The about dialog: its caption, credit lines ("%1" the Qt version) and terms.
+// The replace dialog: "%1" of Rlbl00 the search text; of Rlbl01 the hits, "%2" the files.
+constexpr LanguageKey kReplaceDialog[] = {
+    {"Rcap00", "Replace in Files"},
+    {"Rlbl00", "Replace \"%1\" with ($0 the hit, $1...$9 its groups, $$ a $):"},
+    {"Rlbl01", "%1 hits in %2 files will be replaced"},
+    {"Rchk00", "Keep the files' dates"},
+    {"Rcol00", "File / line"},
+    {"Rcol01", "Before"},
+    {"Rcol02", "After"},
+    {"Rbtn00", "&Replace"},
+    {"Rbtn01", "Cancel"},
+};
+
 constexpr LanguageKey kAboutDialog[] = {
     {"Acap01", "Vexseek About"},
     {"Acr00", "Written by the Vexlorin developers."},
@@ -377,6 +397,10 @@ std::span<const LanguageKey> setupDialogKeys()
 std::span<const LanguageKey> projectViewerKeys()
 {
     return kProjectViewer;
+}
+std::span<const LanguageKey> replaceDialogKeys()
+{
+    return kReplaceDialog;
 }
 std::span<const LanguageKey> aboutDialogKeys()
 {

@@ -19,6 +19,7 @@ std::span<const LanguageKey> setupDialogKeys();
 std::span<const LanguageKey> projectViewerKeys();
 std::span<const LanguageKey> helpPageKeys();
 std::span<const LanguageKey> aboutDialogKeys();
+std::span<const LanguageKey> replaceDialogKeys();
 
 // Texts written in fixed words and shown in the language file's words (ShownForms): the
 // engine's status panel, file label and progress texts; the count line that ends a file's block

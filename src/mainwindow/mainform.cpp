@@ -317,6 +317,8 @@ void TVXMainForm::setupShortcuts()
             &QAction::triggered, this, refresh);
     connect(addShortcut(tools, "ShortCutX16", "Help", QKeySequence::HelpContents),
             &QAction::triggered, this, &TVXMainForm::showHelp);
+    connect(addShortcut(tools, "ShortCutX17", "Replace", QKeySequence(Qt::CTRL | Qt::Key_H)),
+            &QAction::triggered, this, &TVXMainForm::N11Click);
 }
 
 // Every command of the tool bar and the tool column, with its key, for the keyboard and for
@@ -424,11 +426,15 @@ void TVXMainForm::setupPopupMenu()
     item("N7", false, &TVXMainForm::FlatButton13Click);
     item("N8", true, nullptr);
     item("N10", false, &TVXMainForm::N10Click);
+    item("N13", true, nullptr);
+    item("N11", false, &TVXMainForm::N11Click);
+    item("N12", false, &TVXMainForm::N12Click);
     // Each item shows the key that does the same from the window.
     const std::pair<QAction *, const char *> keys[]
         = {{m_popupItems[0], "ShortCutX09"}, {m_popupItems[1], "ShortCutX08"},
            {m_popupItems[3], "ShortCutX11"}, {m_popupItems[4], "ShortCutX10"},
-           {m_popupItems[6], "ShortCutX12"}, {m_popupItems[7], "ShortCutX13"}};
+           {m_popupItems[6], "ShortCutX12"}, {m_popupItems[7], "ShortCutX13"},
+           {m_popupItems[11], "ShortCutX17"}};
     for (const auto &[action, keyed] : keys) {
         action->setShortcut(findChild<QAction *>(QLatin1String(keyed))->shortcut());
         // Only while the menu is open: the window's own action holds the key otherwise.
@@ -470,7 +476,9 @@ void TVXMainForm::PopupMenu1Popup()
 {
     for (size_t i = 0; i < 6; ++i)
         m_popupItems[i]->setEnabled(false);
-    m_popupItems[9]->setEnabled(canSavePage()); // N10
+    m_popupItems[9]->setEnabled(canSavePage());                     // N10
+    m_popupItems[11]->setEnabled(canReplacePage());                 // N11
+    m_popupItems[12]->setEnabled(!currentUndoResultFile().empty()); // N12
     if (!m_current || m_current->resultList()->selectedIndex() <= 0)
         return;
     const auto enable = [this](size_t i) {

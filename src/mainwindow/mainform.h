@@ -34,6 +34,9 @@ class QWidget;
 class TResultPage;
 class TReadThread;
 class TResultTabBar;
+namespace vx {
+struct FilePlan;
+}
 
 // The main window: owns the settings, the recent lists, the history list and the result pages;
 // the search run is its SearchController, which reaches the window through SearchWindow (the
@@ -158,6 +161,14 @@ public:
     // Ctrl+X: close all, after a question when a search runs or several pages are open.
     void ShortCutX13Click();
 
+    // --- replace (mainform_replace.cpp)
+    // Replace... (Ctrl+H): the replace dialog over the current content page's hits; the
+    // replace becomes a page of its own in history, with undo data beside its result file.
+    void N11Click();
+    // Undo replace: puts back the files of the current replace page still as it left them.
+    void N12Click();
+    bool canReplacePage() const;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -196,6 +207,10 @@ private:
     QToolButton *makeToolButton(const QString &name, QWidget *parent);
     QAction *addShortcut(QMenu *menu, const char *name, const char *caption,
                          const QKeySequence &key);
+    void replaceInFiles(const std::vector<vx::FilePlan> &plans, const std::string &description,
+                        const std::string &words, bool keepDate);
+    // The current page's result file when it has undo data; empty otherwise.
+    std::string currentUndoResultFile() const;
 
     // pages
     void PageControl1Change(int index);

@@ -11,6 +11,7 @@
 #include "mainwindow/resultlistview.h"
 #include "mainwindow/resultpage.h"
 #include "mainwindow/resulttabbar.h"
+#include "replace/undostore.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -354,6 +355,7 @@ void TVXMainForm::DeleteHistoryItem(int index)
                      true);
             return;
         }
+        vx::removeUndoData(path);
     }
     m_history.removeAt(index);
     const QSignalBlocker block(m_cbxHistory);
@@ -383,6 +385,7 @@ void TVXMainForm::ReopenHistoryFiles()
 void TVXMainForm::DeleteHistoryFiles()
 {
     vx::DeleteHistoryFiles(m_dir);
+    vx::removeAllUndoData(m_dir.historyDir());
 }
 
 void TVXMainForm::OpenHistoryFile(const std::string &fileName, const QString &caption)

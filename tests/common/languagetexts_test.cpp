@@ -13,7 +13,7 @@ namespace {
 const std::span<const LanguageKey> kTables[]
     = {vx::mainFormKeys(),    vx::searchDialogKeys(),  vx::filterDialogKeys(),
        vx::setupDialogKeys(), vx::projectViewerKeys(), vx::engineTextKeys(),
-       vx::countLineKeys(),   vx::systemInfoKeys(),    vx::welcomePageKeys()};
+       vx::countLineKeys(),   vx::systemInfoKeys(),    vx::welcomePageKeys(), vx::replaceDialogKeys()};
 
 } // namespace
 

@@ -1,0 +1,185 @@
+#include "cli/clireplace.h"
+
+#include "cli/clirun.h"
+#include "common/filewrite.h"
+#include "common/programdir.h"
+#include "engine/scannerfactory.h"
+#include "history/requestidentity.h"
+#include "history/resultfilename.h"
+#include "replace/replacematcher.h"
+#include "replace/replacerun.h"
+#include "replace/undostore.h"
+
+#include <nlohmann/json.hpp>
+
+#include <ctime>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// Keeps a search's result lines in memory, for the replace to read the files and hits from.
+class CollectingHost final : public SearchHost
+{
+public:
+    explicit CollectingHost(std::FILE *err)
+        : m_err(err)
+    {}
+
+    void setStatusText(int, const std::string &) override {}
+    void setFileLabel(const std::string &) override {}
+    void appendFileViewLines(std::vector<std::string>) override {}
+    void appendResultLines(std::vector<std::string> lines) override
+    {
+        const std::lock_guard lock(m_mutex);
+        for (std::string &line : lines)
+            m_lines.push_back(std::move(line));
+    }
+    void setFoundCount(int64_t) override {}
+    void fileNotRead(const std::string &path, const std::string &reason) override
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_notRead;
+        std::fprintf(m_err, "vexlorin-cli: %s: %s\n", path.c_str(), reason.c_str());
+    }
+    void searchEnded() override {}
+
+    std::vector<std::string> lines() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_lines;
+    }
+    int notRead() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_notRead;
+    }
+
+private:
+    std::FILE *m_err;
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_lines; // guarded by m_mutex
+    int m_notRead = 0;                // guarded by m_mutex
+};
+
+std::string diffName(const std::string &path, const std::string &searchDir)
+{
+    std::string dir = searchDir;
+    if (!dir.empty() && dir.back() != '/')
+        dir += '/';
+    if (path.starts_with(dir))
+        return path.substr(dir.size());
+    return path.substr(path.find_first_not_of('/'));
+}
+
+std::string jsonText(const nlohmann::json &record)
+{
+    return record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+nlohmann::json outcomeRecord(const vx::FileOutcome &o)
+{
+    if (o.kind != vx::FileOutcome::Replaced)
+        return {{"type", o.kind == vx::FileOutcome::Failed ? "failed" : "skipped"},
+                {"path", o.path},
+                {"reason", o.reason}};
+    nlohmann::json lines = nlohmann::json::array();
+    for (const auto &[number, text] : o.lines)
+        lines.push_back({{"line_number", number}, {"text", text}});
+    return {{"type", "replaced"}, {"path", o.path}, {"replacements", o.replaced}, {"lines", lines}};
+}
+
+} // namespace
+
+int runReplace(const SearchRequest &request, const ReplaceRun &run, const ProgramDir &dir,
+               std::FILE *out, std::FILE *err)
+{
+    const int64_t searchedAt = std::time(nullptr);
+    CollectingHost host(err);
+    {
+        const std::unique_ptr<TScanThread> scanner = makeScanner(host, request, dir.projectDir());
+        scanner->Start();
+        scanner->WaitFor();
+    }
+    std::vector<std::string> lines{vx::requestDescription(request)};
+    for (std::string &line : host.lines())
+        lines.push_back(std::move(line));
+    const std::vector<vx::ReplaceTarget> targets = vx::targetsOfResult(lines, searchedAt);
+    const TSearchOption &o = request.option;
+    const ReplaceMatcher matcher(o.SearchText, request.flags.CaseSenstive != 0,
+                                 request.flags.Word != 0, request.flags.Regex != 0);
+
+    bool failed = host.notRead() > 0;
+    if (run.dryRun) {
+        bool changed = false;
+        for (const vx::FilePlan &plan :
+             vx::planFileReplaces(targets, matcher, run.replacement, request.encoding)) {
+            if (!plan.problem.empty()) {
+                std::fprintf(err, "vexlorin-cli: %s: skipped: %s\n", plan.path.c_str(),
+                             plan.problem.c_str());
+                continue;
+            }
+            const vx::FileBytes bytes = vx::readFile(plan.path);
+            if (!bytes.ok() || bytes.bytes.size() != plan.size) {
+                std::fprintf(err, "vexlorin-cli: %s: skipped: changed since the search\n",
+                             plan.path.c_str());
+                continue;
+            }
+            const std::string name = diffName(plan.path, o.SearchPath);
+            const std::string diff = vx::unifiedDiff(
+                bytes.bytes, vx::replacedBytes(bytes.bytes, plan), "a/" + name, "b/" + name);
+            changed = changed || !diff.empty();
+            std::fwrite(diff.data(), 1, diff.size(), out);
+        }
+        if (std::fflush(out) != 0)
+            failed = true;
+        return failed ? CliError : changed ? CliFound : CliNothingFound;
+    }
+
+    std::string resultFile;
+    std::unique_ptr<vx::UndoWriter> undo;
+    const std::string description = vx::replaceDescription(lines[0], run.replacement);
+    if (run.save) {
+        // The result file's name is taken first: the undo data is named after it.
+        dir.createDataDirs();
+        std::string name;
+        const IoResult claimed = vx::saveNewResultFile(dir.historyDir(), o.SearchText,
+                                                       vx::resultFileDate(std::time(nullptr)),
+                                                       description + "\r\n", name);
+        if (!claimed) {
+            std::fprintf(err, "vexlorin-cli: %s\n", claimed.message.c_str());
+            return CliError;
+        }
+        resultFile = dir.historyDir() + name;
+        undo = std::make_unique<vx::UndoWriter>(vx::undoFolderOf(resultFile));
+    }
+    const std::vector<vx::FileOutcome> outcomes = vx::applyFilePlans(
+        vx::planFileReplaces(targets, matcher, run.replacement, request.encoding),
+        {false, undo.get()});
+    size_t replaced = 0;
+    for (const vx::FileOutcome &outcome : outcomes) {
+        if (outcome.kind == vx::FileOutcome::Failed)
+            failed = true;
+        replaced += outcome.replaced;
+        if (run.json && outcome.kind != vx::FileOutcome::Untouched)
+            std::fprintf(out, "%s\n", jsonText(outcomeRecord(outcome)).c_str());
+    }
+    const std::vector<std::string> page = vx::replacePageLines(description, outcomes);
+    if (run.json)
+        std::fprintf(out, "%s\n", jsonText({{"type", "summary"}, {"text", page.back()}}).c_str());
+    else
+        for (const std::string &line : page)
+            std::fprintf(out, "%s\n", line.c_str());
+    if (!resultFile.empty()) {
+        const IoResult saved = vx::writeFileReplacing(resultFile, vx::joinCrLf(page));
+        if (!saved) {
+            std::fprintf(err, "vexlorin-cli: %s\n", saved.message.c_str());
+            failed = true;
+        } else if (o.DisplayInfoLevel >= 1) {
+            std::fprintf(err, "Saved %s\n", resultFile.c_str());
+        }
+    }
+    if (std::fflush(out) != 0)
+        failed = true;
+    return failed ? CliError : replaced > 0 ? CliFound : CliNothingFound;
+}

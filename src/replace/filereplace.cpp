@@ -1,0 +1,434 @@
+#include "replace/filereplace.h"
+
+#include "common/filewrite.h"
+#include "replace/replacematcher.h"
+#include "replace/safewrite.h"
+#include "replace/undostore.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <sys/stat.h>
+
+namespace vx {
+
+namespace {
+
+constexpr const char *kChangedSinceSearch = "changed since the search";
+
+int64_t mtimeNs(const struct stat &st)
+{
+    return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+bool isBreak(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+bool isContinuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// How the search read the file: the same choice as searchEncodedFile makes.
+struct Reading
+{
+    std::string encoding; // empty: the bytes as they are
+    size_t bom = 0;
+    std::string problem;
+};
+
+Reading readingOf(std::string_view bytes, const HitFinder &finder, const EncodingMode &mode)
+{
+    Reading reading;
+    if (mode.setting != kEncodingBytes) {
+        const bool marked = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE")
+                            || bytes.starts_with("\xFE\xFF");
+        const bool detected = !marked && mode.setting == kEncodingAuto;
+        FileEncoding encoding = fileEncoding(bytes, mode.setting, mode.preferred);
+        if (detected && !encoding.name.empty()) {
+            std::string holding = encodingHoldingText(bytes, finder.encodingHint(), mode.preferred);
+            if (!holding.empty())
+                encoding.name = std::move(holding);
+        }
+        reading.encoding = encoding.name;
+        reading.bom = encoding.bomLength;
+    }
+    const std::string_view body = bytes.substr(reading.bom);
+    if (!reading.encoding.empty()) {
+        if (body.size() >= std::numeric_limits<uint32_t>::max())
+            reading.problem = "too large to replace in";
+        return reading;
+    }
+    if (body.find('\0') != std::string_view::npos)
+        reading.problem = "a binary file";
+    else if (!isValidUtf8(body))
+        reading.problem = "not read as text in its encoding (search with the encoding \"auto\")";
+    return reading;
+}
+
+size_t charStart(std::string_view text, size_t at)
+{
+    while (at > 0 && at < text.size() && isContinuation(text[at]))
+        --at;
+    return at;
+}
+
+size_t charEnd(std::string_view text, size_t at)
+{
+    while (at < text.size() && isContinuation(text[at]))
+        ++at;
+    return at;
+}
+
+MarkedText around(std::string_view line, size_t mark, size_t markEnd, std::string_view middle,
+                  size_t room)
+{
+    const size_t lo = charStart(line, mark > room ? mark - room : 0);
+    const size_t hi = charEnd(line, std::min(line.size(), markEnd + room));
+    MarkedText out;
+    out.text.reserve(hi - lo + middle.size());
+    out.text.append(line.substr(lo, mark - lo));
+    out.mark = out.text.size();
+    out.text.append(middle);
+    out.markEnd = out.text.size();
+    out.text.append(line.substr(markEnd, hi - markEnd));
+    return out;
+}
+
+struct Line
+{
+    std::string_view text; // without its LF
+    bool ended = true;     // an LF follows
+};
+
+std::vector<Line> splitAtLf(std::string_view bytes)
+{
+    std::vector<Line> lines;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        const size_t end = bytes.find('\n', start);
+        if (end == std::string_view::npos) {
+            lines.push_back({bytes.substr(start), false});
+            break;
+        }
+        lines.push_back({bytes.substr(start, end - start), true});
+        start = end + 1;
+    }
+    return lines;
+}
+
+void appendDiffLine(std::string &out, char sign, const Line &line)
+{
+    out += sign;
+    out.append(line.text);
+    out += '\n';
+    if (!line.ended)
+        out += "\\ No newline at end of file\n";
+}
+
+std::string hunkRange(size_t start, size_t count)
+{
+    // A range of no lines names the line before it.
+    if (count == 0)
+        return std::to_string(start) + ",0";
+    return count == 1 ? std::to_string(start + 1)
+                      : std::to_string(start + 1) + "," + std::to_string(count);
+}
+
+} // namespace
+
+size_t FilePlan::checkedCount() const
+{
+    return size_t(
+        std::count_if(hits.begin(), hits.end(), [](const PlannedHit &h) { return h.checked; }));
+}
+
+FilePlan planFileReplace(const ReplaceTarget &target, const ReplaceMatcher &matcher,
+                         std::string_view replacement, const EncodingMode &mode)
+{
+    FilePlan plan;
+    plan.path = target.path;
+    if (replacement.find_first_of("\r\n") != std::string_view::npos) {
+        plan.problem = "the replacement must be one line";
+        return plan;
+    }
+    struct stat st
+    {};
+    if (::stat(target.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        plan.problem = "cannot be read";
+        return plan;
+    }
+    if (target.searchedAt > 0 && st.st_mtim.tv_sec > target.searchedAt) {
+        plan.problem = kChangedSinceSearch;
+        return plan;
+    }
+    FileBytes read = readFile(target.path);
+    if (!read.ok()) {
+        plan.problem = "cannot be read: " + read.error;
+        return plan;
+    }
+    const std::string &bytes = read.bytes;
+    plan.size = bytes.size();
+    plan.mtimeNs = mtimeNs(st);
+    if (plan.size != uint64_t(st.st_size)) {
+        plan.problem = kChangedSinceSearch;
+        return plan;
+    }
+    const Reading reading = readingOf(bytes, matcher.finder(), mode);
+    plan.encoding = reading.encoding;
+    if (!reading.problem.empty()) {
+        plan.problem = reading.problem;
+        return plan;
+    }
+    const std::string_view body = std::string_view(bytes).substr(reading.bom);
+    std::vector<uint32_t> offsets;
+    std::string decoded;
+    if (!reading.encoding.empty())
+        decoded = decodeToUtf8(body, reading.encoding, &offsets);
+    const std::string_view text = reading.encoding.empty() ? body : std::string_view(decoded);
+    const auto fileOffset = [&](size_t at) {
+        return reading.bom + (reading.encoding.empty() ? at : size_t(offsets[at]));
+    };
+
+    const std::vector<ReplaceMatcher::Match> matches = matcher.matches(text);
+    if (!target.hitLines.empty()) {
+        bool same = matches.size() == target.hitLines.size();
+        for (size_t i = 0; same && i < matches.size(); ++i)
+            same = matches[i].line == target.hitLines[i];
+        if (!same) {
+            plan.problem = kChangedSinceSearch;
+            return plan;
+        }
+    }
+    std::map<uint64_t, size_t> lineIndex;
+    plan.hits.reserve(matches.size());
+    for (const ReplaceMatcher::Match &m : matches) {
+        PlannedHit hit;
+        hit.line = m.line;
+        hit.begin = fileOffset(m.begin);
+        hit.end = fileOffset(m.end);
+        hit.original = bytes.substr(hit.begin, hit.end - hit.begin);
+        hit.replacementText = expandReplacement(replacement, m.groups);
+        if (hit.replacementText.find_first_of("\r\n") != std::string::npos) {
+            plan.problem = "the replacement must be one line";
+            break;
+        }
+        if (reading.encoding.empty()) {
+            hit.replacement = hit.replacementText;
+        } else {
+            // Only what the encoding holds both ways is written: the hit read back as the text
+            // that matched, and the replacement written and read back as itself.
+            hit.replacement = encodeFromUtf8(hit.replacementText, reading.encoding);
+            if (decodeToUtf8(hit.replacement, reading.encoding) != hit.replacementText) {
+                plan.problem = "the replacement \"" + hit.replacementText
+                               + "\" cannot be written in " + reading.encoding;
+                break;
+            }
+            if (decodeToUtf8(hit.original, reading.encoding) != m.groups[0]) {
+                plan.problem = "a hit does not read back as it was found in " + reading.encoding;
+                break;
+            }
+        }
+        auto [it, added] = lineIndex.emplace(m.line, plan.lines.size());
+        size_t lineStart = m.begin;
+        while (lineStart > 0 && !isBreak(text[lineStart - 1]))
+            --lineStart;
+        if (added) {
+            size_t lineEnd = m.end;
+            while (lineEnd < text.size() && !isBreak(text[lineEnd]))
+                ++lineEnd;
+            plan.lines.emplace_back(text.substr(lineStart, lineEnd - lineStart));
+        }
+        hit.lineIndex = it->second;
+        hit.mark = m.begin - lineStart;
+        hit.markEnd = m.end - lineStart;
+        plan.hits.push_back(std::move(hit));
+    }
+    if (!plan.problem.empty()) {
+        plan.hits.clear();
+        plan.lines.clear();
+    }
+    return plan;
+}
+
+MarkedText previewBefore(const FilePlan &plan, const PlannedHit &hit, size_t room)
+{
+    const std::string_view line = plan.lines[hit.lineIndex];
+    return around(line, hit.mark, hit.markEnd, line.substr(hit.mark, hit.markEnd - hit.mark), room);
+}
+
+MarkedText previewAfter(const FilePlan &plan, const PlannedHit &hit, size_t room)
+{
+    return around(plan.lines[hit.lineIndex], hit.mark, hit.markEnd, hit.replacementText, room);
+}
+
+std::string changedLine(const FilePlan &plan, size_t lineIndex)
+{
+    const std::string &line = plan.lines[lineIndex];
+    std::string out;
+    size_t at = 0;
+    for (const PlannedHit &hit : plan.hits) {
+        if (hit.lineIndex != lineIndex || !hit.checked)
+            continue;
+        out.append(line, at, hit.mark - at);
+        out += hit.replacementText;
+        at = hit.markEnd;
+    }
+    out.append(line, at);
+    return out;
+}
+
+std::string replacedBytes(std::string_view bytes, const FilePlan &plan)
+{
+    std::string out;
+    out.reserve(bytes.size() + plan.hits.size() * 8);
+    size_t at = 0;
+    for (const PlannedHit &hit : plan.hits) {
+        if (!hit.checked)
+            continue;
+        out.append(bytes.substr(at, hit.begin - at));
+        out += hit.replacement;
+        at = hit.end;
+    }
+    out.append(bytes.substr(at));
+    return out;
+}
+
+FileOutcome applyFilePlan(const FilePlan &plan, const ApplyOptions &options)
+{
+    FileOutcome outcome;
+    outcome.path = plan.path;
+    if (!plan.problem.empty()) {
+        outcome.kind = FileOutcome::Skipped;
+        outcome.reason = plan.problem;
+        return outcome;
+    }
+    const size_t checked = plan.checkedCount();
+    if (checked == 0)
+        return outcome;
+    const auto skip = [&](std::string reason) {
+        outcome.kind = FileOutcome::Skipped;
+        outcome.reason = std::move(reason);
+        return outcome;
+    };
+    const auto fail = [&](std::string reason) {
+        outcome.kind = FileOutcome::Failed;
+        outcome.reason = std::move(reason);
+        return outcome;
+    };
+    struct stat st
+    {};
+    if (::stat(plan.path.c_str(), &st) != 0)
+        return fail("cannot be read");
+    if (uint64_t(st.st_size) != plan.size || mtimeNs(st) != plan.mtimeNs)
+        return skip(kChangedSinceSearch);
+    FileBytes read = readFile(plan.path);
+    if (!read.ok())
+        return fail("cannot be read: " + read.error);
+    if (read.bytes.size() != plan.size)
+        return skip(kChangedSinceSearch);
+    for (const PlannedHit &hit : plan.hits) {
+        if (std::string_view(read.bytes).substr(hit.begin, hit.end - hit.begin) != hit.original)
+            return skip(kChangedSinceSearch);
+    }
+    const std::string written = replacedBytes(read.bytes, plan);
+    int undoId = 0;
+    if (options.undo) {
+        const IoResult kept = options.undo->keepOriginal(plan.path, read.bytes, st, undoId);
+        if (!kept)
+            return fail("its original could not be kept for undo: " + kept.message);
+    }
+    const IoResult result = writeOverFile(
+        plan.path, written, options.keepDate ? std::optional(st.st_mtim) : std::nullopt);
+    if (!result) {
+        if (options.undo)
+            options.undo->dropOriginal(undoId);
+        return fail(result.message);
+    }
+    if (options.undo)
+        options.undo->replaced(undoId, written);
+    outcome.kind = FileOutcome::Replaced;
+    outcome.replaced = checked;
+    size_t lastLine = SIZE_MAX;
+    for (const PlannedHit &hit : plan.hits) {
+        if (!hit.checked || hit.lineIndex == lastLine)
+            continue;
+        lastLine = hit.lineIndex;
+        outcome.lines.emplace_back(hit.line, changedLine(plan, hit.lineIndex));
+    }
+    return outcome;
+}
+
+std::string unifiedDiff(std::string_view before, std::string_view after, const std::string &oldName,
+                        const std::string &newName)
+{
+    if (before == after)
+        return {};
+    const std::vector<Line> a = splitAtLf(before);
+    const std::vector<Line> b = splitAtLf(after);
+    const auto same = [](const Line &x, const Line &y) {
+        return x.text == y.text && x.ended == y.ended;
+    };
+    // Changes are (first line of a, lines of a, first line of b, lines of b).
+    struct Change
+    {
+        size_t a, an, b, bn;
+    };
+    std::vector<Change> changes;
+    if (a.size() == b.size()) {
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (same(a[i], b[i]))
+                continue;
+            if (!changes.empty() && changes.back().a + changes.back().an == i) {
+                ++changes.back().an;
+                ++changes.back().bn;
+            } else {
+                changes.push_back({i, 1, i, 1});
+            }
+        }
+    } else {
+        // A replacement whose bytes hold a line feed (in UTF-16) moves the lines: one change
+        // from the first line that differs to the last.
+        size_t head = 0;
+        while (head < a.size() && head < b.size() && same(a[head], b[head]))
+            ++head;
+        size_t tail = 0;
+        while (tail < a.size() - head && tail < b.size() - head
+               && same(a[a.size() - 1 - tail], b[b.size() - 1 - tail]))
+            ++tail;
+        changes.push_back({head, a.size() - head - tail, head, b.size() - head - tail});
+    }
+    constexpr size_t kContext = 3;
+    std::string out = "--- " + oldName + "\n+++ " + newName + "\n";
+    for (size_t c = 0; c < changes.size();) {
+        size_t last = c;
+        while (last + 1 < changes.size()
+               && changes[last + 1].a <= changes[last].a + changes[last].an + 2 * kContext)
+            ++last;
+        const size_t aStart = changes[c].a > kContext ? changes[c].a - kContext : 0;
+        const size_t bStart = changes[c].b - (changes[c].a - aStart);
+        const size_t aEnd = std::min(a.size(), changes[last].a + changes[last].an + kContext);
+        const size_t bEnd
+            = changes[last].b + changes[last].bn + (aEnd - changes[last].a - changes[last].an);
+        out += "@@ -" + hunkRange(aStart, aEnd - aStart) + " +" + hunkRange(bStart, bEnd - bStart)
+               + " @@\n";
+        size_t ai = aStart;
+        for (size_t k = c; k <= last; ++k) {
+            for (; ai < changes[k].a; ++ai)
+                appendDiffLine(out, ' ', a[ai]);
+            for (size_t i = 0; i < changes[k].an; ++i)
+                appendDiffLine(out, '-', a[changes[k].a + i]);
+            for (size_t i = 0; i < changes[k].bn; ++i)
+                appendDiffLine(out, '+', b[changes[k].b + i]);
+            ai = changes[k].a + changes[k].an;
+        }
+        for (; ai < aEnd; ++ai)
+            appendDiffLine(out, ' ', a[ai]);
+        c = last + 1;
+    }
+    return out;
+}
+
+} // namespace vx

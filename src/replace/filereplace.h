@@ -1,0 +1,113 @@
+#pragma once
+
+#include "common/textencoding.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ReplaceMatcher;
+
+// Replacing the hits of a search in one file: first a plan (every hit found again in the
+// file's bytes, read as the search read them), which a preview shows and whose hits the user
+// may uncheck; then the checked hits written, only while the file is still exactly as planned.
+// Nothing here holds the search's result lines: a file comes in with the line numbers of its
+// hits, as a result page or the console's search gives them.
+
+namespace vx {
+
+// A file the search found hits in.
+struct ReplaceTarget
+{
+    std::string path;
+    // The line number of each hit the search reported, in order (a line with two hits twice).
+    // The hits found again must be the same, or the file changed since the search. Empty: not
+    // checked.
+    std::vector<uint64_t> hitLines;
+    // When the search read the file (seconds since the epoch): a file written later changed
+    // since. 0: not checked.
+    int64_t searchedAt = 0;
+};
+
+// One hit as it would be replaced.
+struct PlannedHit
+{
+    uint64_t line = 0;
+    size_t begin = 0, end = 0;   // the file's bytes that go
+    std::string original;        // those bytes, to find them unchanged at write time
+    std::string replacement;     // the bytes written in their place, in the file's encoding
+    std::string replacementText; // the same in UTF-8
+    bool checked = true;
+    size_t lineIndex = 0;         // its line in FilePlan::lines
+    size_t mark = 0, markEnd = 0; // where the hit lies in that line (UTF-8 bytes)
+};
+
+struct FilePlan
+{
+    std::string path;
+    std::string encoding; // the encoding written back; empty for UTF-8 or plain ASCII
+    uint64_t size = 0;
+    int64_t mtimeNs = 0;
+    std::vector<PlannedHit> hits;
+    std::vector<std::string> lines; // the hits' lines in UTF-8, without their line breaks
+    // Not empty: the file is left alone, for this reason ("changed since the search", ...).
+    std::string problem;
+
+    size_t checkedCount() const;
+};
+
+// A piece of a hit's line, around the change, with the change's place in it.
+struct MarkedText
+{
+    std::string text;
+    size_t mark = 0, markEnd = 0;
+};
+// The hit's line before and after its own change, cut to about `room` bytes either side.
+MarkedText previewBefore(const FilePlan &plan, const PlannedHit &hit, size_t room = 120);
+MarkedText previewAfter(const FilePlan &plan, const PlannedHit &hit, size_t room = 120);
+// The line `lineIndex` with every checked hit on it replaced.
+std::string changedLine(const FilePlan &plan, size_t lineIndex);
+
+// The hits of `matcher` in the file, each with `replacement` ("$1"... expanded) in the
+// file's encoding under `mode`. A binary file, one the search read as bytes without being
+// UTF-8, one that changed since the search and one whose encoding cannot hold a replacement
+// get a problem and no hits to write.
+FilePlan planFileReplace(const ReplaceTarget &target, const ReplaceMatcher &matcher,
+                         std::string_view replacement, const EncodingMode &mode);
+
+// The file's bytes with the checked hits of the plan replaced.
+std::string replacedBytes(std::string_view bytes, const FilePlan &plan);
+
+// What happened to a file.
+struct FileOutcome
+{
+    enum Kind { Untouched, Replaced, Skipped, Failed };
+    Kind kind = Untouched; // Untouched: no hit of the file was checked
+    std::string path;
+    size_t replaced = 0;
+    // The changed lines after the replace, in UTF-8, with their numbers.
+    std::vector<std::pair<uint64_t, std::string>> lines;
+    std::string reason; // why it was skipped or failed
+};
+
+class UndoWriter;
+
+struct ApplyOptions
+{
+    bool keepDate = false;      // the file keeps its modification time
+    UndoWriter *undo = nullptr; // keeps the original first, when set
+};
+
+// Writes the checked hits of `plan` when the file is still as planned (size, modification
+// time, the hits' bytes); a plan with a problem or without checked hits is skipped. A write
+// that fails leaves the original as it was.
+FileOutcome applyFilePlan(const FilePlan &plan, const ApplyOptions &options = {});
+
+// The unified diff ("diff -u") of a file before and after, its paths given as they should
+// read ("a/x.c", "b/x.c"); empty when nothing changed.
+std::string unifiedDiff(std::string_view before, std::string_view after, const std::string &oldName,
+                        const std::string &newName);
+
+} // namespace vx

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/regexmatcher.h"
+#include "engine/textmatcher.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace re2 {
+class RE2;
+}
+
+// The hits of a search found again in a file's text, with what each one captured, so a
+// replacement can name them. Finds exactly what the search's matcher finds: the same words,
+// case, whole word and regular expression.
+class ReplaceMatcher
+{
+public:
+    struct Match
+    {
+        uint64_t line = 0; // 1-based, as the hit line of the search numbers it
+        size_t begin = 0;  // in the text searched
+        size_t end = 0;
+        // Group 0 is the whole match, then the regular expression's groups 1..9 (empty when a
+        // group took no part); a literal search has group 0 only.
+        std::vector<std::string> groups;
+    };
+
+    ReplaceMatcher(const std::string &words, bool caseSensitive, bool wholeWord, bool regex);
+    ~ReplaceMatcher();
+    ReplaceMatcher(const ReplaceMatcher &) = delete;
+    ReplaceMatcher &operator=(const ReplaceMatcher &) = delete;
+
+    bool ok() const;
+    const HitFinder &finder() const;
+    std::vector<Match> matches(std::string_view text) const;
+
+private:
+    std::unique_ptr<TextMatcher> m_text;
+    std::unique_ptr<RegexMatcher> m_regex;
+    std::unique_ptr<re2::RE2> m_groups; // the pattern alone, to read a match's groups
+};
+
+// The replacement text for one match: "$0".."$9" become the match's groups ("" for a group it
+// does not have), "$$" a single "$"; any other "$" stays as it is.
+std::string expandReplacement(std::string_view replacement, const std::vector<std::string> &groups);

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "common/ioresult.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
+
+// The undo data of a replace: a folder "<result file>.undo" beside the replace's result file in
+// the history folder. It holds a copy of each file's original bytes ("1.orig", "2.orig"...)
+// and "files.jsonl", one JSON record per replaced file: its path, the copy's name, its former
+// modification time and the hash of the bytes the replace wrote. A record is added only once
+// its file is written, so the list names exactly the files the replace changed.
+
+namespace vx {
+
+std::string undoFolderOf(const std::string &resultFile);
+
+// Its calls may come from several threads at once.
+class UndoWriter
+{
+public:
+    explicit UndoWriter(std::string folder);
+
+    // Keeps the original bytes of `path` before it is written; `id` names them for replaced().
+    IoResult keepOriginal(const std::string &path, std::string_view bytes,
+                          const struct stat &before, int &id);
+    // The file `id` now holds `written`.
+    IoResult replaced(int id, std::string_view written);
+    // Removes a kept original whose file was not written after all.
+    void dropOriginal(int id);
+
+    const std::string &folder() const { return m_folder; }
+
+private:
+    struct Kept
+    {
+        std::string path;
+        int64_t mtimeNs = 0;
+    };
+    std::string m_folder;
+    mutable std::mutex m_mutex;
+    std::vector<Kept> m_kept; // guarded by m_mutex
+};
+
+struct UndoOutcome
+{
+    std::vector<std::string> restored;
+    std::vector<std::pair<std::string, std::string>> notRestored; // path, reason
+    std::string error;                                            // the undo data could not be read
+};
+
+// Puts back every file still exactly as the replace left it (its hash), with its former
+// modification time; names the others. Records of restored files leave the undo data, and the
+// folder goes once nothing is left in it.
+UndoOutcome undoReplace(const std::string &folder);
+
+// Whether `resultFile` has undo data, and removing it (with its history entry).
+bool hasUndoData(const std::string &resultFile);
+void removeUndoData(const std::string &resultFile);
+// Removes the undo data of every result file in historyDir (the history deleted as a whole).
+void removeAllUndoData(const std::string &historyDir);
+
+} // namespace vx
