@@ -5,6 +5,7 @@
 #include "dialogs/mymsgbox.h"
 #include "dialogs/taborder.h"
 #include "index/projectindex.h"
+#include "platform/qstrings.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -24,13 +25,6 @@ namespace {
 // Names found by the run reach the memo at most this often: often enough to watch them come,
 // seldom enough that a tree of a hundred thousand files costs the window little.
 constexpr int kDrainMs = 50;
-
-const QString kCrLf = QStringLiteral("\r\n");
-
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "index/namesblock.h"
 #include "index/projectfiles.h"
 #include "index/projectindex.h"
+#include "platform/qstrings.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -24,13 +25,6 @@
 #include <unistd.h>
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
-
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
 
 // The lines of a list file without their line ends; nothing when it cannot be read.
 std::optional<std::vector<std::string>> readLines(const std::string &path)

@@ -14,6 +14,7 @@
 #include "dialogs/taborder.h"
 #include "history/requestidentity.h"
 #include "index/projectfiles.h"
+#include "platform/qstrings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,13 +31,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
-
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
 
 std::string trimmed(const QString &text)
 {

@@ -8,6 +8,7 @@
 #include "common/textencoding.h"
 #include "dialogs/folderpicker.h"
 #include "dialogs/taborder.h"
+#include "platform/qstrings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,11 +26,6 @@
 #include <system_error>
 
 namespace {
-
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
 
 bool folderExists(const std::string &folder)
 {
