@@ -29,7 +29,7 @@ constexpr int kDrainMs = 50;
 } // namespace
 
 TGenProjectDlg::TGenProjectDlg(std::string projectDir, QWidget *parent)
-    : QDialog(parent)
+    : ResultDialog(parent)
     , m_projectDir(std::move(projectDir))
 {
     setObjectName(QStringLiteral("GenProjectDlg"));

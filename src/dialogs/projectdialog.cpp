@@ -56,7 +56,7 @@ bool removeFile(const std::string &path)
 } // namespace
 
 TProjectDlg::TProjectDlg(std::string projectDir, QWidget *parent)
-    : QDialog(parent)
+    : ResultDialog(parent)
     , m_projectDir(std::move(projectDir))
     , m_texts(vx::projectViewerKeys())
 {
@@ -348,6 +348,5 @@ void TProjectDlg::PFlatBtn4Click()
 
 void TProjectDlg::PFlatBtn1Click()
 {
-    m_resultCode = 1;
-    done(m_resultCode);
+    finish(1);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/languagetexts.h"
+#include "dialogs/resultdialog.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <string>
@@ -18,7 +18,7 @@ class TGenProjectDlg;
 // The project viewer: the projects of the project directory, the lines of the chosen one's
 // list file, and the names of the chosen directory; New and Modify open the generator, Delete
 // removes both files of the chosen project. Made for one showing; LoadTexts before exec().
-class TProjectDlg final : public QDialog
+class TProjectDlg final : public ResultDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TProjectDlg)
@@ -30,7 +30,6 @@ public:
     // Reads the texts from the language file (an empty path: every default) and sets the
     // heading and the button captions.
     void LoadTexts(const std::string &languageFile);
-    int ResultCode() const { return m_resultCode; }
 
 private:
     void FormCreate();
@@ -51,7 +50,6 @@ private:
     const std::string m_projectDir;
     LanguageTexts m_texts;
     std::vector<std::string> m_lines; // the chosen list file's lines, as bytes
-    int m_resultCode = 0;
 
     QLabel *m_PFlatGroupBox1;
     QComboBox *m_cbxProjectBox1, *m_cbxProjectBox2;

@@ -85,7 +85,7 @@ std::string commandWord(const std::string &program)
 } // namespace
 
 TSetupDlg::TSetupDlg(QWidget *parent)
-    : QDialog(parent)
+    : ResultDialog(parent)
 {
     setObjectName(QStringLiteral("SetupDlg"));
     setupControls();
@@ -343,19 +343,12 @@ void TSetupDlg::TakeSettings(Settings &settings) const
 
 void TSetupDlg::SFlatBtn1Click()
 {
-    m_resultCode = 1;
-    done(1);
+    finish(1);
 }
 
 void TSetupDlg::SFlatBtn2Click()
 {
     reject();
-}
-
-void TSetupDlg::reject()
-{
-    m_resultCode = 0;
-    done(0);
 }
 
 std::string TSetupDlg::pickerFolder(const std::string &editor, const std::string &defaultFolder)
