@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 TAskDirDlg::TAskDirDlg(QWidget *parent)
-    : QDialog(parent)
+    : ResultDialog(parent)
 {
     setObjectName(QStringLiteral("AskDirDlg"));
     setWindowTitle(QStringLiteral("Ask Directory"));
@@ -175,13 +175,7 @@ void TAskDirDlg::aCopyListBox1DblClick()
 
 void TAskDirDlg::FlatButton1Click()
 {
-    m_resultCode = 1;
-    done(m_resultCode);
-}
-
-void TAskDirDlg::reject()
-{
-    done(m_resultCode);
+    finish(1);
 }
 
 void TAskDirDlg::FlatButton3Click()
@@ -208,16 +202,7 @@ void TAskDirDlg::FlatButton3Click()
 
 bool TAskDirDlg::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_AFlatEdit1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            FlatButton1Click();
-            return true;
-        }
-        if (key == Qt::Key_Escape) {
-            reject();
-            return true;
-        }
-    }
+    if (watched == m_AFlatEdit1 && enterOrEscape(event, [this] { FlatButton1Click(); }))
+        return true;
     return QDialog::eventFilter(watched, event);
 }

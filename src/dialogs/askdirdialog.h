@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "dialogs/resultdialog.h"
 
 #include <span>
 #include <string>
@@ -16,7 +16,7 @@ class QWidget;
 // answer. Two modes, fixed before showing: copy destination (recent folders, the edit line is
 // folder + file name, a Select Dir button adds folders) and history match (result file names,
 // no Select Dir). exec() returns the result code: 1 after OK or a double click, 0 otherwise.
-class TAskDirDlg final : public QDialog
+class TAskDirDlg final : public ResultDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TAskDirDlg)
@@ -34,10 +34,7 @@ public:
     std::string Path() const;
     // The list's entries (at most 10 in copy mode), first entry first.
     std::vector<std::string> ListEntries() const;
-    int ResultCode() const { return m_resultCode; }
     bool isCopyMode() const;
-
-    void reject() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -57,5 +54,4 @@ private:
     QPushButton *m_FlatButton1;
     QPushButton *m_FlatButton2;
     QPushButton *m_FlatButton3;
-    int m_resultCode = 0;
 };

@@ -43,7 +43,7 @@ QComboBox *modeList(const char *name, int entries, QWidget *parent)
 } // namespace
 
 TFileFilterDlg::TFileFilterDlg(QWidget *parent)
-    : QDialog(parent)
+    : ResultDialog(parent)
 {
     setObjectName(QStringLiteral("FileFilterDlg"));
     setupControls();
@@ -188,27 +188,12 @@ void TFileFilterDlg::FilterButton1Click()
         cutToTwoDecimals(m_FilterEdit2);
         cutToTwoDecimals(m_FilterEdit3);
     }
-    m_resultCode = 1;
-    done(m_resultCode);
-}
-
-void TFileFilterDlg::reject()
-{
-    done(m_resultCode);
+    finish(1);
 }
 
 bool TFileFilterDlg::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            FilterButton1Click();
-            return true;
-        }
-        if (key == Qt::Key_Escape) {
-            reject();
-            return true;
-        }
-    }
+    if (enterOrEscape(event, [this] { FilterButton1Click(); }))
+        return true;
     return QDialog::eventFilter(watched, event);
 }

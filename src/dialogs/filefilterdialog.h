@@ -1,8 +1,7 @@
 #pragma once
 
 #include "common/searchparam.h"
-
-#include <QDialog>
+#include "dialogs/resultdialog.h"
 
 #include <string>
 
@@ -14,7 +13,7 @@ class SizeSpinEdit;
 
 // The file filter dialog: edits a TOption3 (a name exclusion, a date and a size condition).
 // exec() returns the result code: 1 after a successful OK, 0 otherwise.
-class TFileFilterDlg final : public QDialog
+class TFileFilterDlg final : public ResultDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFileFilterDlg)
@@ -27,9 +26,6 @@ public:
     void SetFilterOption(const TOption3 &option);
     // The values of the controls, disabled ones included; meaningful after result code 1.
     TOption3 FilterOption() const;
-    int ResultCode() const { return m_resultCode; }
-
-    void reject() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -53,5 +49,4 @@ private:
     QGroupBox *m_FlatGroupBox2;
     QGroupBox *m_FlatGroupBox3;
     QString m_emptyNameText;
-    int m_resultCode = 0;
 };

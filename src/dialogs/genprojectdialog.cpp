@@ -5,6 +5,7 @@
 #include "dialogs/mymsgbox.h"
 #include "dialogs/taborder.h"
 #include "index/projectindex.h"
+#include "platform/qstrings.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -25,13 +26,6 @@ namespace {
 // seldom enough that a tree of a hundred thousand files costs the window little.
 constexpr int kDrainMs = 50;
 
-const QString kCrLf = QStringLiteral("\r\n");
-
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
-
 // The language files write the default limit into the notice; the count shown is the one that
 // held.
 QString limitNotice(QString notice, int64_t limit)
@@ -42,7 +36,7 @@ QString limitNotice(QString notice, int64_t limit)
 } // namespace
 
 TGenProjectDlg::TGenProjectDlg(std::string projectDir, QWidget *parent)
-    : QDialog(parent)
+    : ResultDialog(parent)
     , m_projectDir(std::move(projectDir))
 {
     setObjectName(QStringLiteral("GenProjectDlg"));

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "dialogs/resultdialog.h"
 #include "index/projectgenerator.h"
 
-#include <QDialog>
 #include <QString>
 #include <QStringList>
 
@@ -24,7 +24,7 @@ class QTimer;
 // batches, so the dialog stays responsive and a second press of the generate button stops
 // it. The dialog stays open for further runs. ResultCode() is 1 once a run reached its
 // writing step (the caller then lists the projects again).
-class TGenProjectDlg final : public QDialog
+class TGenProjectDlg final : public ResultDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TGenProjectDlg)
@@ -48,7 +48,6 @@ public:
     // the index box is checked when the project has a content index.
     void SetProjectFields(const QString &name, const std::string &headerLine);
 
-    int ResultCode() const { return m_resultCode; }
     // The most files a run may list; lngMsg32's count is shown as this.
     void setFileLimit(int64_t limit) { m_fileLimit = limit; }
     bool isGenerating() const { return m_generating; }
@@ -74,7 +73,6 @@ private:
     const std::string m_projectDir;
     int64_t m_fileLimit = ProjectGenerator::kMaxFiles;
     Texts m_texts;
-    int m_resultCode = 0;
     bool m_generating = false;
     bool m_modify = false;
 

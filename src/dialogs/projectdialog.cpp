@@ -7,6 +7,7 @@
 #include "index/namesblock.h"
 #include "index/projectfiles.h"
 #include "index/projectindex.h"
+#include "platform/qstrings.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -24,13 +25,6 @@
 #include <unistd.h>
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
-
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
 
 // The lines of a list file without their line ends; nothing when it cannot be read.
 std::optional<std::vector<std::string>> readLines(const std::string &path)
@@ -62,7 +56,7 @@ bool removeFile(const std::string &path)
 } // namespace
 
 TProjectDlg::TProjectDlg(std::string projectDir, QWidget *parent)
-    : QDialog(parent)
+    : ResultDialog(parent)
     , m_projectDir(std::move(projectDir))
     , m_texts(vx::projectViewerKeys())
 {
@@ -355,6 +349,5 @@ void TProjectDlg::PFlatBtn4Click()
 
 void TProjectDlg::PFlatBtn1Click()
 {
-    m_resultCode = 1;
-    done(m_resultCode);
+    finish(1);
 }

@@ -2,8 +2,8 @@
 
 #include "common/languagetexts.h"
 #include "index/projectgenerator.h"
+#include "dialogs/resultdialog.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <string>
@@ -19,7 +19,7 @@ class TGenProjectDlg;
 // The project viewer: the projects of the project directory, the lines of the chosen one's
 // list file, and the names of the chosen directory; New and Modify open the generator, Delete
 // removes both files of the chosen project. Made for one showing; LoadTexts before exec().
-class TProjectDlg final : public QDialog
+class TProjectDlg final : public ResultDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TProjectDlg)
@@ -31,7 +31,6 @@ public:
     // Reads the texts from the language file (an empty path: every default) and sets the
     // heading and the button captions.
     void LoadTexts(const std::string &languageFile);
-    int ResultCode() const { return m_resultCode; }
     // The most files a project made here may list.
     void setFileLimit(int64_t limit) { m_fileLimit = limit; }
 
@@ -55,7 +54,6 @@ private:
     int64_t m_fileLimit = ProjectGenerator::kMaxFiles;
     LanguageTexts m_texts;
     std::vector<std::string> m_lines; // the chosen list file's lines, as bytes
-    int m_resultCode = 0;
 
     QLabel *m_PFlatGroupBox1;
     QComboBox *m_cbxProjectBox1, *m_cbxProjectBox2;

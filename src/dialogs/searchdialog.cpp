@@ -14,6 +14,7 @@
 #include "dialogs/taborder.h"
 #include "history/requestidentity.h"
 #include "index/projectfiles.h"
+#include "platform/qstrings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,13 +31,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
-
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
 
 std::string trimmed(const QString &text)
 {
@@ -72,7 +66,7 @@ QComboBox *recentBox(const char *name, QWidget *parent)
 } // namespace
 
 TSearchDlg::TSearchDlg(const std::string &projectDir, QWidget *parent)
-    : QDialog(parent)
+    : ResultDialog(parent)
 {
     setObjectName(QStringLiteral("SearchDlg"));
     setupControls();
@@ -446,8 +440,7 @@ void TSearchDlg::FlatButton1Click()
             return refuse(m_msg50 + kCrLf + qs(fault->text()), m_cbxSearch);
     }
     takeValues(true);
-    m_resultCode = 2;
-    done(m_resultCode);
+    finish(2);
 }
 
 void TSearchDlg::FlatButton5Click()
@@ -505,23 +498,9 @@ void TSearchDlg::FlatButton4Click()
     }
 }
 
-void TSearchDlg::reject()
-{
-    done(m_resultCode);
-}
-
 bool TSearchDlg::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            FlatButton1Click();
-            return true;
-        }
-        if (key == Qt::Key_Escape) {
-            reject();
-            return true;
-        }
-    }
+    if (enterOrEscape(event, [this] { FlatButton1Click(); }))
+        return true;
     return QDialog::eventFilter(watched, event);
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "common/searchparam.h"
-
-#include <QDialog>
+#include "dialogs/resultdialog.h"
 
 #include <cstdint>
 #include <span>
@@ -19,7 +18,7 @@ class QWidget;
 // result code (exec() returns it): 0 nothing to take over, 1 settings saved, 2 start the
 // search. It never starts a search, never writes settings and never changes the window's
 // recent lists; the lists it shows are copies.
-class TSearchDlg final : public QDialog
+class TSearchDlg final : public ResultDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TSearchDlg)
@@ -46,9 +45,6 @@ public:
     SearchKind searchKind() const { return m_kind; }
     SearchFlags searchFlags() const { return m_flags; }
     const TOption3 &filterOption() const { return m_filter; }
-    int ResultCode() const { return m_resultCode; }
-
-    void reject() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -93,5 +89,4 @@ private:
     TOption3 m_filter;
     QString m_msg07, m_msg26, m_msg27, m_msg28, m_msg50;
     std::string m_languageFile; // the filter dialog reads its texts from it too
-    int m_resultCode = 0;
 };

@@ -8,6 +8,7 @@
 #include "common/textencoding.h"
 #include "dialogs/folderpicker.h"
 #include "dialogs/taborder.h"
+#include "platform/qstrings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,11 +27,6 @@
 #include <system_error>
 
 namespace {
-
-QString qs(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
 
 bool folderExists(const std::string &folder)
 {
@@ -90,7 +86,7 @@ std::string commandWord(const std::string &program)
 } // namespace
 
 TSetupDlg::TSetupDlg(QWidget *parent)
-    : QDialog(parent)
+    : ResultDialog(parent)
 {
     setObjectName(QStringLiteral("SetupDlg"));
     setupControls();
@@ -368,19 +364,12 @@ void TSetupDlg::TakeSettings(Settings &settings) const
 
 void TSetupDlg::SFlatBtn1Click()
 {
-    m_resultCode = 1;
-    done(1);
+    finish(1);
 }
 
 void TSetupDlg::SFlatBtn2Click()
 {
     reject();
-}
-
-void TSetupDlg::reject()
-{
-    m_resultCode = 0;
-    done(0);
 }
 
 std::string TSetupDlg::pickerFolder(const std::string &editor, const std::string &defaultFolder)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "dialogs/resultdialog.h"
 
 #include <string>
 #include <vector>
@@ -15,7 +15,7 @@ struct Settings;
 // The setup dialog: the seven on/off settings, the editor command and the language file. It
 // shows copies of the window's settings and hands them back; it applies and stores nothing.
 // exec() returns the result code: 1 after OK (or Enter in a field), 0 otherwise.
-class TSetupDlg final : public QDialog
+class TSetupDlg final : public ResultDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TSetupDlg)
@@ -37,9 +37,6 @@ public:
     void TakeSettings(Settings &settings) const;
     std::string Editor() const;
     std::string Language() const;
-    int ResultCode() const { return m_resultCode; }
-
-    void reject() override;
 
     // The folder the editor picker opens in for this editor command: the folder of its
     // program (found on PATH when named without one) when it exists, else defaultFolder.
@@ -77,5 +74,4 @@ private:
     QGroupBox *m_SGroupBox6;
     QSpinBox *m_SProjectLimit1; // ProjectFileLimit
     QPushButton *m_SFlatBtn1, *m_SFlatBtn2;
-    int m_resultCode = 0;
 };

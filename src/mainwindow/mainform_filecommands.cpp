@@ -15,6 +15,7 @@
 #include "platform/filemanager.h"
 #include "platform/pathtext.h"
 #include "platform/programstart.h"
+#include "platform/qstrings.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -26,11 +27,6 @@
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
-
-QString qs(const std::string &bytes)
-{
-    return QString::fromStdString(bytes);
-}
 
 constexpr int ProgressSteps = 1000;
 constexpr int ProgressDelay = 400; // ms before the copy's progress dialog shows

@@ -10,21 +10,11 @@
 #include "mainwindow/resultlistview.h"
 #include "mainwindow/resultpage.h"
 #include "platform/beep.h"
+#include "platform/qstrings.h"
 
 #include <QApplication>
 #include <QScrollBar>
 #include <QToolButton>
-
-namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
-
-QString qs(const std::string &bytes)
-{
-    return QString::fromStdString(bytes);
-}
-
-} // namespace
 
 SearchRequest TVXMainForm::searchRequest() const
 {

@@ -11,6 +11,7 @@
 #include "history/resultfilename.h"
 #include "mainwindow/searchrun.h"
 #include "mainwindow/searchwindow.h"
+#include "platform/qstrings.h"
 
 #include <QCoreApplication>
 
@@ -22,18 +23,11 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 int64_t nowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-QString qs(const std::string &bytes)
-{
-    return QString::fromStdString(bytes);
 }
 
 } // namespace
