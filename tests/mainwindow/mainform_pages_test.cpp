@@ -461,11 +461,12 @@ void MainFormPagesTest::popupMenuFollowsTheSelection()
         return names;
     };
     // A right click alone selects the line and shows its file, so the menu acts on it.
+    // Replace... acts on the whole content page, whichever line is chosen.
     QCOMPARE(enabledItems(2, Qt::RightButton),
-             (QStringList{"N2", "N9", "N4", "N1", "N6", "N7", "N10"}));
+             (QStringList{"N2", "N9", "N4", "N1", "N6", "N7", "N10", "N11"}));
     QCOMPARE(p->fileLabelText(), std::string(p->resultModel()->line(1)));
-    QCOMPARE(enabledItems(0), (QStringList{"N6", "N7", "N10"}));
-    QCOMPARE(enabledItems(2), (QStringList{"N2", "N9", "N4", "N1", "N6", "N7", "N10"}));
+    QCOMPARE(enabledItems(0), (QStringList{"N6", "N7", "N10", "N11"}));
+    QCOMPARE(enabledItems(2), (QStringList{"N2", "N9", "N4", "N1", "N6", "N7", "N10", "N11"}));
     QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("開啟此檔案"));
 }
 
@@ -507,16 +508,33 @@ void MainFormPagesTest::popupMenuSpeaksTheLanguage_data()
     QTest::addColumn<QStringList>("captions");
     QTest::addColumn<QString>("searchHint");
     QTest::newRow("English") << "English.lng"
-                             << QStringList{"Open This File",    "Open This Folder",    "",
-                                            "Copy to Clipboard", "Copy File to Folder", "",
-                                            "Close File",        "Close All Files",     "",
-                                            "Save page as..."}
+                             << QStringList{"Open This File",
+                                            "Open This Folder",
+                                            "",
+                                            "Copy to Clipboard",
+                                            "Copy File to Folder",
+                                            "",
+                                            "Close File",
+                                            "Close All Files",
+                                            "",
+                                            "Save page as...",
+                                            "",
+                                            "Replace...",
+                                            "Undo replace"}
                              << "Search in Many Files (Ctrl+S, F3)";
-    QTest::newRow("Chinese") << "TraditionalChinese.lng"
-                             << QStringList{"開啟此檔案",   "開啟此目錄",     "",
-                                            "複製到剪貼簿", "複製檔案到目錄", "",
-                                            "關閉檔案",     "關閉全部檔案",   "",
-                                            "另存此頁為..."}
+    QTest::newRow("Chinese") << "TraditionalChinese.lng" << QStringList{"開啟此檔案",
+                                                                        "開啟此目錄",
+                                                                        "",
+                                                                        "複製到剪貼簿",
+                                                                        "複製檔案到目錄",
+                                                                        "",
+                                                                        "關閉檔案",
+                                                                        "關閉全部檔案",
+                                                                        "",
+                                                                        "另存此頁為...",
+                                                                        "",
+                                                                        "取代...",
+                                                                        "復原取代"}
                              << "多重檔案搜尋(Ctrl+S, F3)";
 }
 
