@@ -22,8 +22,8 @@ struct CliOptions
     // --project-limit N: the most files the made or updated project may list; without it
     // the ProjectFileLimit setting holds.
     std::optional<int64_t> projectLimit;
-    std::optional<std::string> replace;      // --replace TEXT: replace the hits with TEXT
-    bool dryRun = false;                     // --dry-run: show the replace as a diff only
+    std::optional<std::string> replace; // --replace TEXT: replace the hits with TEXT
+    bool dryRun = false;                // --dry-run: show the replace as a diff only
     std::string error; // not empty: the arguments are unusable; the message says why
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/languagetexts.h"
-#include "index/projectgenerator.h"
 #include "dialogs/resultdialog.h"
+#include "index/projectgenerator.h"
 
 #include <QString>
 

@@ -10,10 +10,10 @@
 
 namespace {
 
-const std::span<const LanguageKey> kTables[]
-    = {vx::mainFormKeys(),    vx::searchDialogKeys(),  vx::filterDialogKeys(),
-       vx::setupDialogKeys(), vx::projectViewerKeys(), vx::engineTextKeys(),
-       vx::countLineKeys(),   vx::systemInfoKeys(),    vx::welcomePageKeys(), vx::replaceDialogKeys()};
+const std::span<const LanguageKey> kTables[] = {
+    vx::mainFormKeys(),      vx::searchDialogKeys(), vx::filterDialogKeys(), vx::setupDialogKeys(),
+    vx::projectViewerKeys(), vx::engineTextKeys(),   vx::countLineKeys(),    vx::systemInfoKeys(),
+    vx::welcomePageKeys(),   vx::replaceDialogKeys()};
 
 } // namespace
 

@@ -5,9 +5,9 @@
 #include "common/resultlines.h"
 #include "engine/listedfilewatch.h"
 #include "history/resultfile.h"
+#include "index/projectgenerator.h"
 #include "mainwindow/searchcontroller.h"
 #include "mainwindow/searchwindow.h"
-#include "index/projectgenerator.h"
 #include "temptree.h"
 #include "testrequest.h"
 
