@@ -2,7 +2,7 @@
 
 #include "common/bytes.h"
 #include "common/filewrite.h"
-#include "engine/regexmatcher.h"
+#include "engine/hitfinderfactory.h"
 #include "projects/projectfiles.h"
 #include "projects/projectindex.h"
 
@@ -57,8 +57,7 @@ void TPrjThread::OpenContentIndex()
     // the index cannot rule a file out, and every file is searched.
     std::string required;
     if (m_request.flags.Regex && contentSearch()) {
-        required = RegexMatcher(std::string(text), m_request.flags.CaseSenstive != 0, false)
-                       .requiredLiteral();
+        required = makeHitFinder(m_request)->requiredText();
         text = required;
     }
     const std::string indexFile = vx::indexFileOf(m_listPath);
