@@ -24,6 +24,9 @@ constexpr size_t kMaxReadyLines = 65536;
 // How many paths may wait in the queue before the scanner waits for the worker: keeps memory
 // bounded on trees of millions of files, while the walk still stays far ahead.
 constexpr size_t kMaxQueued = 65536;
+// A thread keeps the memory of its latest file's records for the next file, unless that file had
+// more hits than this: one huge file's records are not held for the rest of the search.
+constexpr size_t kKeptRecords = 65536;
 
 struct Queued
 {
@@ -387,6 +390,8 @@ void TWalkThread::Shared::workLoop()
                     break;
                 }
             }
+            if (found.hits.capacity() > kKeptRecords)
+                found = {};
         }
         dir.reset(); // the directory may close before the hand-over
         block.path = std::move(path);
