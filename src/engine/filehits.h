@@ -30,14 +30,13 @@ struct TextRange
 // One hit line: one match, the line it lies on and what of it the result line shows.
 struct HitRecord
 {
-    uint64_t line = 0;       // 1-based number of the line in the file
-    uint64_t lineStart = 0;  // the line in the file, its break excluded
-    uint64_t lineEnd = 0;    //
-    uint64_t matchStart = 0; // the match in the file (empty for an empty match)
-    uint64_t matchEnd = 0;   //
-    TextRange lineText;      // the line and its break in text; empty without whole lines
-    TextRange context;       // in text: the hit line's context, trimmed as it is shown
-    TextRange match;         // in text: the match
+    uint64_t line = 0; // 1-based number of the line in the file
+    // The line in the file, its break excluded, and the match in it (empty for an empty match).
+    uint64_t lineStart = 0, lineEnd = 0;
+    uint64_t matchStart = 0, matchEnd = 0;
+    TextRange lineText; // the line and its break in text; empty without whole lines
+    TextRange context;  // in text: the hit line's context, trimmed as it is shown
+    TextRange match;    // in text: the match (cut to the context without whole lines)
 
     bool operator==(const HitRecord &) const = default;
 };
