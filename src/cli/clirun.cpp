@@ -67,7 +67,7 @@ int runDirectorySearch(const SearchRequest &request, std::FILE *out, std::FILE *
 {
     ConsoleHost console(out, err, request.option.DisplayInfoLevel);
     KeepingHost keeping(console);
-    JsonHost jsonHost(console, request, [&console] { return console.writeFailed(); });
+    JsonHost jsonHost(console, [&console] { return console.writeFailed(); });
     if (json)
         kept = nullptr;
     SearchHost &host = json   ? static_cast<SearchHost &>(jsonHost)

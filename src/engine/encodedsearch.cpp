@@ -1,6 +1,8 @@
 #include "engine/encodedsearch.h"
 
 #include "common/bytes.h"
+#include "engine/hitblock.h"
+#include "engine/textmatcher.h"
 
 #include <algorithm>
 #include <limits>
@@ -56,27 +58,126 @@ std::string_view decodedContext(std::string_view text, const std::vector<uint32_
     return vx::trimControl(text.substr(lo, hi - lo));
 }
 
-} // namespace
-
-size_t searchDecodedText(std::string_view text, const std::vector<uint32_t> &sourceOffsets,
-                         const HitFinder &finder, std::vector<std::string> &lines,
-                         const HitFinder::Checkpoint &checkpoint)
+// Turns the hits found in `source` (the file's bytes from `base` on, or its decoded text with
+// `offsets` back into them) into records.
+class HitCollector
 {
+public:
+    HitCollector(std::string_view source, const std::vector<uint32_t> *offsets, uint64_t base,
+                 bool wholeLines, vx::FileHits &file)
+        : m_source(source)
+        , m_offsets(offsets)
+        , m_base(base)
+        , m_wholeLines(wholeLines)
+        , m_file(file)
+    {}
+
+    void add(uint64_t line, size_t start, size_t end)
+    {
+        // The many hits of one long line look for its ends once.
+        if (!m_known || start < m_lineStart || start > m_lineEnd)
+            findLine(start);
+        const std::string_view context = m_offsets ? decodedContext(m_source, *m_offsets, start)
+                                                   : contextView(m_source, start);
+        const size_t contextStart = size_t(context.data() - m_source.data());
+        const size_t contextEnd = contextStart + context.size();
+        vx::HitRecord hit;
+        hit.line = line;
+        hit.lineStart = fileOffset(m_lineStart);
+        hit.lineEnd = fileOffset(m_lineEnd);
+        hit.matchStart = fileOffset(start);
+        hit.matchEnd = fileOffset(end);
+        hit.lineText = m_lineText;
+        // The trimmed context lies within its line; where it would not, it gets text of its own.
+        if (m_wholeLines && contextStart >= m_lineStart
+            && contextEnd <= m_lineStart + m_lineText.size()) {
+            hit.context = {m_lineText.begin + (contextStart - m_lineStart),
+                           m_lineText.begin + (contextEnd - m_lineStart)};
+            hit.match = within(m_lineText, m_lineStart, start, end);
+        } else {
+            hit.context = append(context);
+            hit.match = within(hit.context, contextStart, start, end);
+        }
+        m_file.hits.push_back(hit);
+    }
+
+private:
+    // Source offsets [start, end) in `range` of the text, which holds the source from `from` on;
+    // cut to the range.
+    static vx::TextRange within(vx::TextRange range, size_t from, size_t start, size_t end)
+    {
+        const auto place = [&](size_t pos) {
+            return range.begin + std::min(range.size(), pos > from ? pos - from : 0);
+        };
+        return {place(start), place(end)};
+    }
+
+    uint64_t fileOffset(size_t pos) const
+    {
+        return m_base + (m_offsets ? uint64_t((*m_offsets)[pos]) : uint64_t(pos));
+    }
+
+    vx::TextRange append(std::string_view bytes)
+    {
+        const size_t begin = m_file.text.size();
+        m_file.text.append(bytes);
+        return {begin, m_file.text.size()};
+    }
+
+    void findLine(size_t pos)
+    {
+        const auto *d = reinterpret_cast<const unsigned char *>(m_source.data());
+        const size_t size = m_source.size();
+        m_lineStart = std::min(pos, size);
+        while (m_lineStart > 0 && !isBreak(d[m_lineStart - 1]))
+            --m_lineStart;
+        m_lineEnd = m_lineStart;
+        while (m_lineEnd < size && !isBreak(d[m_lineEnd]))
+            ++m_lineEnd;
+        size_t next = m_lineEnd;
+        if (next < size)
+            next += d[next] == '\r' && next + 1 < size && d[next + 1] == '\n' ? 2 : 1;
+        m_lineText = m_wholeLines ? append(m_source.substr(m_lineStart, next - m_lineStart))
+                                  : vx::TextRange{m_file.text.size(), m_file.text.size()};
+        m_known = true;
+    }
+
+    const std::string_view m_source;
+    const std::vector<uint32_t> *const m_offsets;
+    const uint64_t m_base;
+    const bool m_wholeLines;
+    vx::FileHits &m_file;
+    bool m_known = false;
+    size_t m_lineStart = 0; // the line of the latest hit, in the source
+    size_t m_lineEnd = 0;
+    vx::TextRange m_lineText;
+};
+
+size_t collect(std::string_view source, const std::vector<uint32_t> *offsets, uint64_t base,
+               const HitFinder &finder, bool wholeLines, vx::FileHits &file,
+               const HitFinder::Checkpoint &checkpoint)
+{
+    HitCollector collector(source, offsets, base, wholeLines, file);
     return finder.forEachHit(
-        text,
-        [&](uint64_t line, size_t pos) {
-            appendHitLine(lines, line, decodedContext(text, sourceOffsets, pos));
+        source,
+        [&](uint64_t line, size_t start, size_t end) {
+            collector.add(line, start, end);
             return true;
         },
         checkpoint);
 }
 
-size_t searchEncodedFile(std::string_view bytes, const HitFinder &finder,
-                         const vx::EncodingMode &mode, std::vector<std::string> &lines,
-                         const HitFinder::Checkpoint &checkpoint)
+} // namespace
+
+size_t collectFileHits(std::string_view bytes, const HitFinder &finder,
+                       const vx::EncodingMode &mode, bool wholeLines, vx::FileHits &file,
+                       const HitFinder::Checkpoint &checkpoint)
 {
+    file.size = bytes.size();
+    file.encoding.clear();
+    file.bomLength = 0;
     if (mode.setting == vx::kEncodingBytes)
-        return finder.search(bytes, lines, checkpoint);
+        return collect(bytes, nullptr, 0, finder, wholeLines, file, checkpoint);
     const bool marked = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE")
                         || bytes.starts_with("\xFE\xFF");
     const bool detected = !marked && mode.setting == vx::kEncodingAuto;
@@ -93,9 +194,31 @@ size_t searchEncodedFile(std::string_view bytes, const HitFinder &finder,
             encoding.name = std::move(holding);
     }
     const std::string_view body = bytes.substr(encoding.bomLength);
+    file.bomLength = encoding.bomLength;
     if (encoding.name.empty() || body.size() >= std::numeric_limits<uint32_t>::max())
-        return finder.search(body, lines, checkpoint);
+        return collect(body, nullptr, encoding.bomLength, finder, wholeLines, file, checkpoint);
     std::vector<uint32_t> offsets;
     const std::string text = vx::decodeToUtf8(body, encoding.name, &offsets);
-    return searchDecodedText(text, offsets, finder, lines, checkpoint);
+    file.encoding = encoding.name;
+    return collect(text, &offsets, encoding.bomLength, finder, wholeLines, file, checkpoint);
+}
+
+size_t searchEncodedFile(std::string_view bytes, const HitFinder &finder,
+                         const vx::EncodingMode &mode, std::vector<std::string> &lines,
+                         const HitFinder::Checkpoint &checkpoint)
+{
+    vx::FileHits file;
+    const size_t hits = collectFileHits(bytes, finder, mode, false, file, checkpoint);
+    appendHitLines(file, lines);
+    return hits;
+}
+
+size_t searchDecodedText(std::string_view text, const std::vector<uint32_t> &sourceOffsets,
+                         const HitFinder &finder, std::vector<std::string> &lines,
+                         const HitFinder::Checkpoint &checkpoint)
+{
+    vx::FileHits file;
+    const size_t hits = collect(text, &sourceOffsets, 0, finder, false, file, checkpoint);
+    appendHitLines(file, lines);
+    return hits;
 }

@@ -15,8 +15,9 @@ public:
 
     // Called between slices of a long buffer; returns false to end the search early (a stop).
     using Checkpoint = std::function<bool()>;
-    // Gets each hit's 1-based line number and offset, in order; returns false to end early.
-    using HitVisitor = std::function<bool(uint64_t line, size_t pos)>;
+    // Gets each hit's 1-based line number and its offsets [pos, end), in order; returns false
+    // to end early.
+    using HitVisitor = std::function<bool(uint64_t line, size_t pos, size_t end)>;
 
     // Appends a hit line per hit to `lines`; returns the number of hits.
     virtual size_t search(std::string_view buffer, std::vector<std::string> &lines,
@@ -33,4 +34,11 @@ public:
     // UTF-8 text every hit holds, whose form in a legacy encoding tells a short file's
     // encoding; may be empty.
     virtual std::string_view encodingHint() const = 0;
+
+    // Bytes every hit holds, ASCII letters in either case, for a content index to look up; may
+    // be empty.
+    virtual std::string_view requiredText() const = 0;
+
+    // False when it can find nothing at all: no words, or a pattern that is not valid.
+    virtual bool usable() const = 0;
 };

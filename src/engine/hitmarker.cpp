@@ -1,48 +1,25 @@
 #include "engine/hitmarker.h"
 
-#include "common/bytes.h"
-
-namespace {
-
-std::string preparedWords(const std::string &words, bool caseSensitive)
-{
-    std::string text(vx::trimControl(words));
-    return caseSensitive ? text : vx::toAsciiLower(text);
-}
-
-} // namespace
+#include "engine/hitfinderfactory.h"
 
 HitMarker::HitMarker(const std::string &words, bool caseSensitive, bool wholeWord, bool regex)
-    : m_matcher(regex ? std::string() : preparedWords(words, caseSensitive), caseSensitive,
-                wholeWord)
-{
-    if (regex)
-        m_regex = std::make_unique<const RegexMatcher>(std::string(vx::trimControl(words)),
-                                                       caseSensitive, wholeWord);
-}
+    : m_finder(makeHitFinder(wordsRequest(words, caseSensitive, wholeWord, regex)))
+{}
 
 bool HitMarker::empty() const
 {
-    return m_regex ? !m_regex->ok() : m_matcher.pattern().empty();
+    return !m_finder->usable();
 }
 
 std::vector<HitMarker::Range> HitMarker::marks(std::string_view text) const
 {
     std::vector<Range> ranges;
-    if (m_regex) {
-        m_regex->forEachMatch(text, [&](const RegexMatch &m) {
-            if (m.end > m.start)
-                ranges.push_back({m.start, m.end});
-            return true;
-        });
-        return ranges;
-    }
-    const size_t size = m_matcher.pattern().size();
-    if (size == 0)
-        return ranges;
-    for (size_t at = m_matcher.find(text, 0); at != std::string_view::npos;
-         at = m_matcher.find(text, at + size))
-        ranges.push_back({at, at + size});
+    m_finder->forEachHit(text, [&](uint64_t, size_t begin, size_t end) {
+        // An empty match has nothing to mark.
+        if (end > begin)
+            ranges.push_back({begin, end});
+        return true;
+    });
     return ranges;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/hitfinder.h"
 #include "engine/regexmatcher.h"
 #include "engine/textmatcher.h"
 
@@ -34,8 +35,7 @@ public:
     std::vector<Range> marks(std::string_view text) const;
 
 private:
-    TextMatcher m_matcher;
-    std::unique_ptr<const RegexMatcher> m_regex; // set for a regular expression
+    std::unique_ptr<const HitFinder> m_finder;
 };
 
 // Where the context of a hit line "   (N): context" starts; npos for any other line.

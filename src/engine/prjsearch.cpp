@@ -2,8 +2,8 @@
 
 #include "common/bytes.h"
 #include "common/filewrite.h"
+#include "engine/hitfinderfactory.h"
 #include "engine/listedfilewatch.h"
-#include "engine/regexmatcher.h"
 #include "index/projectfiles.h"
 #include "index/projectindex.h"
 
@@ -69,8 +69,7 @@ void TPrjThread::OpenContentIndex()
     // the index cannot rule a file out, and every file is searched.
     std::string required;
     if (m_request.flags.Regex && contentSearch()) {
-        required = RegexMatcher(std::string(text), m_request.flags.CaseSenstive != 0, false)
-                       .requiredLiteral();
+        required = makeHitFinder(m_request)->requiredText();
         text = required;
     }
     const std::string indexFile = vx::indexFileOf(m_listPath);

@@ -431,7 +431,7 @@ size_t RegexMatcher::forEachHit(std::string_view buffer, const HitVisitor &visit
                                 const Checkpoint &checkpoint) const
 {
     return forEachMatch(
-        buffer, [&](const RegexMatch &m) { return visit(m.line, m.start); }, checkpoint);
+        buffer, [&](const RegexMatch &m) { return visit(m.line, m.start, m.end); }, checkpoint);
 }
 
 bool RegexMatcher::mayHit(std::string_view bytes) const

@@ -58,6 +58,8 @@ public:
     bool mayHit(std::string_view bytes) const override;
     // The longest text every match holds (lower case when case is folded).
     std::string_view encodingHint() const override;
+    std::string_view requiredText() const override { return m_literal; }
+    bool usable() const override { return ok(); }
 
     // Calls `visit` for each match in order until it returns false; returns the matches seen.
     using Visitor = std::function<bool(const RegexMatch &)>;

@@ -2,6 +2,7 @@
 
 #include "common/bytes.h"
 #include "common/masks.h"
+#include "engine/hitfinderfactory.h"
 #include "engine/walksearch.h"
 
 namespace {
@@ -23,8 +24,7 @@ TScanThread::TScanThread(SearchHost &host, SearchRequest request)
         // The words are the masks; words with a blank are one mask, never a list.
         m_maskList = vx::toAsciiUpper(words) + ";";
         if (m_request.flags.Regex)
-            m_nameRegex = std::make_unique<RegexMatcher>(words, m_request.flags.CaseSenstive != 0,
-                                                         m_request.flags.Word != 0);
+            m_nameRegex = makeHitFinder(m_request);
     } else {
         const auto single = SingleMask(m_request.option.SearchExt);
         m_maskList = vx::toAsciiUpper(single.single ? single.mask : m_request.option.SearchExt);
@@ -89,7 +89,7 @@ void TScanThread::WaitFor()
 bool TScanThread::nameAccepted(std::string_view name) const
 {
     if (m_nameRegex)
-        return m_nameRegex->matchesName(name);
+        return m_nameRegex->forEachHit(name, [](uint64_t, size_t, size_t) { return false; }) > 0;
     return MatchMaskList(vx::toAsciiUpper(name), m_maskList);
 }
 

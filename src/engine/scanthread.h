@@ -2,7 +2,7 @@
 
 #include "common/searchparam.h"
 #include "engine/filefilter.h"
-#include "engine/regexmatcher.h"
+#include "engine/hitfinder.h"
 #include "engine/searchhost.h"
 
 #include <atomic>
@@ -74,9 +74,9 @@ private:
     void run();
     void flushListedNames();
 
-    std::string m_maskList;                    // upper-cased, ends in ";"
-    std::unique_ptr<RegexMatcher> m_nameRegex; // a name search for a regular expression
-    std::unique_ptr<TWalkThread> m_worker;     // content search only
+    std::string m_maskList;                       // upper-cased, ends in ";"
+    std::unique_ptr<const HitFinder> m_nameRegex; // a name search for a regular expression
+    std::unique_ptr<TWalkThread> m_worker;        // content search only
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_paused{false};

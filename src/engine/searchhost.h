@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/filehits.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -7,8 +9,9 @@
 // The engine's one way out to whoever runs a search: the window, the console front end or a
 // test. Scanners and walk workers call it from their own threads, never from the caller's.
 //
-// - Result lines and the found count are hand-overs: the call returns only once the host has
-//   taken them, and they arrive in the order of the search (queue order of the files).
+// - Result lines, files' records and the found count are hand-overs: the call returns only once
+//   the host has taken them, and they arrive in the order of the search (queue order of the
+//   files).
 // - Status texts, the file label and file-view lines may return at once; a host may coalesce
 //   status texts and the label (only the latest text of each matters) but must keep every
 //   file-view line, in order.
@@ -50,6 +53,12 @@ public:
         }
         appendResultLines(std::move(lines));
     }
+    // A host that works from what was found rather than from its lines (JSON records, a
+    // replace) takes each file's records instead, with whole lines in them: it says so with
+    // takesHitRecords. A content search then hands over no result lines at all; a file-name
+    // search still lists its paths as lines.
+    virtual bool takesHitRecords() const { return false; }
+    virtual void appendFileHits(std::vector<vx::FileHits> files) { (void)files; }
     virtual void setFoundCount(int64_t count) = 0;
     virtual void fileNotRead(const std::string &path, const std::string &reason) = 0;
     virtual void notice(const std::string &text) { (void)text; }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -303,7 +302,9 @@ size_t TextMatcher::searchText(std::string_view buffer, std::string &text,
 size_t TextMatcher::forEachHit(std::string_view buffer, const HitVisitor &visit,
                                const Checkpoint &checkpoint) const
 {
-    return scan(buffer, visit, checkpoint);
+    const size_t len = m_pattern.size();
+    return scan(
+        buffer, [&](uint64_t line, size_t pos) { return visit(line, pos, pos + len); }, checkpoint);
 }
 
 bool TextMatcher::mayHit(std::string_view bytes) const
@@ -317,27 +318,6 @@ bool TextMatcher::mayHit(std::string_view bytes) const
 std::string_view TextMatcher::encodingHint() const
 {
     return m_pattern;
-}
-
-void appendHitLine(std::vector<std::string> &lines, uint64_t line, std::string_view context)
-{
-    char number[24];
-    const auto numberEnd = std::to_chars(number, number + sizeof number, line).ptr;
-    std::string &hitLine = lines.emplace_back();
-    hitLine.reserve(8 + size_t(numberEnd - number) + context.size());
-    hitLine.append("   (", 4).append(number, numberEnd).append("): ", 3).append(context);
-}
-
-void appendHitText(std::string &text, uint64_t line, std::string_view context)
-{
-    char number[24];
-    const auto numberEnd = std::to_chars(number, number + sizeof number, line).ptr;
-    // The context may lie in a mapped file that faults: no growth may be under way then.
-    const size_t needed = 9 + size_t(numberEnd - number) + context.size();
-    if (text.capacity() - text.size() < needed)
-        text.reserve(std::max(2 * text.capacity(), text.size() + needed));
-    text.append("   (", 4).append(number, numberEnd).append("): ", 3).append(context);
-    text.push_back('\n');
 }
 
 std::string hitContext(std::string_view buffer, size_t pos)

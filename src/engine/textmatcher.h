@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/hitblock.h"
 #include "engine/hitfinder.h"
 
 #include <atomic>
@@ -39,6 +40,8 @@ public:
                       const Checkpoint &checkpoint = {}) const override;
     bool mayHit(std::string_view bytes) const override;
     std::string_view encodingHint() const override;
+    std::string_view requiredText() const override { return m_pattern; }
+    bool usable() const override { return !m_pattern.empty(); }
 
     // Finds the first match at or after `from`, or npos.
     size_t find(std::string_view buffer, size_t from) const;
@@ -58,11 +61,6 @@ private:
     bool m_wholeWord;
     size_t m_index1 = 0, m_index2 = 0; // the two pattern bytes the SIMD scan looks for
 };
-
-// Appends the hit line "   (" line "): " context.
-void appendHitLine(std::vector<std::string> &lines, uint64_t line, std::string_view context);
-// The same line and "\n" appended to `text`; room is made before the context is copied.
-void appendHitText(std::string &text, uint64_t line, std::string_view context);
 
 // The context of a hit at `pos` as its hit line shows it: a piece of the buffer.
 std::string hitContext(std::string_view buffer, size_t pos);

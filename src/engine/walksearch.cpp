@@ -3,13 +3,14 @@
 #include "common/bytes.h"
 #include "common/resultlines.h"
 #include "engine/encodedsearch.h"
-#include "engine/regexmatcher.h"
-#include "engine/textmatcher.h"
+#include "engine/hitblock.h"
+#include "engine/hitfinderfactory.h"
 
 #include <algorithm>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <sys/stat.h>
 
 namespace {
 
@@ -23,6 +24,9 @@ constexpr size_t kMaxReadyLines = 65536;
 // How many paths may wait in the queue before the scanner waits for the worker: keeps memory
 // bounded on trees of millions of files, while the walk still stays far ahead.
 constexpr size_t kMaxQueued = 65536;
+// A thread keeps the memory of its latest file's records for the next file, unless that file had
+// more hits than this: one huge file's records are not held for the rest of the search.
+constexpr size_t kKeptRecords = 65536;
 
 struct Queued
 {
@@ -31,20 +35,19 @@ struct Queued
     std::shared_ptr<const DirHandle> dir;
 };
 
+// How a host takes what the worker found.
+enum class Form { Lines, Text, Records };
+
 struct Block
 {
     std::string path;
-    std::vector<std::string> lines; // or, for a host that takes text, `text`
-    std::string text;
+    std::vector<std::string> lines; // Form::Lines
+    std::string text;               // Form::Text
+    vx::FileHits records;           // Form::Records
     size_t lineCount = 0;
     size_t hits = 0;
     std::string error; // why the file could not be read; empty when it was
 };
-
-std::string countLine(const std::string &searchText, size_t hits)
-{
-    return "Found \"" + searchText + "\"  " + std::to_string(hits) + "  times.";
-}
 
 // The search of a file that shrank is worth nothing: it ends at the next check.
 HitFinder::Checkpoint untilChanged(const FileView &view, const HitFinder::Checkpoint &checkpoint)
@@ -54,62 +57,31 @@ HitFinder::Checkpoint untilChanged(const FileView &view, const HitFinder::Checkp
     };
 }
 
-// searchFileBlock's block as text, for a literal search of the bytes as they are. `hitText`
-// is the thread's scratch space, kept from file to file.
-std::string searchFileText(const std::string &path, FileView &view, const TextMatcher &matcher,
-                           const std::string &searchText, const HitFinder::Checkpoint &checkpoint,
-                           const DirHandle *dir, std::string &hitText, Block &block)
+// The modification time of a file just searched, for records that say which state of the
+// file they describe.
+std::optional<int64_t> modifiedNs(const std::string &path)
 {
-    if (!(dir ? view.MapFile(path, dir->fd()) : view.MapFile(path))) {
-        if (view.error() != 0)
-            block.error = std::strerror(view.error());
-        return {};
-    }
-    hitText.clear();
-    size_t found = 0;
-    const HitFinder::Checkpoint check = untilChanged(view, checkpoint);
-    const bool whole
-        = view.guardedRead([&] { found = matcher.searchText(view.bytes(), hitText, check); });
-    view.UnmapFile();
-    if (!whole) {
-        block.error = "the file shrank while it was read";
-        return {};
-    }
-    if (found == 0)
-        return {};
-    const std::string pathLine = vx::escapeLineBreaks(path);
-    const std::string count = countLine(searchText, found);
-    std::string text;
-    text.reserve(pathLine.size() + hitText.size() + count.size() + vx::kSeparatorLine.size() + 3);
-    text.append(pathLine).push_back('\n');
-    text.append(hitText);
-    text.append(count).push_back('\n');
-    text.append(vx::kSeparatorLine).push_back('\n');
-    block.hits = found;
-    block.lineCount = found + 3;
-    return text;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 } // namespace
 
 struct TWalkThread::Shared
 {
-    Shared(SearchHost &host, bool caseSensitive, std::string text, int level, bool wholeWord,
-           bool regex, vx::EncodingMode encodingMode)
+    Shared(SearchHost &host, bool caseSensitive, const std::string &words, int level,
+           bool wholeWord, bool regex, vx::EncodingMode encodingMode)
         : host(host)
-        , searchText(std::move(text))
+        , searchText(preparedWords(wordsRequest(words, caseSensitive, wholeWord, regex)) + ' ')
         , displayLevel(level)
         , encoding(std::move(encodingMode))
     {
-        std::string pattern = searchText.substr(0, searchText.size() - 1);
-        if (regex) {
-            matcher = std::make_unique<RegexMatcher>(std::move(pattern), caseSensitive, wholeWord);
-        } else {
-            auto text = std::make_unique<TextMatcher>(std::move(pattern), caseSensitive, wholeWord);
-            if (host.takesResultText() && encoding.setting == vx::kEncodingBytes)
-                literalForText = text.get();
-            matcher = std::move(text);
-        }
+        matcher = makeHitFinder(wordsRequest(words, caseSensitive, wholeWord, regex));
+        form = host.takesHitRecords()   ? Form::Records
+               : host.takesResultText() ? Form::Text
+                                        : Form::Lines;
     }
 
     void workLoop();
@@ -119,12 +91,10 @@ struct TWalkThread::Shared
     void pausePoint();
 
     SearchHost &host;
-    // Prepared text: trimmed, folded (not a regular expression: "\W" is no "\w"), one blank
-    // appended.
+    // Prepared text (see preparedWords), one blank appended: what the count line shows.
     const std::string searchText;
     std::unique_ptr<const HitFinder> matcher; // set once, before any thread reads it
-    // The matcher when blocks go to the host as text; null when they go as lines.
-    const TextMatcher *literalForText = nullptr;
+    Form form = Form::Lines;                  // set once, before any thread reads it
     const int displayLevel;
     const vx::EncodingMode encoding;
 
@@ -159,13 +129,8 @@ struct TWalkThread::Shared
 TWalkThread::TWalkThread(SearchHost &host, bool caseSensitive, std::string searchText,
                          int displayLevel, bool wholeWord, bool regex, vx::EncodingMode encoding)
 {
-    std::string text(vx::trimControl(searchText));
-    if (!caseSensitive && !regex)
-        text = vx::toAsciiLower(text);
-    text += ' ';
-    m_shared
-        = std::make_unique<Shared>(host, caseSensitive, std::move(text), std::max(displayLevel, 0),
-                                   wholeWord, regex, std::move(encoding));
+    m_shared = std::make_unique<Shared>(host, caseSensitive, searchText, std::max(displayLevel, 0),
+                                        wholeWord, regex, std::move(encoding));
     m_thread = std::thread([this] { run(); });
 }
 
@@ -290,31 +255,40 @@ TWalkThread::searchFileBlock(const std::string &path, FileView &view, const HitF
                              size_t *hits, std::string *error, const vx::EncodingMode &encoding,
                              const DirHandle *dir)
 {
+    vx::FileHits file;
+    *hits = searchFileHits(path, view, matcher, checkpoint, file, error, encoding, dir);
     std::vector<std::string> lines;
-    *hits = 0;
+    appendHitBlock(file, searchText, lines);
+    return lines;
+}
+
+size_t TWalkThread::searchFileHits(const std::string &path, FileView &view,
+                                   const HitFinder &matcher,
+                                   const HitFinder::Checkpoint &checkpoint, vx::FileHits &file,
+                                   std::string *error, const vx::EncodingMode &encoding,
+                                   const DirHandle *dir, bool wholeLines)
+{
+    file.path = path;
+    file.text.clear();
+    file.hits.clear();
+    file.mtimeNs.reset();
     if (!(dir ? view.MapFile(path, dir->fd()) : view.MapFile(path))) {
         if (error && view.error() != 0)
             *error = std::strerror(view.error());
-        return lines;
+        return 0;
     }
-    lines.emplace_back(); // the path line, written once the file has hits
-    size_t found = 0;
     const HitFinder::Checkpoint check = untilChanged(view, checkpoint);
     const bool whole = view.guardedRead(
-        [&] { found = searchEncodedFile(view.bytes(), matcher, encoding, lines, check); });
+        [&] { collectFileHits(view.bytes(), matcher, encoding, wholeLines, file, check); });
     view.UnmapFile();
     if (!whole) {
         if (error)
             *error = "the file shrank while it was read";
-        return {};
+        file.text.clear();
+        file.hits.clear();
+        return 0;
     }
-    *hits = found;
-    if (*hits == 0)
-        return {};
-    lines.front() = vx::escapeLineBreaks(path);
-    lines.push_back(countLine(searchText, *hits));
-    lines.emplace_back(vx::kSeparatorLine);
-    return lines;
+    return file.hits.size();
 }
 
 // A full queue holds the scanner back (no lock is held meanwhile): it wakes the worker, which
@@ -344,7 +318,7 @@ bool TWalkThread::Shared::checkpoint()
 void TWalkThread::Shared::workLoop()
 {
     FileView view;
-    std::string hitText;
+    vx::FileHits found; // kept from file to file, so its memory is reused
     const HitFinder::Checkpoint check = [this] {
         return checkpoint();
     };
@@ -396,14 +370,28 @@ void TWalkThread::Shared::workLoop()
             host.appendFileViewLines({"[Go   ] " + path});
 
         Block block;
-        if (read && literalForText) {
-            block.text = searchFileText(path, view, *literalForText, searchText, check, dir.get(),
-                                        hitText, block);
-        } else if (read) {
-            block.lines
-                = TWalkThread::searchFileBlock(path, view, *matcher, searchText, check, &block.hits,
-                                               &block.error, encoding, dir.get());
-            block.lineCount = block.lines.size();
+        if (read) {
+            const bool records = form == Form::Records;
+            block.hits = TWalkThread::searchFileHits(path, view, *matcher, check, found,
+                                                     &block.error, encoding, dir.get(), records);
+            if (block.hits > 0) {
+                block.lineCount = block.hits + 3;
+                switch (form) {
+                case Form::Lines:
+                    appendHitBlock(found, searchText, block.lines);
+                    break;
+                case Form::Text:
+                    appendHitBlockText(found, searchText, block.text);
+                    break;
+                case Form::Records:
+                    found.mtimeNs = modifiedNs(path);
+                    block.records = std::move(found);
+                    found = {};
+                    break;
+                }
+            }
+            if (found.hits.capacity() > kKeptRecords)
+                found = {};
         }
         dir.reset(); // the directory may close before the hand-over
         block.path = std::move(path);
@@ -426,6 +414,7 @@ void TWalkThread::Shared::complete(size_t index, Block block)
         // Instead of lines for a host that takes text: each block's own, as joining them would
         // copy them into ever larger fresh memory.
         std::vector<std::string> texts;
+        std::vector<vx::FileHits> records;
         std::vector<std::string> foundPaths; // display level 2 only
         bool found = false;
         std::vector<std::pair<std::string, std::string>> notRead;
@@ -439,8 +428,10 @@ void TWalkThread::Shared::complete(size_t index, Block block)
                 continue;
             hitTotal += int64_t(b.hits);
             ++hitFiles;
-            if (literalForText)
+            if (form == Form::Text)
                 texts.push_back(std::move(b.text));
+            else if (form == Form::Records)
+                records.push_back(std::move(b.records));
             else if (lines.empty())
                 lines = std::move(b.lines);
             else
@@ -459,11 +450,14 @@ void TWalkThread::Shared::complete(size_t index, Block block)
         for (const auto &[path, reason] : notRead)
             host.fileNotRead(path, reason);
         if (found) {
-            if (literalForText) {
+            if (form == Form::Text) {
                 for (auto &text : texts)
                     host.appendResultText(std::move(text));
-            } else
+            } else if (form == Form::Records) {
+                host.appendFileHits(std::move(records));
+            } else {
                 host.appendResultLines(std::move(lines));
+            }
             if (displayLevel >= 1)
                 host.setStatusText(SearchHost::FoundPanel, foundText);
             if (displayLevel >= 2)

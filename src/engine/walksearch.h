@@ -2,6 +2,7 @@
 
 #include "common/textencoding.h"
 #include "engine/dirhandle.h"
+#include "engine/filehits.h"
 #include "engine/fileview.h"
 #include "engine/hitfinder.h"
 #include "engine/searchhost.h"
@@ -67,6 +68,14 @@ public:
                     const std::string &searchText, const HitFinder::Checkpoint &checkpoint,
                     size_t *hits, std::string *error = nullptr,
                     const vx::EncodingMode &encoding = {}, const DirHandle *dir = nullptr);
+
+    // The records of one file's hits, in `file` (whose memory is reused); returns their number.
+    // With `wholeLines` the records hold each hit's whole line. Errors as searchFileBlock's.
+    static size_t searchFileHits(const std::string &path, FileView &view, const HitFinder &matcher,
+                                 const HitFinder::Checkpoint &checkpoint, vx::FileHits &file,
+                                 std::string *error = nullptr,
+                                 const vx::EncodingMode &encoding = {},
+                                 const DirHandle *dir = nullptr, bool wholeLines = false);
 
 private:
     struct Shared;

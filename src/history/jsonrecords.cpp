@@ -3,8 +3,6 @@
 #include "common/bytes.h"
 #include "common/resultlines.h"
 #include "engine/hitmarker.h"
-#include "engine/regexmatcher.h"
-#include "engine/textmatcher.h"
 #include "history/requestidentity.h"
 
 #include <nlohmann/json.hpp>
@@ -108,70 +106,6 @@ void appendNumber(std::string &out, size_t n)
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
     out.append(digits, size_t(end - digits));
-}
-
-struct Hit
-{
-    uint64_t line;
-    size_t lineStart, lineEnd, start, end;
-};
-
-size_t lineBreakLength(std::string_view bytes, size_t lineEnd)
-{
-    if (lineEnd >= bytes.size())
-        return 0;
-    return bytes[lineEnd] == '\r' && lineEnd + 1 < bytes.size() && bytes[lineEnd + 1] == '\n' ? 2
-                                                                                              : 1;
-}
-
-// Every hit as the walk worker finds it, with the bounds of its line.
-std::vector<Hit> findHits(std::string_view bytes, const SearchRequest &request,
-                          const std::function<bool()> &stopped)
-{
-    std::vector<Hit> hits;
-    const bool caseSensitive = request.flags.CaseSenstive != 0;
-    std::string text(vx::trimControl(request.option.SearchText));
-    if (request.flags.Regex) {
-        const RegexMatcher matcher(std::move(text), caseSensitive, request.flags.Word != 0);
-        const auto goOn = [&] {
-            return !stopped || !stopped();
-        };
-        matcher.forEachMatch(
-            bytes,
-            [&](const RegexMatch &m) {
-                hits.push_back({m.line, m.lineStart, m.lineEnd, m.start, m.end});
-                return (hits.size() & 0xFFF) != 0 || goOn();
-            },
-            goOn);
-        return goOn() ? hits : std::vector<Hit>{};
-    }
-    if (!caseSensitive)
-        text = vx::toAsciiLower(text);
-    const TextMatcher matcher(text, caseSensitive, request.flags.Word != 0);
-    uint64_t line = 1;
-    size_t counted = 0;
-    // The line of the latest hit: the many hits of one long line look for its ends once.
-    size_t lineStart = 0;
-    size_t lineEnd = 0;
-    bool known = false;
-    for (size_t at = matcher.find(bytes, 0); at != std::string_view::npos;
-         at = matcher.find(bytes, at + text.size())) {
-        if ((hits.size() & 0xFFF) == 0 && stopped && stopped())
-            return {};
-        line += countLineBreaks(bytes, counted, at);
-        counted = at;
-        if (!known || at >= lineEnd) {
-            lineStart = at;
-            while (lineStart > 0 && bytes[lineStart - 1] != '\n' && bytes[lineStart - 1] != '\r')
-                --lineStart;
-            lineEnd = at;
-            while (lineEnd < bytes.size() && bytes[lineEnd] != '\n' && bytes[lineEnd] != '\r')
-                ++lineEnd;
-            known = true;
-        }
-        hits.push_back({line, lineStart, lineEnd, at, at + text.size()});
-    }
-    return hits;
 }
 
 std::string summaryRecord(const JsonFileCounts &totals, int64_t filesWithMatch,
@@ -324,33 +258,36 @@ std::vector<std::string> namePageRecords(const std::function<std::string_view(in
 
 } // namespace
 
-std::vector<std::string> jsonFileRecords(const std::string &path, std::string_view bytes,
-                                         const SearchRequest &request, JsonFileCounts &counts,
+std::vector<std::string> jsonFileRecords(const vx::FileHits &file, JsonFileCounts &counts,
                                          const std::function<bool()> &stopped)
 {
     counts = {};
-    const std::vector<Hit> hits = findHits(bytes, request, stopped);
+    const std::vector<vx::HitRecord> &hits = file.hits;
     if (hits.empty())
         return {};
-    const json pathData = textOrBytes(path);
+    const json pathData = textOrBytes(file.path);
     std::vector<std::string> records;
     json begin = json::object();
     begin["path"] = pathData;
     records.push_back(record("begin", std::move(begin)));
+    const auto stop = [&] {
+        counts = {};
+        return std::vector<std::string>{};
+    };
     for (size_t i = 0; i < hits.size();) {
-        if (stopped && stopped()) {
-            counts = {};
-            return {};
-        }
-        const Hit &first = hits[i];
+        if (stopped && stopped())
+            return stop();
+        const vx::HitRecord &first = hits[i];
         // The submatches are written as text: a line of hundreds of thousands of hits would
         // otherwise cost an object of the JSON library for each.
         std::string submatches;
         std::string_view lastMatch;
         std::string lastMatchJson;
         for (; i < hits.size() && hits[i].lineStart == first.lineStart; ++i) {
-            const Hit &h = hits[i];
-            const std::string_view matched = bytes.substr(h.start, h.end - h.start);
+            const vx::HitRecord &h = hits[i];
+            if ((i & 0xFFF) == 0xFFF && stopped && stopped())
+                return stop();
+            const std::string_view matched = file.textOf(h.match);
             if (lastMatchJson.empty() || matched != lastMatch) {
                 lastMatch = matched;
                 lastMatchJson = textOrBytes(matched).dump();
@@ -358,20 +295,18 @@ std::vector<std::string> jsonFileRecords(const std::string &path, std::string_vi
             if (!submatches.empty())
                 submatches += ',';
             submatches += "{\"end\":";
-            appendNumber(submatches, h.end - h.lineStart);
+            appendNumber(submatches, h.match.end - first.lineText.begin);
             submatches += ",\"match\":";
             submatches += lastMatchJson;
             submatches += ",\"start\":";
-            appendNumber(submatches, h.start - h.lineStart);
+            appendNumber(submatches, h.match.begin - first.lineText.begin);
             submatches += '}';
             ++counts.matches;
         }
         ++counts.matchedLines;
-        const size_t length
-            = first.lineEnd - first.lineStart + lineBreakLength(bytes, first.lineEnd);
         json match = json::object();
         match["path"] = pathData;
-        match["lines"] = textOrBytes(bytes.substr(first.lineStart, length));
+        match["lines"] = textOrBytes(file.textOf(first.lineText));
         match["line_number"] = first.line;
         match["absolute_offset"] = first.lineStart;
         match["submatches"] = json::array();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/searchparam.h"
+#include "engine/filehits.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,10 +22,11 @@ struct JsonFileCounts
     int64_t matches = 0;
 };
 
-// The records of one searched file, from its bytes: the line's text keeps its line break.
-// `stopped`, when given, is asked now and then; once it says yes there are no records.
-std::vector<std::string> jsonFileRecords(const std::string &path, std::string_view bytes,
-                                         const SearchRequest &request, JsonFileCounts &counts,
+// The records of one searched file, from what the search found there (records that hold whole
+// lines): the line's text keeps its line break, and is UTF-8 where the file was decoded; its
+// offset counts the file's own bytes. `stopped`, when given, is asked now and then; once it
+// says yes there are no records.
+std::vector<std::string> jsonFileRecords(const vx::FileHits &file, JsonFileCounts &counts,
                                          const std::function<bool()> &stopped = {});
 // The last line: totals over every file with hits.
 std::string jsonSummaryRecord(const JsonFileCounts &totals, int64_t filesWithMatch,

@@ -4,6 +4,11 @@
 #include "clicapture.h"
 #include "common/bytes.h"
 #include "encodedtext.h"
+#include "engine/forwardinghost.h"
+#include "engine/hitblock.h"
+#include "engine/scannerfactory.h"
+#include "history/jsonrecords.h"
+#include "recordinghost.h"
 #include "temptree.h"
 #include "testrequest.h"
 
@@ -436,6 +441,141 @@ TEST(Cli, JsonRecordsHoldTheHitsOfTheResultLines)
             jsonHits.push_back(h.path + "   (" + std::to_string(h.line) + ")");
         EXPECT_EQ(jsonHits, pageHits);
     }
+}
+
+// JSON of a search that decodes files: a UTF-16 LE and a Big5 file give their hits with the
+// file's line numbers, the line decoded as UTF-8 and the match in it; the summary counts them,
+// as the text output of the same search does.
+TEST(Cli, JsonRecordsOfDecodedFilesReadAsTheTextOutput)
+{
+    const std::string utf16
+        = "\xFF\xFE" + encodeText("first line\nthe 中文 word\r\n中文 again\n", "UTF-16LE");
+    const std::string big5
+        = encodeText("needle 這是一個檔案\n包含中文字，繁體中文測試。\n", "Big5");
+    TempTree tree({{"utf16le.txt", utf16}, {"big5.txt", big5}});
+    const Args args = {"--encoding", "auto", "中文", tree.root()};
+    Args jsonArgs = args;
+    jsonArgs.insert(jsonArgs.begin(), "--json");
+    const CliRun json = runCliLines(jsonArgs);
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(json.err, "");
+    std::vector<JsonHit> hits;
+    int64_t total = -1, lines = -1;
+    for (const std::string &line : json.out) {
+        const auto record = nlohmann::json::parse(line);
+        const auto &data = record["data"];
+        if (record["type"] == "summary") {
+            total = data["stats"]["matches"];
+            lines = data["stats"]["matched_lines"];
+        }
+        if (record["type"] != "match")
+            continue;
+        for (const auto &sub : data["submatches"])
+            hits.push_back({jsonBytes(data["path"]), data["line_number"], jsonBytes(data["lines"]),
+                            sub["start"], sub["end"], jsonBytes(sub["match"])});
+    }
+    const std::string b = tree.path("big5.txt"), u = tree.path("utf16le.txt");
+    const std::string big5Line = "包含中文字，繁體中文測試。\n";
+    const std::vector<JsonHit> expected = {{b, 2, big5Line, 6, 12, "中文"},
+                                           {b, 2, big5Line, 24, 30, "中文"},
+                                           {u, 2, "the 中文 word\r\n", 4, 10, "中文"},
+                                           {u, 3, "中文 again\n", 0, 6, "中文"}};
+    EXPECT_EQ(hits, expected);
+    EXPECT_EQ(total, 4);
+    EXPECT_EQ(lines, 3);
+
+    const CliRun text = runCliLines(args);
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(Lines(text.out.begin() + 1, text.out.end() - 2),
+              (Lines{b, "   (2): " + big5Line.substr(0, big5Line.size() - 1),
+                     "   (2): " + big5Line.substr(0, big5Line.size() - 1),
+                     "Found \"中文 \"  2  times.", std::string(40, '-'), u, "   (2): the 中文 word",
+                     "   (3): 中文 again", "Found \"中文 \"  2  times.", std::string(40, '-')}));
+}
+
+// Takes each file's records, as the JSON host does, and makes both the result lines and the
+// JSON records of them: the text and the JSON of one search.
+class TextAndJsonHost final : public ForwardingHost
+{
+public:
+    TextAndJsonHost(SearchHost &inner, std::string searchText)
+        : ForwardingHost(inner)
+        , m_searchText(std::move(searchText))
+    {}
+
+    bool takesHitRecords() const override { return true; }
+    void appendFileHits(std::vector<vx::FileHits> files) override
+    {
+        for (const vx::FileHits &file : files) {
+            appendHitBlock(file, m_searchText, text);
+            JsonFileCounts counts;
+            for (std::string &record : jsonFileRecords(file, counts))
+                json.push_back(std::move(record));
+            sizes.push_back(file.size);
+            stamped = stamped && file.mtimeNs.has_value();
+        }
+    }
+
+    Lines text, json;
+    std::vector<uint64_t> sizes;
+    bool stamped = true;
+
+private:
+    const std::string m_searchText;
+};
+
+// "PATH (N) TEXT" of each hit: from the result lines (TEXT the context) and from the JSON
+// (TEXT the line, trimmed as a context is).
+Lines hitsOfText(const Lines &text)
+{
+    Lines hits;
+    std::string path;
+    for (const std::string &line : text) {
+        if (line.starts_with('/'))
+            path = line;
+        else if (line.starts_with("   ("))
+            hits.push_back(path + " " + line.substr(3));
+    }
+    return hits;
+}
+
+Lines hitsOfJson(const Lines &json)
+{
+    Lines hits;
+    for (const std::string &line : json) {
+        const auto record = nlohmann::json::parse(line);
+        if (record["type"] != "match")
+            continue;
+        const auto &data = record["data"];
+        for (size_t i = 0; i < data["submatches"].size(); ++i)
+            hits.push_back(jsonBytes(data["path"]) + " (" + std::to_string(int(data["line_number"]))
+                           + "): " + std::string(vx::trimControl(jsonBytes(data["lines"]))));
+    }
+    return hits;
+}
+
+// A file changed between two searches: within each, the result lines and the JSON come from
+// the same records, so they name the same hits, and each search the file as it then was.
+TEST(Cli, TextAndJsonOfOneSearchAgreeWhenTheFileChangesBetweenSearches)
+{
+    TempTree tree({{"a.txt", "key one\nnothing\nkey two key\n"}});
+    const SearchRequest request = testRequest(tree.root(), "key");
+    const auto search = [&](const Lines &expected) {
+        RecordingHost recording;
+        TextAndJsonHost host(recording, "key ");
+        const auto scanner = makeScanner(host, request, {});
+        scanner->Start();
+        scanner->WaitFor();
+        EXPECT_EQ(hitsOfText(host.text), expected);
+        EXPECT_EQ(hitsOfJson(host.json), expected);
+        EXPECT_EQ(recording.results(), Lines{});
+        EXPECT_EQ(host.sizes, std::vector<uint64_t>{readFileBytes(tree.path("a.txt")).size()});
+        EXPECT_TRUE(host.stamped);
+    };
+    const std::string a = tree.path("a.txt");
+    search({a + " (1): key one", a + " (3): key two key", a + " (3): key two key"});
+    tree.write("a.txt", "a new first line\nkey one, changed\n");
+    search({a + " (2): key one, changed"});
 }
 
 // "a\nb.txt" named with a backslash and an "n", beside "a<LF>b.txt": each is its own path

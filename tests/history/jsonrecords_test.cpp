@@ -5,6 +5,8 @@
 #include "common/bytes.h"
 #include "common/filewrite.h"
 #include "common/resultlines.h"
+#include "engine/encodedsearch.h"
+#include "engine/hitfinderfactory.h"
 #include "engine/hitmarker.h"
 #include "filesizelimit.h"
 #include "temptree.h"
@@ -23,6 +25,16 @@ using nlohmann::json;
 namespace {
 
 using Lines = std::vector<std::string>;
+
+// What a search of `request` finds in `bytes`, as the walk worker hands it to a host that
+// takes records.
+vx::FileHits fileHits(const std::string &path, std::string_view bytes, const SearchRequest &request)
+{
+    vx::FileHits file;
+    file.path = path;
+    collectFileHits(bytes, *makeHitFinder(request), request.encoding, true, file);
+    return file;
+}
 
 const std::string kSeparator(vx::kSeparatorLine);
 
@@ -194,8 +206,8 @@ TEST(JsonPageRecords, AgreeWithTheFileRecordsOfTheSameSearch)
         int64_t files = 0;
         for (const char *name : {"a.txt", "sub/b.txt", "sub/c.txt"}) {
             JsonFileCounts counts;
-            for (json r : parsed(jsonFileRecords(tree.path(name), readFileBytes(tree.path(name)),
-                                                 request, counts))) {
+            for (json r : parsed(jsonFileRecords(
+                     fileHits(tree.path(name), readFileBytes(tree.path(name)), request), counts))) {
                 // The page holds each line trimmed, without its break or file offset.
                 if (r["type"] == "match") {
                     r["data"]["lines"]["text"] = std::string(
@@ -230,7 +242,8 @@ TEST(JsonFileRecords, LongLineOfManyHitsAndAStop)
         request.flags.CaseSenstive = 1;
         request.flags.Regex = regex;
         JsonFileCounts counts;
-        const Lines records = jsonFileRecords("/t/x.txt", bytes, request, counts);
+        const vx::FileHits hits = fileHits("/t/x.txt", bytes, request);
+        const Lines records = jsonFileRecords(hits, counts);
         ASSERT_EQ(records.size(), 3u);
         EXPECT_EQ(counts.matchedLines, 1);
         EXPECT_EQ(counts.matches, 20000);
@@ -248,8 +261,7 @@ TEST(JsonFileRecords, LongLineOfManyHitsAndAStop)
         }
 
         int asked = 0;
-        const Lines stopped
-            = jsonFileRecords("/t/x.txt", bytes, request, counts, [&] { return ++asked > 1; });
+        const Lines stopped = jsonFileRecords(hits, counts, [&] { return ++asked > 1; });
         EXPECT_EQ(stopped, Lines{});
         EXPECT_EQ(counts.matches, 0);
     }
