@@ -1,6 +1,8 @@
 #include "replace/replacematcher.h"
 
 #include "common/bytes.h"
+#include "engine/hitfinderfactory.h"
+#include "engine/regexmatcher.h"
 
 #include <re2/re2.h>
 
@@ -12,19 +14,16 @@ constexpr int kMaxGroup = 9;
 
 ReplaceMatcher::ReplaceMatcher(const std::string &words, bool caseSensitive, bool wholeWord,
                                bool regex)
+    : m_finder(makeHitFinder(wordsRequest(words, caseSensitive, wholeWord, regex)))
 {
-    const std::string text(vx::trimControl(words));
-    if (!regex) {
-        m_text = std::make_unique<TextMatcher>(caseSensitive ? text : vx::toAsciiLower(text),
-                                               caseSensitive, wholeWord);
+    if (!regex)
         return;
-    }
-    m_regex = std::make_unique<RegexMatcher>(text, caseSensitive, wholeWord);
     RE2::Options options;
     options.set_log_errors(false);
     options.set_case_sensitive(caseSensitive);
     options.set_never_nl(true);
     options.set_max_mem(int64_t(64) << 20);
+    const std::string text(vx::trimControl(words));
     m_groups = std::make_unique<re2::RE2>("(?m)(?:" + text + ")", options);
 }
 
@@ -32,12 +31,12 @@ ReplaceMatcher::~ReplaceMatcher() = default;
 
 bool ReplaceMatcher::ok() const
 {
-    return m_text ? !m_text->pattern().empty() : m_regex->ok() && m_groups->ok();
+    return m_finder->usable() && (!m_groups || m_groups->ok());
 }
 
 const HitFinder &ReplaceMatcher::finder() const
 {
-    return m_text ? static_cast<const HitFinder &>(*m_text) : *m_regex;
+    return *m_finder;
 }
 
 std::vector<ReplaceMatcher::Match> ReplaceMatcher::matches(std::string_view text) const
@@ -45,17 +44,18 @@ std::vector<ReplaceMatcher::Match> ReplaceMatcher::matches(std::string_view text
     std::vector<Match> found;
     if (!ok())
         return found;
-    if (m_text) {
-        const size_t size = m_text->pattern().size();
-        m_text->forEachHit(text, [&](uint64_t line, size_t pos) {
-            found.push_back({line, pos, pos + size, {std::string(text.substr(pos, size))}});
+    if (!m_groups) {
+        m_finder->forEachHit(text, [&](uint64_t line, size_t pos, size_t end) {
+            found.push_back({line, pos, end, {std::string(text.substr(pos, end - pos))}});
             return true;
         });
         return found;
     }
+    // The factory makes a regular expression's matcher for a pattern.
+    const auto &regex = static_cast<const RegexMatcher &>(*m_finder);
     const int groups = std::min(m_groups->NumberOfCapturingGroups(), kMaxGroup);
     std::vector<re2::StringPiece> pieces(size_t(groups) + 1);
-    m_regex->forEachMatch(text, [&](const RegexMatch &m) {
+    regex.forEachMatch(text, [&](const RegexMatch &m) {
         Match match{m.line, m.start, m.end, {std::string(text.substr(m.start, m.end - m.start))}};
         // The same span matched again on its own line, anchored at both ends, gives the groups
         // of that match; "^", "$" and "\b" still see the whole line around it.

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "engine/regexmatcher.h"
-#include "engine/textmatcher.h"
+#include "engine/hitfinder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,9 +39,8 @@ public:
     std::vector<Match> matches(std::string_view text) const;
 
 private:
-    std::unique_ptr<TextMatcher> m_text;
-    std::unique_ptr<RegexMatcher> m_regex;
-    std::unique_ptr<re2::RE2> m_groups; // the pattern alone, to read a match's groups
+    std::unique_ptr<const HitFinder> m_finder;
+    std::unique_ptr<re2::RE2> m_groups; // a pattern's groups; none for a literal
 };
 
 // The replacement text for one match: "$0".."$9" become the match's groups ("" for a group it
