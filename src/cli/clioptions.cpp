@@ -91,6 +91,18 @@ const CliOption kOptions[] = {
      "write one JSON object per line instead of the result lines: \"begin\",\n"
      "\"match\" (a line with hits: its text, number and each hit's byte\n"
      "offsets) and \"end\" per file with hits, then \"summary\""},
+    {CliOptionId::Documents,
+     {"--documents"},
+     "",
+     "search the text of PDF, Word (.docx), OpenDocument and EPUB files;\n"
+     "a PDF's hit lines give the page: \"(12): [p. 3] ...\""},
+    {CliOptionId::Archives,
+     {"--archives"},
+     "",
+     "search the members of zip, tar, 7z, cpio and compressed files (one\n"
+     "nested archive deep), named ARCHIVE//PATH: \"a.zip//dir/b.txt\";\n"
+     "MASKS pick members by name, date and size filters the archive"},
+    {CliOptionId::DocumentsAndArchives, {"-z"}, "", "both --documents and --archives"},
     {CliOptionId::Help, {"-h", "--help"}, "", "show this text"},
     {CliOptionId::EndOfOptions, {"--"}, "", "end of options (for a TEXT that starts with \"-\")"},
 };
@@ -259,6 +271,15 @@ CliOptions parseCliArguments(const std::vector<std::string> &args)
             break;
         case CliOptionId::Save:
             o.save = true;
+            break;
+        case CliOptionId::Documents:
+            r.readers.documents = true;
+            break;
+        case CliOptionId::Archives:
+            r.readers.archives = true;
+            break;
+        case CliOptionId::DocumentsAndArchives:
+            r.readers = {true, true};
             break;
         case CliOptionId::Help:
             o.help = true;

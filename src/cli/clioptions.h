@@ -47,6 +47,9 @@ enum class CliOptionId {
     UpdateProject,
     Save,
     Json,
+    Documents,
+    Archives,
+    DocumentsAndArchives,
     Help,
     EndOfOptions,
 };

@@ -51,6 +51,7 @@ private:
         timespec ctime{};
     };
     bool NeedsReading(const std::string &path, const FileTimes &times);
+    bool ReadsTextInside(std::string_view name) const;
 
     std::string m_lookupDir; // SearchPath trimmed, with "/"
     std::string m_listPath;  // project directory + ProjectName

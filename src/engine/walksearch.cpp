@@ -39,6 +39,8 @@ struct Block
     size_t lineCount = 0;
     size_t hits = 0;
     std::string error; // why the file could not be read; empty when it was
+    size_t files = 1;  // files or parts of a file with hits, when hits > 0
+    std::vector<std::pair<std::string, std::string>> partsNotRead;
 };
 
 std::string countLine(const std::string &searchText, size_t hits)
@@ -127,6 +129,7 @@ struct TWalkThread::Shared
     const TextMatcher *literalForText = nullptr;
     const int displayLevel;
     const vx::EncodingMode encoding;
+    ContentReading reading; // set before the first file is queued, read-only afterwards
 
     std::mutex queueMutex;
     std::condition_variable wake; // guarded by queueMutex
@@ -173,6 +176,12 @@ TWalkThread::~TWalkThread()
 {
     Stop();
     WaitFor();
+}
+
+void TWalkThread::setContentReading(ContentReading reading)
+{
+    std::lock_guard lock(m_shared->queueMutex);
+    m_shared->reading = std::move(reading);
 }
 
 void TWalkThread::AddFile(std::string path, std::shared_ptr<const DirHandle> dir)
@@ -396,7 +405,19 @@ void TWalkThread::Shared::workLoop()
             host.appendFileViewLines({"[Go   ] " + path});
 
         Block block;
-        if (read && literalForText) {
+        if (read && readsAsParts(reading, path)) {
+            PartsBlock parts = searchParts(path, view, *matcher, searchText, encoding, reading,
+                                           check, dir ? dir->fd() : -1);
+            block.hits = parts.hits;
+            block.files = parts.parts;
+            block.lineCount = parts.lines.size();
+            block.partsNotRead = std::move(parts.notRead);
+            if (literalForText) {
+                for (const auto &line : parts.lines)
+                    block.text.append(line).push_back('\n');
+            } else
+                block.lines = std::move(parts.lines);
+        } else if (read && literalForText) {
             block.text = searchFileText(path, view, *literalForText, searchText, check, dir.get(),
                                         hitText, block);
         } else if (read) {
@@ -435,10 +456,11 @@ void TWalkThread::Shared::complete(size_t index, Block block)
             readyLines -= b.lineCount;
             if (!b.error.empty())
                 notRead.emplace_back(vx::escapeLineBreaks(b.path), std::move(b.error));
+            std::move(b.partsNotRead.begin(), b.partsNotRead.end(), std::back_inserter(notRead));
             if (b.hits == 0)
                 continue;
             hitTotal += int64_t(b.hits);
-            ++hitFiles;
+            hitFiles += int64_t(b.files);
             if (literalForText)
                 texts.push_back(std::move(b.text));
             else if (lines.empty())

@@ -3,6 +3,7 @@
 #include "common/bytes.h"
 #include "common/filewrite.h"
 #include "projects/projectindex.h"
+#include "readers/partreader.h"
 
 #include <algorithm>
 #include <array>
@@ -318,6 +319,36 @@ void ProjectIndexBuilder::takeApart(std::string_view bytes, Prepared &out)
     each([&](uint32_t v) { setBit(v, bits); });
 }
 
+// A document's or archive's trigrams are those of its bytes and of the text inside it, so a
+// search of either can rule it out. One whose text is too large to take apart, or holds a part
+// that cannot be read (encrypted, damaged), stays unindexed: always searched, so a search names
+// what it could not read as the walk does.
+void ProjectIndexBuilder::takeApartWithText(const std::string &path, std::string_view bytes,
+                                            Prepared &out)
+{
+    if (!vx::readers::readsAsParts(path.substr(path.rfind('/') + 1), true, true)) {
+        takeApart(bytes, out);
+        return;
+    }
+    constexpr size_t kMostText = size_t(256) << 20;
+    std::string all(bytes);
+    bool unread = false;
+    vx::readers::ReadOptions options;
+    options.documents = options.archives = true;
+    const bool whole = vx::readers::readParts(
+        path, bytes, options,
+        [&](const vx::readers::Part &part) {
+            if (all.size() + part.bytes.size() >= kMostText)
+                return false;
+            all += '\n';
+            all.append(part.bytes);
+            return true;
+        },
+        [&](const std::string &, const std::string &) { unread = true; });
+    if (whole && !unread)
+        takeApart(all, out);
+}
+
 void ProjectIndexBuilder::prepare(const std::string &path, ReadBuffer &buffer, Prepared &out)
 {
     out.entry = Entry{};
@@ -331,7 +362,7 @@ void ProjectIndexBuilder::prepare(const std::string &path, ReadBuffer &buffer, P
         out.entry.size = int64_t(st.st_size);
         out.entry.mtimeNs = nanoseconds(st.st_mtim);
         out.entry.ctimeNs = nanoseconds(st.st_ctim);
-        takeApart(buffer.view(), out);
+        takeApartWithText(path, buffer.view(), out);
         out.entry.reading = vx::ProjectIndex::readingOf(vx::autoReading(buffer.view()));
     }
     // Larger buffers are not kept for the next file.
@@ -826,6 +857,10 @@ IndexUpdate updateProjectIndex(const ProjectPaths &paths)
         }
         const auto number = old ? old->find(listed[i], uint32_t(i)) : std::nullopt;
         if (!number || !unchanged(old->file(*number), st))
+            return false;
+        // An older index holds a document's or archive's bytes only: its text is read now.
+        const std::string_view name = std::string_view(listed[i]).substr(listed[i].rfind('/') + 1);
+        if (!old->holdsPartText() && vx::readers::readsAsParts(name, true, true))
             return false;
         const ProjectIndex::File &f = old->file(*number);
         out.entry = {listed[i], f.size, f.mtimeNs, f.ctimeNs, f.kind, f.reading};

@@ -120,6 +120,7 @@ private:
     static constexpr size_t kDataAtLeast = 65536;
     static void prepare(const std::string &path, ReadBuffer &buffer, Prepared &out);
     static void takeApart(std::string_view bytes, Prepared &out);
+    static void takeApartWithText(const std::string &path, std::string_view bytes, Prepared &out);
     void record(Entry entry, const std::vector<uint32_t> &trigrams, std::string_view filter);
 
     // The lists are made at the end, one bucket of trigrams (those of one first byte) at a time,

@@ -235,15 +235,36 @@ bool readParts(const std::string &name, std::string_view bytes, const ReadOption
     return reading.file(name, name, bytes, 0, nullptr);
 }
 
+namespace {
+
+bool isRegularFile(const std::string &path)
+{
+    struct stat st
+    {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+// A path may hold "//" of its own ("/home//me/a.zip//b.txt"): the container is the file the
+// name begins with.
 std::string containerOf(std::string_view partName)
 {
-    const size_t cut = partName.find("//");
-    return std::string(cut == std::string_view::npos ? partName : partName.substr(0, cut));
+    std::string whole(partName);
+    if (partName.find("//") == std::string_view::npos || isRegularFile(whole))
+        return whole;
+    for (size_t cut = partName.find("//"); cut != std::string_view::npos;
+         cut = partName.find("//", cut + 1)) {
+        std::string prefix(partName.substr(0, cut));
+        if (isRegularFile(prefix))
+            return prefix;
+    }
+    return whole;
 }
 
 bool isMemberName(std::string_view partName)
 {
-    return partName.find("//") != std::string_view::npos;
+    return containerOf(partName) != partName;
 }
 
 PartBytes readPartOf(const std::string &partName, const ReadOptions &options)

@@ -72,8 +72,8 @@ struct PartBytes
 };
 PartBytes readPartOf(const std::string &partName, const ReadOptions &options);
 
-// For a part's name: the file on disk it comes from (everything before the first "//"), and
-// whether it is a member of an archive.
+// For a part's name: the file on disk it comes from (the regular file its name begins with,
+// before a "//"; the name itself when there is none), and whether it is a member of an archive.
 std::string containerOf(std::string_view partName);
 bool isMemberName(std::string_view partName);
 

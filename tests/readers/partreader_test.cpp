@@ -2,6 +2,7 @@
 #include "readers/archivereader.h"
 #include "readers/documenttext.h"
 #include "readers/partreader.h"
+#include "temptree.h"
 
 #include <gtest/gtest.h>
 
@@ -276,11 +277,23 @@ TEST(PartReader, StopEndsTheReading)
 
 TEST(PartReader, NamesOfParts)
 {
-    EXPECT_EQ(containerOf("/d/a.zip//x/y.txt"), "/d/a.zip");
-    EXPECT_EQ(containerOf("/d/a.zip//in.zip//y.txt"), "/d/a.zip");
-    EXPECT_EQ(containerOf("/d/a.pdf"), "/d/a.pdf");
-    EXPECT_TRUE(isMemberName("/d/a.zip//y"));
-    EXPECT_FALSE(isMemberName("/d/a.pdf"));
+    const TempTree tree({{"a.zip", "z"}, {"a.pdf", "p"}, {"d/b.zip", "z"}});
+    const std::string d = tree.root(); // ends in "/", so d + "/x" holds a "//" of its own
+    const struct
+    {
+        std::string name, container;
+    } cases[] = {
+        {d + "a.zip//x/y.txt", d + "a.zip"},
+        {d + "a.zip//in.zip//y.txt", d + "a.zip"},
+        {d + "a.pdf", d + "a.pdf"},
+        {d + "/a.pdf", d + "/a.pdf"},
+        {d + "/d//b.zip//y.txt", d + "/d//b.zip"},
+        {d + "gone.zip//y.txt", d + "gone.zip//y.txt"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(containerOf(c.name), c.container) << c.name;
+        EXPECT_EQ(isMemberName(c.name), c.name != c.container) << c.name;
+    }
     EXPECT_TRUE(readsAsParts("A.TAR.GZ", false, true));
     EXPECT_FALSE(readsAsParts("a.tar.gz", true, false));
     EXPECT_TRUE(readsAsParts("Report.PDF", true, false));
