@@ -21,7 +21,7 @@ _vexlorin_cli()
 {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
     local options='-i -w -E --regex -r --names --encoding --level --exclude --newer --on --older --between
-        --larger --size --smaller --size-between -p --project --make-project --index --update-project --project-limit --save --replace --dry-run --json --help -h --'
+        --larger --size --smaller --size-between -p --project --make-project --index --update-project --project-limit --save --replace --dry-run --json --documents --archives -z --help -h --'
     COMPREPLY=()
 
     case $prev in

@@ -3,8 +3,8 @@
 # or of a layer below it. The console and the window each stand on the plain layers and
 # never include each other:
 #
-#   common < index < engine < history < replace < cli
-#                                               < platform < dialogs < mainwindow < src/main.cpp
+#   common < readers < index < engine < history < replace < cli
+#                                                         < platform < dialogs < mainwindow < src/main.cpp
 #
 # Prints each include that runs uphill with its file and line, and fails. A new folder under
 # src/ must be given its place in the lists below first.
@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 # The plain layers under both front ends, lowest first; then each front end's own layers,
 # lowest first ("." is src/main.cpp). A folder may include the plain layers below it, and a
 # front end's folder every plain layer and its own front end's layers below it.
-base=(common index engine history replace)
+base=(common readers index engine history replace)
 console=(cli)
 window=(platform dialogs mainwindow .)
 

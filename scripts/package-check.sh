@@ -18,7 +18,8 @@ dpkg-deb -x "$deb" "$work/root"
 usr=$work/root/usr
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for pkg in libqt6widgets6 qt6-qpa-plugins fonts-liberation fonts-wqy-microhei; do
+for pkg in libqt6widgets6 qt6-qpa-plugins fonts-liberation fonts-wqy-microhei libarchive13 \
+    libpoppler-cpp0v5 libpugixml1v5; do
     [[ $depends == *"$pkg"* ]] || fail "Depends lacks $pkg: $depends"
 done
 

@@ -110,6 +110,18 @@ const CliOption kOptions[] = {
      "write one JSON object per line instead of the result lines: \"begin\",\n"
      "\"match\" (a line with hits: its text, number and each hit's byte\n"
      "offsets) and \"end\" per file with hits, then \"summary\""},
+    {CliOptionId::Documents,
+     {"--documents"},
+     "",
+     "search the text of PDF, Word (.docx), OpenDocument and EPUB files;\n"
+     "a PDF's hit lines give the page: \"(12): [p. 3] ...\""},
+    {CliOptionId::Archives,
+     {"--archives"},
+     "",
+     "search the members of zip, tar, 7z, cpio and compressed files (one\n"
+     "nested archive deep), named ARCHIVE//PATH: \"a.zip//dir/b.txt\";\n"
+     "MASKS pick members by name, date and size filters the archive"},
+    {CliOptionId::DocumentsAndArchives, {"-z"}, "", "both --documents and --archives"},
     {CliOptionId::Help, {"-h", "--help"}, "", "show this text"},
     {CliOptionId::EndOfOptions, {"--"}, "", "end of options (for a TEXT that starts with \"-\")"},
 };
@@ -295,6 +307,15 @@ CliOptions parseCliArguments(const std::vector<std::string> &args)
         case CliOptionId::DryRun:
             o.dryRun = true;
             break;
+        case CliOptionId::Documents:
+            r.readers.documents = true;
+            break;
+        case CliOptionId::Archives:
+            r.readers.archives = true;
+            break;
+        case CliOptionId::DocumentsAndArchives:
+            r.readers = {true, true};
+            break;
         case CliOptionId::Help:
             o.help = true;
             break;
@@ -364,6 +385,12 @@ CliOptions parseCliArguments(const std::vector<std::string> &args)
     if (o.replace && o.replace->find_first_of("\r\n") != std::string::npos) {
         fail("option --replace: the text must be one line");
         return o;
+    }
+    // Both work on a file's own bytes: the text inside a document or an archive has no place
+    // to be written back to, and JSON's offsets are offsets in the file.
+    if ((o.json || o.replace) && (r.readers.documents || r.readers.archives)) {
+        fail(std::string("option ") + (o.replace ? "--replace" : "--json")
+             + " does not go with --documents, --archives or -z");
     }
     if (o.dryRun && (!o.replace || o.save || o.json)) {
         fail(!o.replace ? "option --dry-run goes with --replace"

@@ -55,6 +55,9 @@ enum class CliOptionId {
     Replace,
     DryRun,
     Json,
+    Documents,
+    Archives,
+    DocumentsAndArchives,
     Help,
     EndOfOptions,
 };

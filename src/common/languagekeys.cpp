@@ -90,6 +90,7 @@ constexpr LanguageKey kMainForm[] = {
     {"lngMsg83", "Not put back:"},
     {"lngMsg45", "The page could not be saved:"},
     {"lngMsg50", "The regular expression cannot be used:"},
+    {"lngMsg84", "This file lives inside an archive; the archive is opened instead:"},
     // Ctrl+X's question, "%1" the number of pages.
     {"lngMsg70", "Close all %1 pages?"},
     // The caption of notices and questions.
@@ -144,6 +145,7 @@ constexpr LanguageKey kSearchDialog[] = {
     {"Slevel01", "1.顯示檔案數目"},
     {"Slevel02", "2.顯示全部訊息"},
     {"Schk06", "Regular Expression"},
+    {"Schk07", "Search inside documents and archives"},
     {"Scap01", "Vexseek Menu"},
     {"lngMsg50", "The regular expression cannot be used:"},
 };

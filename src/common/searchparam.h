@@ -64,6 +64,17 @@ struct TOption3
     bool operator==(const TOption3 &) const = default;
 };
 
+// Documents (PDF, Word, OpenDocument, EPUB) searched for their text, archives for their
+// members, instead of as bytes. Off unless asked for, so a plain search stays as fast.
+struct ContentReaders
+{
+    bool documents = false;
+    bool archives = false;
+
+    bool any() const { return documents || archives; }
+    bool operator==(const ContentReaders &) const = default;
+};
+
 // Everything a scanner needs to run one search.
 struct SearchRequest
 {
@@ -72,6 +83,7 @@ struct SearchRequest
     SearchFlags flags;
     SearchKind kind = SearchKind::Contents;
     vx::EncodingMode encoding; // how file contents are searched; "bytes" unless set
+    ContentReaders readers;
 };
 
 // "abc in /src/*.c;*.h": the head of the first line of every result page and result file; the

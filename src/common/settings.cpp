@@ -122,6 +122,7 @@ Settings Settings::fromIni(const IniFile &ini, const ProgramDir &dir)
     s.flags.UseFilter = readOn(ini, kOption1, "UseFilter", false);
     s.flags.CaseSenstive = readOn(ini, kOption1, "CaseSenstive", false);
     s.flags.Regex = readOn(ini, kOption1, "Regex", false);
+    s.Documents = readOn(ini, kOption1, "Documents", false);
     s.WinStatus = readOn(ini, kSetup, "WinStatus", false);
     s.Editor = ini.readString(kSetup, "Editor", s.Editor);
     if (const std::string encoding = ini.readString(kSetup, "Encoding", s.Encoding);
@@ -193,6 +194,7 @@ void Settings::writeTo(IniFile &ini, bool keepWinStatus) const
     ini.writeString(kOption1, "ProjectName", ProjectName);
     // Ours: after the keys the file has always held, so their order stays.
     ini.writeString(kOption1, "Regex", onOff(flags.Regex));
+    ini.writeString(kOption1, "Documents", onOff(Documents));
 
     ini.writeString(kSetup, "ToolTip", onOff(ToolTip));
     ini.writeString(kSetup, "RefreshHistoryOnBegin", onOff(RefreshHistoryOnBegin));

@@ -20,6 +20,8 @@ struct Settings
     SearchFlags flags; // CaseSenstive, Word, SubDir, UseFilter
     int32_t DisplayInfoLevel = 1;
     std::string ProjectName;
+    // Ours: search inside documents and archives (both kinds together).
+    bool Documents = false;
     // Setup
     bool ToolTip = true;
     bool RefreshHistoryOnBegin = false;

@@ -90,8 +90,8 @@ void TSearchDlg::setupControls()
     m_Label5->setBuddy(m_cbxProjectBox);
     setTabChain({m_cbxSearch, m_cbxDir, m_FlatButton3, m_cbxEXT, m_cbxDisplayLevel, m_cbxProjectBox,
                  m_FlatCheckBox1, m_FlatCheckBox2, m_FlatCheckBox3, m_FlatCheckBox4,
-                 m_FlatCheckBox7, m_FlatCheckBox5, m_FlatCheckBox6, m_FlatButton1, m_FlatButton2,
-                 m_FlatButton4, m_FlatButton5, m_FlatButton6});
+                 m_FlatCheckBox7, m_FlatCheckBox5, m_FlatCheckBox6, m_FlatCheckBox8, m_FlatButton1,
+                 m_FlatButton2, m_FlatButton4, m_FlatButton5, m_FlatButton6});
 }
 
 QWidget *TSearchDlg::setupRows()
@@ -179,6 +179,8 @@ QWidget *TSearchDlg::setupOptions()
     m_FilterHint = new QLabel(m_FlatGroupBox2);
     m_FilterHint->setObjectName(QStringLiteral("FilterHint"));
     flags->addWidget(m_FilterHint, 1, 2);
+    m_FlatCheckBox8 = check("FlatCheckBox8", m_FlatGroupBox2);
+    flags->addWidget(m_FlatCheckBox8, 2, 0, 1, 3);
 
     row->addWidget(m_FlatGroupBox1, 1);
     row->addWidget(m_FlatGroupBox2, 2);
@@ -219,7 +221,8 @@ void TSearchDlg::connectHandlers()
     connect(m_cbxDisplayLevel, &QComboBox::currentIndexChanged, this, &TSearchDlg::cbxSearchChange);
     connect(m_FlatCheckBox1, &QCheckBox::clicked, this, &TSearchDlg::FlatCheckBox1MouseUp);
     connect(m_FlatCheckBox2, &QCheckBox::clicked, this, &TSearchDlg::FlatCheckBox2MouseUp);
-    for (QCheckBox *box : {m_FlatCheckBox3, m_FlatCheckBox4, m_FlatCheckBox5, m_FlatCheckBox7})
+    for (QCheckBox *box :
+         {m_FlatCheckBox3, m_FlatCheckBox4, m_FlatCheckBox5, m_FlatCheckBox7, m_FlatCheckBox8})
         connect(box, &QCheckBox::clicked, this, &TSearchDlg::FlatCheckBox3MouseUp);
     connect(m_FlatCheckBox6, &QCheckBox::clicked, this, &TSearchDlg::FlatCheckBox6MouseUp);
     connect(m_FlatButton1, &QPushButton::clicked, this, &TSearchDlg::FlatButton1Click);
@@ -281,6 +284,7 @@ void TSearchDlg::LoadTexts(const std::string &fileName)
     m_FlatCheckBox5->setText(text("Schk04"));
     m_FlatCheckBox6->setText(text("Schk05"));
     m_FlatCheckBox7->setText(text("Schk06"));
+    m_FlatCheckBox8->setText(text("Schk07"));
     m_FlatButton1->setText(text("Sbtn00"));
     m_FlatButton2->setText(text("btn0-1"));
     m_FlatButton3->setText(text("Abtn00"));
@@ -347,6 +351,12 @@ void TSearchDlg::SetSearchFlags(uint32_t flags)
     m_FlatCheckBox5->setChecked(m_flags.SubDir != 0);
     m_FlatCheckBox6->setChecked(m_flags.UseFilter != 0);
     m_FlatButton4->setEnabled(m_FlatCheckBox6->isChecked());
+}
+
+void TSearchDlg::SetReaders(const ContentReaders &readers)
+{
+    m_readers = readers;
+    m_FlatCheckBox8->setChecked(readers.any());
 }
 
 void TSearchDlg::SetRegex(bool regex)
@@ -464,6 +474,7 @@ void TSearchDlg::takeValues(bool withProject)
     m_flags.SubDir = m_FlatCheckBox5->isChecked();
     m_flags.UseFilter = m_FlatCheckBox6->isChecked();
     m_flags.Regex = m_FlatCheckBox7->isChecked();
+    m_readers.documents = m_readers.archives = m_FlatCheckBox8->isChecked();
 }
 
 void TSearchDlg::FlatButton3Click()

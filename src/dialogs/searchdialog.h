@@ -39,6 +39,9 @@ public:
     // The regular-expression box, which the four-byte flags word does not hold.
     void SetRegex(bool regex);
     void SetFilterOption(const TOption3 &option);
+    // "Search inside documents and archives": one box for both kinds.
+    void SetReaders(const ContentReaders &readers);
+    ContentReaders readers() const { return m_readers; }
 
     // The values handed back; meaningful with a result code above 0.
     const TSearchOption &searchOption() const { return m_option; }
@@ -80,6 +83,7 @@ private:
     QGroupBox *m_FlatGroupBox1, *m_FlatGroupBox2;
     QCheckBox *m_FlatCheckBox1, *m_FlatCheckBox2, *m_FlatCheckBox3, *m_FlatCheckBox4,
         *m_FlatCheckBox5, *m_FlatCheckBox6, *m_FlatCheckBox7;
+    QCheckBox *m_FlatCheckBox8; // documents and archives
     QPushButton *m_FlatButton1, *m_FlatButton2, *m_FlatButton3, *m_FlatButton4, *m_FlatButton5,
         *m_FlatButton6;
 
@@ -87,6 +91,7 @@ private:
     SearchKind m_kind = SearchKind::Contents;
     SearchFlags m_flags;
     TOption3 m_filter;
+    ContentReaders m_readers;
     QString m_msg07, m_msg26, m_msg27, m_msg28, m_msg50;
     std::string m_languageFile; // the filter dialog reads its texts from it too
 };

@@ -6,6 +6,7 @@
 #include "engine/listedfilewatch.h"
 #include "index/projectfiles.h"
 #include "index/projectindex.h"
+#include "readers/partreader.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -123,6 +124,17 @@ bool TPrjThread::NeedsReading(const std::string &path, const FileTimes &times)
         || f.mtimeNs != ns(times.mtime) || f.ctimeNs != ns(times.ctime))
         return true;
     return m_candidates[*number];
+}
+
+// A document or archive searched for the text inside it is ruled out only by an index that
+// holds the trigrams of that text, and only for the bytes as they are: the text inside may be
+// in an encoding the index cannot tell.
+bool TPrjThread::ReadsTextInside(std::string_view name) const
+{
+    if (!vx::readers::readsAsParts(name, m_request.readers.documents, m_request.readers.archives))
+        return false;
+    return !m_contentIndex || !m_contentIndex->holdsPartText()
+           || m_request.encoding.setting != vx::kEncodingBytes;
 }
 
 void TPrjThread::LookupDirectory()
@@ -313,7 +325,7 @@ void TPrjThread::CheckNames(NameChunk &chunk)
             // Sizes in kilobytes, as in a directory search.
             if (m_filter.needsStat() && !m_filter.acceptsStat(n.times.size, n.times.mtime.tv_sec))
                 continue;
-            const bool read = NeedsReading(n.path, n.times);
+            const bool read = NeedsReading(n.path, n.times) || ReadsTextInside(name);
             acceptFile(std::move(n.path), read);
             if (++count >= kBatch) {
                 endOfBatch();

@@ -59,6 +59,7 @@ private:
     void StartWatch();
     void StatWithWatch(NameChunk &chunk);
     void WatchNotice(const std::string &reason);
+    bool ReadsTextInside(std::string_view name) const;
 
     std::string m_lookupDir; // SearchPath trimmed, with "/"
     std::string m_listPath;  // project directory + ProjectName

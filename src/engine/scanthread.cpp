@@ -4,6 +4,7 @@
 #include "common/masks.h"
 #include "engine/hitfinderfactory.h"
 #include "engine/walksearch.h"
+#include "readers/partreader.h"
 
 namespace {
 
@@ -33,6 +34,14 @@ TScanThread::TScanThread(SearchHost &host, SearchRequest request)
         m_worker = std::make_unique<TWalkThread>(m_host, m_request.flags.CaseSenstive != 0, words,
                                                  m_displayLevel, m_request.flags.Word != 0,
                                                  m_request.flags.Regex != 0, m_request.encoding);
+        if (m_request.readers.any()) {
+            m_worker->setContentReading(
+                {m_request.readers.documents, m_request.readers.archives,
+                 [masks = m_maskList, filter = m_filter](std::string_view name) {
+                     return MatchMaskList(vx::toAsciiUpper(name), masks)
+                            && filter.acceptsName(name);
+                 }});
+        }
     }
 }
 
@@ -90,6 +99,9 @@ bool TScanThread::nameAccepted(std::string_view name) const
 {
     if (m_nameRegex)
         return m_nameRegex->forEachHit(name, [](uint64_t, size_t, size_t) { return false; }) > 0;
+    // The masks reach an archive's members, which the worker picks by them.
+    if (!m_nameSearch && m_request.readers.archives && vx::readers::isArchiveName(name))
+        return true;
     return MatchMaskList(vx::toAsciiUpper(name), m_maskList);
 }
 

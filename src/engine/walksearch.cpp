@@ -47,6 +47,8 @@ struct Block
     size_t lineCount = 0;
     size_t hits = 0;
     std::string error; // why the file could not be read; empty when it was
+    size_t files = 1;  // files or parts of a file with hits, when hits > 0
+    std::vector<std::pair<std::string, std::string>> partsNotRead;
 };
 
 // The search of a file that shrank is worth nothing: it ends at the next check.
@@ -97,6 +99,7 @@ struct TWalkThread::Shared
     Form form = Form::Lines;                  // set once, before any thread reads it
     const int displayLevel;
     const vx::EncodingMode encoding;
+    ContentReading reading; // set before the first file is queued, read-only afterwards
 
     std::mutex queueMutex;
     std::condition_variable wake; // guarded by queueMutex
@@ -138,6 +141,12 @@ TWalkThread::~TWalkThread()
 {
     Stop();
     WaitFor();
+}
+
+void TWalkThread::setContentReading(ContentReading reading)
+{
+    std::lock_guard lock(m_shared->queueMutex);
+    m_shared->reading = std::move(reading);
 }
 
 void TWalkThread::AddFile(std::string path, std::shared_ptr<const DirHandle> dir)
@@ -370,7 +379,20 @@ void TWalkThread::Shared::workLoop()
             host.appendFileViewLines({"[Go   ] " + path});
 
         Block block;
-        if (read) {
+        // JSON takes records of a file's own bytes; the console refuses it with the readers on.
+        if (read && form != Form::Records && readsAsParts(reading, path)) {
+            PartsBlock parts = searchParts(path, view, *matcher, searchText, encoding, reading,
+                                           check, dir ? dir->fd() : -1);
+            block.hits = parts.hits;
+            block.files = parts.parts;
+            block.lineCount = parts.lines.size();
+            block.partsNotRead = std::move(parts.notRead);
+            if (form == Form::Text) {
+                for (const auto &line : parts.lines)
+                    block.text.append(line).push_back('\n');
+            } else
+                block.lines = std::move(parts.lines);
+        } else if (read) {
             const bool records = form == Form::Records;
             block.hits = TWalkThread::searchFileHits(path, view, *matcher, check, found,
                                                      &block.error, encoding, dir.get(), records);
@@ -424,10 +446,11 @@ void TWalkThread::Shared::complete(size_t index, Block block)
             readyLines -= b.lineCount;
             if (!b.error.empty())
                 notRead.emplace_back(vx::escapeLineBreaks(b.path), std::move(b.error));
+            std::move(b.partsNotRead.begin(), b.partsNotRead.end(), std::back_inserter(notRead));
             if (b.hits == 0)
                 continue;
             hitTotal += int64_t(b.hits);
-            ++hitFiles;
+            hitFiles += int64_t(b.files);
             if (form == Form::Text)
                 texts.push_back(std::move(b.text));
             else if (form == Form::Records)

@@ -5,6 +5,7 @@
 #include "engine/filehits.h"
 #include "engine/fileview.h"
 #include "engine/hitfinder.h"
+#include "engine/partsearch.h"
 #include "engine/searchhost.h"
 #include "engine/textmatcher.h"
 
@@ -36,6 +37,9 @@ public:
     ~TWalkThread(); // stops and waits
     TWalkThread(const TWalkThread &) = delete;
     TWalkThread &operator=(const TWalkThread &) = delete;
+
+    // Documents and archives read as parts (off unless set); called before the first file.
+    void setContentReading(ContentReading reading);
 
     // `dir`, when given, is the open directory the file lies in.
     void AddFile(std::string path, std::shared_ptr<const DirHandle> dir = nullptr);

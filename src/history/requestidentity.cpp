@@ -15,7 +15,8 @@ constexpr std::string_view kMarksStart = "  [";
 constexpr std::string_view kDefaultEncoding = kEncodingAuto;
 
 // Marks that stand alone, and marks that carry a value after their name.
-constexpr std::array<std::string_view, 4> kFlagMarks = {"case]", "word]", "subdirs]", "regex]"};
+constexpr std::array<std::string_view, 6> kFlagMarks
+    = {"case]", "word]", "subdirs]", "documents]", "archives]", "regex]"};
 constexpr std::array<std::string_view, 3> kValueMarks = {"encoding: ", "filter: ", "project: "};
 
 std::string sizeText(float kilobytes)
@@ -59,6 +60,8 @@ std::optional<DescriptionMarks> readMarks(std::string_view tail, int &budget)
             marks->caseSensitive |= mark == "case]";
             marks->word |= mark == "word]";
             marks->regex |= mark == "regex]";
+            marks->documents |= mark == "documents]";
+            marks->archives |= mark == "archives]";
         }
         return marks;
     }
@@ -128,6 +131,10 @@ std::string requestDescription(const SearchRequest &request)
         mark("subdirs");
     if (contents && request.encoding.setting != kDefaultEncoding)
         mark("encoding: " + request.encoding.setting);
+    if (contents && request.readers.documents)
+        mark("documents");
+    if (contents && request.readers.archives)
+        mark("archives");
     if (const std::string filter = filterSummary(request.filter, request.flags.UseFilter != 0);
         !filter.empty())
         mark("filter: " + filter);

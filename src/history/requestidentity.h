@@ -10,8 +10,8 @@
 // /src/*.c"), then, after two blanks, a mark for each option that differs from a fresh
 // window's defaults, in this order:
 //
-//   [case] [word] [subdirs] [encoding: big5] [filter: not *.o, after 2024/01/01, > 100 KB]
-//   [project: sys] [regex]
+//   [case] [word] [subdirs] [encoding: big5] [documents] [archives]
+//   [filter: not *.o, after 2024/01/01, > 100 KB] [project: sys] [regex]
 //
 // A line without marks is a default request (case folded, whole words off, no sub-directories,
 // automatic encoding, no filter, no project, a plain text), which is what every result file
@@ -33,6 +33,8 @@ struct DescriptionMarks
     bool caseSensitive = false;
     bool word = false;
     bool regex = false;
+    bool documents = false; // documents were searched for their text, archives for members
+    bool archives = false;
     std::string filter;  // the filter's summary; empty without a filter mark
     size_t baseSize = 0; // the line without its marks: text, " in ", directory and masks
 };

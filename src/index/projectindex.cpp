@@ -118,7 +118,8 @@ bool ProjectIndex::load(std::string &problem, Check check)
 {
     problem = "is damaged";
     const bool first = std::memcmp(m_data, kFirstMagic, 8) == 0;
-    if (!first && std::memcmp(m_data, kMagic, 8) != 0) {
+    m_partText = std::memcmp(m_data, kMagic, 8) == 0;
+    if (!first && !m_partText && std::memcmp(m_data, kSecondMagic, 8) != 0) {
         problem = "is not an index of this version";
         return false;
     }

@@ -39,7 +39,10 @@
 //
 // The reader checks every offset and length against the file, and every list as it decodes it:
 // a damaged index is reported and never trusted. An index of the first version ("VXINDEX1",
-// without the readings) is still read: its files' readings are unknown.
+// without the readings) is still read: its files' readings are unknown. From "VXINDEX3" on, a
+// document's or an archive's trigrams are those of its bytes together with those of the text
+// inside it (what a search inside documents and archives reads); a "VXINDEX2" index, whose
+// entries hold the bytes only, is read as before.
 
 namespace vx {
 
@@ -52,7 +55,8 @@ uint32_t foldedTrigram(unsigned char a, unsigned char b, unsigned char c);
 class ProjectIndex
 {
 public:
-    static constexpr char kMagic[9] = "VXINDEX2";
+    static constexpr char kMagic[9] = "VXINDEX3";
+    static constexpr char kSecondMagic[9] = "VXINDEX2";
     static constexpr char kFirstMagic[9] = "VXINDEX1";
     static constexpr size_t kHeaderSize = 88;
     static constexpr size_t kChecksumAt = 80;
@@ -67,6 +71,8 @@ public:
     static std::optional<unsigned> readAnyway(const EncodingMode &mode, std::string_view text,
                                               bool regex);
     static constexpr uint32_t kTableEnd = 0xFFFFFFFFu;
+    // Whether documents and archives hold the trigrams of the text inside them.
+    bool holdsPartText() const { return m_partText; }
 
     struct File
     {
@@ -148,6 +154,7 @@ private:
     mutable std::once_flag m_byPathMade;
     mutable std::unordered_map<std::string_view, uint32_t> m_byPath;
     uint32_t m_trigramCount = 0;
+    bool m_partText = false; // documents and archives hold the trigrams of their text too
     const unsigned char *m_table = nullptr;
     const unsigned char *m_postings = nullptr;
     uint64_t m_postingsLength = 0;

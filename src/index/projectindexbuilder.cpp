@@ -2,6 +2,7 @@
 
 #include "common/filewrite.h"
 #include "index/projectindex.h"
+#include "readers/partreader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,6 +10,39 @@
 #include <optional>
 #include <sys/stat.h>
 #include <utility>
+
+namespace {
+
+// A document's or archive's trigrams are those of its bytes and of the text inside it, so a
+// search of either can rule it out. One whose text is too large to take apart, or holds a part
+// that cannot be read (encrypted, damaged), stays unindexed: always searched, so a search names
+// what it could not read as the walk does.
+vx::ProjectIndex::Kind takeApartWithText(const std::string &path, std::string_view bytes,
+                                         std::vector<uint32_t> &trigrams, std::string &filter)
+{
+    if (!vx::readers::readsAsParts(path.substr(path.rfind('/') + 1), true, true))
+        return vx::takeApart(bytes, trigrams, filter);
+    constexpr size_t kMostText = size_t(256) << 20;
+    std::string all(bytes);
+    bool unread = false;
+    vx::readers::ReadOptions options;
+    options.documents = options.archives = true;
+    const bool whole = vx::readers::readParts(
+        path, bytes, options,
+        [&](const vx::readers::Part &part) {
+            if (all.size() + part.bytes.size() >= kMostText)
+                return false;
+            all += '\n';
+            all.append(part.bytes);
+            return true;
+        },
+        [&](const std::string &, const std::string &) { unread = true; });
+    if (!whole || unread)
+        return vx::ProjectIndex::NotIndexed;
+    return vx::takeApart(all, trigrams, filter);
+}
+
+} // namespace
 
 ProjectIndexBuilder::ProjectIndexBuilder()
     : m_buckets(vx::kTrigramBuckets)
@@ -29,7 +63,7 @@ void ProjectIndexBuilder::prepare(const std::string &path, ReadBuffer &buffer, P
         out.entry.size = int64_t(st.st_size);
         out.entry.mtimeNs = vx::nanoseconds(st.st_mtim);
         out.entry.ctimeNs = vx::nanoseconds(st.st_ctim);
-        out.entry.kind = vx::takeApart(buffer.view(), out.trigrams, out.filter);
+        out.entry.kind = takeApartWithText(path, buffer.view(), out.trigrams, out.filter);
         out.entry.reading = vx::ProjectIndex::readingOf(vx::autoReading(buffer.view()));
     }
     vx::keepOrFree(buffer);
@@ -243,6 +277,10 @@ int64_t recordAgain(ProjectIndexBuilder &builder, const std::vector<std::string>
         }
         const auto number = old ? old->find(listed[i], uint32_t(i)) : std::nullopt;
         if (!number || !unchanged(old->file(*number), st))
+            return false;
+        // An older index holds a document's or archive's bytes only: its text is read now.
+        const std::string_view name = std::string_view(listed[i]).substr(listed[i].rfind('/') + 1);
+        if (!old->holdsPartText() && vx::readers::readsAsParts(name, true, true))
             return false;
         const ProjectIndex::File &f = old->file(*number);
         out.entry = {listed[i], f.size, f.mtimeNs, f.ctimeNs, f.kind, f.reading};

@@ -221,6 +221,15 @@ private:
     void SelFlatListBox1Click();
     void SelFlatListBox1DblClick();
     void markHitInFileView(int line, int ordinal);
+    // Documents and archives (mainform_documents.cpp): what the current page searched inside,
+    // as its description line says.
+    ContentReaders pageReaders() const;
+    // Whether the hit's file is a document or archive member the page searched as text.
+    bool isReadAsPart(const std::string &fileName) const;
+    // Shows such a file's text in the file view (or why it cannot).
+    void showPartText(const std::string &fileName);
+    // Opens the document, or the archive a member lives in, with the desktop's application.
+    void openContainer(const std::string &fileName);
     void SelFlatListBox1KeyDown(int key);
     void SelFlatListBox1TopLineChange(int topLine);
     void SelFlatScrollbar1Scroll(int position);

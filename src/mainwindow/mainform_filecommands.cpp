@@ -16,6 +16,7 @@
 #include "platform/pathtext.h"
 #include "platform/programstart.h"
 #include "platform/qstrings.h"
+#include "readers/partreader.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -47,6 +48,10 @@ void TVXMainForm::FlatButton9Click()
     const auto hit = selectedHit();
     if (!hit)
         return;
+    if (isReadAsPart(hit->path)) {
+        openContainer(hit->path);
+        return;
+    }
     const std::string commandTemplate = editorTemplate();
     const std::optional<vx::ProgramCall> call
         = vx::editorCall(commandTemplate, hit->path, hit->line);
@@ -65,7 +70,7 @@ void TVXMainForm::FlatButton8Click()
     const auto hit = selectedHit();
     if (!hit)
         return;
-    const std::string &path = hit->path;
+    const std::string path = vx::readers::containerOf(hit->path);
     if (!showInFileManager(path))
         MyMsgBox(Text("lngMsg41") + CrLf + shownPath(path.substr(0, path.rfind('/') + 1)), true);
 }
@@ -112,7 +117,8 @@ void TVXMainForm::FlatButton10Click()
 {
     if (!m_current)
         return;
-    const std::string source = m_current->fileLabelText();
+    // A member is copied as the archive it lives in.
+    const std::string source = vx::readers::containerOf(m_current->fileLabelText());
     if (!vx::fileExists(source))
         return;
 

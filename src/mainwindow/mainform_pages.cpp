@@ -15,6 +15,7 @@
 #include "mainwindow/resulttabbar.h"
 #include "mainwindow/textsniff.h"
 #include "platform/pathtext.h"
+#include "readers/partreader.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -283,8 +284,10 @@ std::optional<vx::HitPlace> TVXMainForm::selectedHit() const
     if (!m_current)
         return std::nullopt;
     const TResultListModel *model = m_current->resultModel();
-    return vx::locateHit([model](int row) { return model->line(row); },
-                         m_current->resultList()->selectedIndex());
+    // A member of an archive is found by its archive's file.
+    return vx::locateHit(
+        [model](int row) { return model->line(row); }, m_current->resultList()->selectedIndex(),
+        [](const std::string &path) { return vx::fileExists(vx::readers::containerOf(path)); });
 }
 
 std::string TVXMainForm::GetSelectedFile(bool withLine) const
@@ -352,6 +355,10 @@ void TVXMainForm::ShowFileText(const std::string &fileName)
     if (!m_current)
         return;
     const QString shownName = shownPath(fileName);
+    if (vx::fileExists(vx::readers::containerOf(fileName)) && isReadAsPart(fileName)) {
+        showPartText(fileName);
+        return;
+    }
     if (!vx::fileExists(fileName)) {
         MyMsgBox(Text("lngMsg06") + QStringLiteral("\r\n") + shownName, true);
         return;

@@ -46,12 +46,14 @@ void TVXMainForm::ShowSearchDialog()
     dlg.SetSearchFlags(request.flags.toWord());
     dlg.SetRegex(request.flags.Regex != 0);
     dlg.SetFilterOption(request.filter);
+    dlg.SetReaders(request.readers);
     const int code = dlg.exec();
     if (code > 0) {
         request.option = dlg.searchOption();
         request.kind = dlg.searchKind();
         request.flags = dlg.searchFlags();
         request.filter = dlg.filterOption();
+        request.readers = dlg.readers();
         if (code == 2)
             StartSearch();
     } else if (m_runState == RunState::vxAutoStart) {

@@ -31,6 +31,7 @@ void TVXMainForm::FormCreate(const QStringList &arguments)
     request.option.DisplayInfoLevel = m_settings.DisplayInfoLevel;
     request.option.ProjectName = m_settings.ProjectName;
     request.filter = m_settings.filter;
+    request.readers = {m_settings.Documents, m_settings.Documents};
     request.kind = SearchKind::Contents;
     ApplyToolTips(m_settings.ToolTip);
     applyMultiLine(m_settings.MultiLine);
@@ -189,6 +190,7 @@ void TVXMainForm::FormDestroy()
         m_settings.DisplayInfoLevel = request.option.DisplayInfoLevel;
         m_settings.ProjectName = request.option.ProjectName;
         m_settings.filter = request.filter;
+        m_settings.Documents = request.readers.any();
         m_settings.WinStatus = isMaximized();
         keepPlaceInSettings();
         m_settings.MultiLine = multiLine();

@@ -114,6 +114,8 @@ TEST(CliOptions, Errors)
         {{"--larger", "ten", "a", "b"}, "option --larger: \"ten\" is not a size in kilobytes"},
         {{"--json", "--names", "a", "b"}, "option --json goes with a content search, not --names"},
         {{"--json", "--save", "a", "b"}, "option --json does not go with --save"},
+        {{"--json", "-z", "a", "b"},
+         "option --json does not go with --documents, --archives or -z"},
         {{"--encoding", "martian", "a", "b"},
          "option --encoding: \"martian\" is not auto, bytes or a known encoding"},
     };

@@ -164,6 +164,8 @@ TEST(CliReplaceTest, OptionsThatDoNotGoTogether)
     const std::vector<std::pair<Args, std::string>> cases = {
         {{"--dry-run", "a", "/"}, "option --dry-run goes with --replace"},
         {{"--replace", "x", "--names", "a", "/"}, "option --replace goes with a content search"},
+        {{"--replace", "x", "--archives", "a", "/"},
+         "option --replace does not go with --documents, --archives or -z"},
         {{"--replace", "x", "--dry-run", "--save", "a", "/"},
          "option --dry-run does not go with --save or --json"},
         {{"--replace", "a\nb", "a", "/"}, "option --replace: the text must be one line"},

@@ -24,6 +24,8 @@ std::string field(const Settings &s, const std::string &key)
         return b(s.flags.CaseSenstive);
     if (key == "Regex")
         return b(s.flags.Regex);
+    if (key == "Documents")
+        return b(s.Documents);
     if (key == "DisplayInfoLevel")
         return std::to_string(s.DisplayInfoLevel);
     if (key == "ProjectName")
@@ -103,6 +105,8 @@ const RuleCase kRules[] = {
     {"regex missing", "Option1", "Regex", nullptr, "off"},
     {"regex 1", "Option1", "Regex", "1", "on"},
     {"regex 0", "Option1", "Regex", "0", "off"},
+    {"documents missing", "Option1", "Documents", nullptr, "off"},
+    {"documents 1", "Option1", "Documents", "1", "on"},
     {"level missing", "Option1", "DisplayInfoLevel", nullptr, "1"},
     {"level 0", "Option1", "DisplayInfoLevel", "0", "0"},
     {"level 1", "Option1", "DisplayInfoLevel", "1", "1"},
@@ -292,16 +296,17 @@ TEST_F(SettingsTest, FreshFileHasFixedOrder)
     s.ProjectName = "demo.vxi";
     const std::string path = m_tree.path("Vexseek.ini");
     ASSERT_TRUE(s.save(path).ok());
-    std::string expected = "[Option1]\r\nWord=0\r\nSubDir=0\r\nUseFilter=0\r\nCaseSenstive=0\r\n"
-                           "DisplayInfoLevel=1\r\nProjectName=demo.vxi\r\nRegex=0\r\n\r\n"
-                           "[Setup]\r\nToolTip=1\r\nRefreshHistoryOnBegin=0\r\nWinStatus=0\r\n"
-                           "MultiLine=0\r\nSaveHistory=1\r\nOpenHistory=0\r\nClearHistory=0\r\n"
-                           "BeepAfterEnd=1\r\nFirstExecute=0\r\nSearchHistory=0\r\n"
-                           "Language=English.lng\r\nEditor=xdg-open %f\r\n"
-                           "Encoding=auto\r\nLegacyEncoding=\r\nProjectFileLimit=100000\r\n\r\n"
-                           "[Option2]\r\nOutFiles=0\r\nFDate=0\r\nFSize=0\r\nOutFilesStr=1\r\n"
-                           "FDateStr1=0000/00/00\r\nFDateStr2=0000/00/00\r\n"
-                           "FSizeStr1=0.100000001490116\r\nFSizeStr2=2\r\n";
+    std::string expected
+        = "[Option1]\r\nWord=0\r\nSubDir=0\r\nUseFilter=0\r\nCaseSenstive=0\r\n"
+          "DisplayInfoLevel=1\r\nProjectName=demo.vxi\r\nRegex=0\r\nDocuments=0\r\n\r\n"
+          "[Setup]\r\nToolTip=1\r\nRefreshHistoryOnBegin=0\r\nWinStatus=0\r\n"
+          "MultiLine=0\r\nSaveHistory=1\r\nOpenHistory=0\r\nClearHistory=0\r\n"
+          "BeepAfterEnd=1\r\nFirstExecute=0\r\nSearchHistory=0\r\n"
+          "Language=English.lng\r\nEditor=xdg-open %f\r\n"
+          "Encoding=auto\r\nLegacyEncoding=\r\nProjectFileLimit=100000\r\n\r\n"
+          "[Option2]\r\nOutFiles=0\r\nFDate=0\r\nFSize=0\r\nOutFilesStr=1\r\n"
+          "FDateStr1=0000/00/00\r\nFDateStr2=0000/00/00\r\n"
+          "FSizeStr1=0.100000001490116\r\nFSizeStr2=2\r\n";
     const auto list = [](const char *section, char letter, const char *first) {
         std::string text = std::string("\r\n[") + section + "]\r\n";
         for (int p = 0; p < 10; ++p)

@@ -63,8 +63,8 @@ std::vector<DialogCase> dialogCases()
          },
          {"cbxSearch", "cbxDir", "FlatButton3", "cbxEXT", "cbxDisplayLevel", "cbxProjectBox",
           "FlatCheckBox1", "FlatCheckBox2", "FlatCheckBox3", "FlatCheckBox4", "FlatCheckBox7",
-          "FlatCheckBox5", "FlatCheckBox6", "FlatButton1", "FlatButton2", "FlatButton4",
-          "FlatButton6"}},
+          "FlatCheckBox5", "FlatCheckBox6", "FlatCheckBox8", "FlatButton1", "FlatButton2",
+          "FlatButton4", "FlatButton6"}},
         {"file filter",
          [](const std::string &file, const std::string &) {
              auto dlg = std::make_unique<TFileFilterDlg>();

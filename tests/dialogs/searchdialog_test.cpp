@@ -100,6 +100,7 @@ private slots:
     void startTakesTheValues();
     void regularExpressionBox_data();
     void regularExpressionBox();
+    void documentsBox();
     void typedTextIsNeverCompleted_data();
     void typedTextIsNeverCompleted();
     void valuesOutsideTheirRange();
@@ -255,6 +256,28 @@ void SearchDialogTest::regularExpressionBox()
     }
 }
 
+// One box for documents and archives: shown as the request has them, handed back for both.
+void SearchDialogTest::documentsBox()
+{
+    Fixture f;
+    QCOMPARE(f.check("FlatCheckBox8")->text(),
+             QStringLiteral("Search inside documents and archives"));
+    f.dlg.SetReaders({true, true});
+    QVERIFY(f.check("FlatCheckBox8")->isChecked());
+    clickBox(f.check("FlatCheckBox8"));
+    setText(f.dlg, "cbxSearch", "words");
+    QTest::mouseClick(f.button("FlatButton1"), Qt::LeftButton);
+    QCOMPARE(f.dlg.ResultCode(), 2);
+    QVERIFY((f.dlg.readers() == ContentReaders{false, false}));
+
+    Fixture g;
+    QVERIFY(!g.check("FlatCheckBox8")->isChecked());
+    clickBox(g.check("FlatCheckBox8"));
+    setText(g.dlg, "cbxSearch", "words");
+    QTest::mouseClick(g.button("FlatButton1"), Qt::LeftButton);
+    QVERIFY((g.dlg.readers() == ContentReaders{true, true}));
+}
+
 void SearchDialogTest::typedTextIsNeverCompleted_data()
 {
     QTest::addColumn<QString>("box");
@@ -359,6 +382,8 @@ void SearchDialogTest::saveSettingEnabledByChanges_data()
         << Action([](Fixture &f) { clickBox(f.check("FlatCheckBox6")); }) << true;
     QTest::newRow("regular expression option")
         << Action([](Fixture &f) { clickBox(f.check("FlatCheckBox7")); }) << true;
+    QTest::newRow("documents and archives option")
+        << Action([](Fixture &f) { clickBox(f.check("FlatCheckBox8")); }) << true;
 }
 
 void SearchDialogTest::saveSettingEnabledByChanges()

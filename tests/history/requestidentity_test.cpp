@@ -98,15 +98,33 @@ std::vector<Case> cases()
         "project", [](SearchRequest &r) { r.option.ProjectName = "sys.vxi"; },
         "abc in /src/*.c  [project: sys]");
     add(
+        "documents", [](SearchRequest &r) { r.readers.documents = true; },
+        "abc in /src/*.c  [documents]");
+    add(
+        "documents and archives",
+        [](SearchRequest &r) {
+            r.readers = {true, true};
+        },
+        "abc in /src/*.c  [documents] [archives]");
+    add(
+        "names know no documents",
+        [](SearchRequest &r) {
+            r.kind = SearchKind::FileNames;
+            r.option.SearchText = "*.zip";
+            r.readers = {true, true};
+        },
+        "*.zip in /src/*.zip");
+    add(
         "everything",
         [](SearchRequest &r) {
             r.flags = {1, 1, 1, 1, 1};
             r.filter = someFilter();
             r.encoding.setting = "utf-16le";
             r.option.ProjectName = "sys.vxi";
+            r.readers = {true, true};
         },
-        "abc in /src/*.c  [case] [word] [subdirs] [encoding: utf-16le] [filter: not *.o;*.a, "
-        "after 2024/01/01, > 100 KB] [project: sys] [regex]");
+        "abc in /src/*.c  [case] [word] [subdirs] [encoding: utf-16le] [documents] [archives] "
+        "[filter: not *.o;*.a, after 2024/01/01, > 100 KB] [project: sys] [regex]");
     add(
         "names: masks fold case and know no words or encodings",
         [](SearchRequest &r) {
@@ -167,6 +185,9 @@ TEST(RequestIdentity, MarksReadBack)
         EXPECT_EQ(marks.caseSensitive, contentsOrRegex && c.request.flags.CaseSenstive) << c.name;
         EXPECT_EQ(marks.word, contentsOrRegex && c.request.flags.Word) << c.name;
         EXPECT_EQ(marks.regex, c.request.flags.Regex != 0) << c.name;
+        const bool contents = c.request.kind == SearchKind::Contents;
+        EXPECT_EQ(marks.documents, contents && c.request.readers.documents) << c.name;
+        EXPECT_EQ(marks.archives, contents && c.request.readers.archives) << c.name;
         EXPECT_EQ(marks.filter, filterSummary(c.request.filter, c.request.flags.UseFilter))
             << c.name;
         EXPECT_EQ(c.description.substr(0, marks.baseSize),
