@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -142,10 +143,14 @@ TEST(CliReplaceTest, JsonGivesOneRecordPerChangedFile)
 
 TEST(CliReplaceTest, SavedReplaceKeepsUndoDataBesideItsResultFile)
 {
+    // A history and settings of its own: other test programs share the program directory.
+    TempTree home;
+    ::setenv("VEXLORIN_HOME", home.root().c_str(), 1);
     TempTree tree({{"a.txt", "needle\n"}});
     const CliResult run = runCliCaptured({"--save", "--replace", "pin", "needle", tree.root()});
-    ASSERT_EQ(run.status, 0) << run.err;
-    const std::string history = ProgramDir::current().historyDir();
+    ::unsetenv("VEXLORIN_HOME");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string history = home.path("history/");
     std::string result;
     for (const auto &entry : std::filesystem::directory_iterator(history))
         if (vx::hasUndoData(entry.path().string()))
