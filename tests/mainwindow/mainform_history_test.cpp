@@ -44,13 +44,6 @@ Lines pageLines(const TVXMainForm &window)
     return window.currentPage() ? window.currentPage()->resultModel()->lines() : Lines();
 }
 
-bool searchAndSave(TVXMainForm &window, const SearchRequest &request)
-{
-    window.setSearchRequest(request);
-    window.StartSearch();
-    return runUntil([&] { return !window.isSearching() && !window.historyWriting(); });
-}
-
 QStringList boxEntries(const TVXMainForm &window)
 {
     QStringList entries;

@@ -26,22 +26,6 @@
 
 namespace {
 
-void writeSettings(const TestHome &home)
-{
-    home.write(QStringLiteral("Vexseek.ini"),
-               "[Setup]\r\nBeepAfterEnd=0\r\nSaveHistory=1\r\nLanguage=English.lng\r\n");
-    QFile shipped(QStringLiteral(VX_LANGUAGE_SOURCE_DIR "English.lng"));
-    QVERIFY(shipped.open(QIODevice::ReadOnly));
-    home.write(QStringLiteral("language/English.lng"), shipped.readAll());
-}
-
-bool search(TVXMainForm &window, const SearchRequest &r)
-{
-    window.setSearchRequest(r);
-    window.StartSearch();
-    return runUntil([&] { return !window.isSearching() && !window.historyWriting(); });
-}
-
 QModelIndex fileRow(const QAbstractItemModel *model, const std::string &path)
 {
     for (int row = 0; row < model->rowCount(); ++row) {
@@ -112,10 +96,10 @@ void MainFormReplaceTest::previewListsEveryHitCheckedAndMarksTheChange()
 void MainFormReplaceTest::replaceFromAPageThenUndoFromItsHistoryEntry()
 {
     TestHome home;
-    writeSettings(home);
+    writeEnglishSettings(home);
     TempTree tree({{"a.txt", "needle one\nneedle two\n"}, {"b.txt", "a needle\n"}});
     const auto window = startWindow();
-    QVERIFY(search(*window, testRequest(tree.root(), "needle")));
+    QVERIFY(searchAndSave(*window, testRequest(tree.root(), "needle")));
     QVERIFY(window->canReplacePage());
     auto *item = window->findChild<QAction *>(QStringLiteral("N11"));
     QCOMPARE(item->text(), QStringLiteral("Replace..."));
@@ -160,7 +144,7 @@ void MainFormReplaceTest::replaceFromAPageThenUndoFromItsHistoryEntry()
     QVERIFY(!vx::hasUndoData(resultFile));
 
     // A second replace, whose undo data goes when its history entry is deleted.
-    QVERIFY(search(*window, testRequest(tree.root(), "needle")));
+    QVERIFY(searchAndSave(*window, testRequest(tree.root(), "needle")));
     QTimer::singleShot(0, [&] {
         auto *dlg = qobject_cast<TReplaceDlg *>(QApplication::activeModalWidget());
         QVERIFY(dlg);

@@ -40,22 +40,6 @@ const TempTree::Entries kFiles = {
     {"d/needle.txt", "needle\n"},
 };
 
-void writeSettings(const TestHome &home)
-{
-    home.write(QStringLiteral("Vexseek.ini"),
-               "[Setup]\r\nBeepAfterEnd=0\r\nSaveHistory=1\r\nLanguage=English.lng\r\n");
-    QFile shipped(QStringLiteral(VX_LANGUAGE_SOURCE_DIR "English.lng"));
-    QVERIFY(shipped.open(QIODevice::ReadOnly));
-    home.write(QStringLiteral("language/English.lng"), shipped.readAll());
-}
-
-bool search(TVXMainForm &window, const SearchRequest &r)
-{
-    window.setSearchRequest(r);
-    window.StartSearch();
-    return runUntil([&] { return !window.isSearching() && !window.historyWriting(); });
-}
-
 // Chooses "Save page as..." as a user would and answers the save dialog with `name` typed into
 // it and `filter` chosen. The boxes that follow are answered by `boxes`, made before the dialog
 // closes so it does not take the dialog for one of them.
@@ -142,7 +126,7 @@ void MainFormSavePageTest::savesThePage()
     QFETCH(QString, typed);
     QFETCH(QString, saved);
     TestHome home;
-    writeSettings(home);
+    writeEnglishSettings(home);
     const TempTree tree(kFiles);
     QTemporaryDir out;
     SearchRequest r = testRequest(tree.root(), "needle");
@@ -151,7 +135,7 @@ void MainFormSavePageTest::savesThePage()
         r.option.SearchText = "*.TXT";
     }
     const auto window = startWindow();
-    QVERIFY(search(*window, r));
+    QVERIFY(searchAndSave(*window, r));
     const TResultListModel *model = window->currentPage()->resultModel();
     const Lines page = model->lines();
 
@@ -244,7 +228,7 @@ void MainFormSavePageTest::addedExtensionAsksBeforeReplacing()
 {
     QFETCH(bool, replace);
     TestHome home;
-    writeSettings(home);
+    writeEnglishSettings(home);
     const TempTree tree(kFiles);
     QTemporaryDir out;
     const QString target = out.filePath(QStringLiteral("page.jsonl"));
@@ -253,7 +237,7 @@ void MainFormSavePageTest::addedExtensionAsksBeforeReplacing()
     old.write("old");
     old.close();
     const auto window = startWindow();
-    QVERIFY(search(*window, testRequest(tree.root(), "needle")));
+    QVERIFY(searchAndSave(*window, testRequest(tree.root(), "needle")));
 
     std::unique_ptr<BoxAnswerer> boxes;
     savePage(*window, out.filePath(QStringLiteral("page")),
@@ -283,11 +267,11 @@ void MainFormSavePageTest::failedSaveIsReported()
     if (cause == QLatin1String("read-only") && ::geteuid() == 0)
         QSKIP("root writes into a read-only folder");
     TestHome home;
-    writeSettings(home);
+    writeEnglishSettings(home);
     const TempTree tree(kFiles);
     QTemporaryDir out;
     const auto window = startWindow();
-    QVERIFY(search(*window, testRequest(tree.root(), "needle")));
+    QVERIFY(searchAndSave(*window, testRequest(tree.root(), "needle")));
 
     std::unique_ptr<BoxAnswerer> boxes;
     {

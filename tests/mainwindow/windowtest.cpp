@@ -3,6 +3,7 @@
 #include "mainwindow/mainform.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QtTest>
 
 bool runUntil(const std::function<bool()> &done)
@@ -19,4 +20,20 @@ std::unique_ptr<TVXMainForm> startWindow(const QStringList &arguments)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     return window;
+}
+
+bool searchAndSave(TVXMainForm &window, const SearchRequest &request)
+{
+    window.setSearchRequest(request);
+    window.StartSearch();
+    return runUntil([&] { return !window.isSearching() && !window.historyWriting(); });
+}
+
+void writeEnglishSettings(const TestHome &home)
+{
+    home.write(QStringLiteral("Vexseek.ini"),
+               "[Setup]\r\nBeepAfterEnd=0\r\nSaveHistory=1\r\nLanguage=English.lng\r\n");
+    QFile shipped(QStringLiteral(VX_LANGUAGE_SOURCE_DIR "English.lng"));
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    home.write(QStringLiteral("language/English.lng"), shipped.readAll());
 }
