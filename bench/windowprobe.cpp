@@ -60,10 +60,13 @@ public:
         wall.start();
         const bool done = QApplication::notify(receiver, event);
         const double spent = threadCpuMs() - cpu;
+        const double wallMs = double(wall.nsecsElapsed()) / 1e6;
         --m_depth;
-        if (spent > 2.0) {
+        // An event that waited (on a lock, on the disk) holds the window as long as one
+        // that worked, so a long wall time counts too.
+        if (spent > 2.0 || wallMs > 8.0) {
             const char *name = receiver->metaObject()->className();
-            longest.push_back({spent, double(wall.nsecsElapsed()) / 1e6,
+            longest.push_back({spent, wallMs,
                                std::string(name) + " " + receiver->objectName().toStdString()
                                    + " event " + std::to_string(int(event->type()))});
         }
@@ -187,6 +190,9 @@ int main(int argc, char *argv[])
     done.start(5);
     app.exec();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    // The measuring ends with the search: a tick taken while the asking thread is joined
+    // below would count the join's wait as the window's.
+    ticker.stop();
     app.timing = false;
     probing = false;
     asker.join();
@@ -204,8 +210,9 @@ int main(int argc, char *argv[])
                 page->resultModel()->lineCount(), seconds, p99(tickLate), worst(tickLate),
                 p99(clickWait), worst(clickWait), clickWait.size(), worst(paintWait),
                 paintWait.size());
-    std::sort(app.longest.begin(), app.longest.end(),
-              [](const auto &a, const auto &b) { return a.cpuMs > b.cpuMs; });
+    std::sort(app.longest.begin(), app.longest.end(), [](const auto &a, const auto &b) {
+        return std::max(a.cpuMs, a.wallMs) > std::max(b.cpuMs, b.wallMs);
+    });
     std::printf("longest events on the window's thread (processor ms / wall ms):\n");
     for (size_t i = 0; i < app.longest.size() && i < 8; ++i)
         std::printf("  %6.1f / %6.1f  %s\n", app.longest[i].cpuMs, app.longest[i].wallMs,
