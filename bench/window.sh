@@ -30,10 +30,11 @@ vx=$(realpath "$build/vexlorin")
 cli=$(realpath "$build/vexlorin-cli")
 
 source bench/headless.sh
-# The window's program directory: sub-directories and case as the console front end's -r.
+# The window's program directory: sub-directories, case and encoding as the console front
+# end's -r (the window reads "auto" unless told, the console bytes).
 home=$work/home
 mkdir -p "$home/history"
-printf '[Option1]\r\nSubDir=1\r\nCaseSenstive=1\r\n[Setup]\r\nSaveHistory=1\r\nBeepAfterEnd=0\r\n' \
+printf '[Option1]\r\nSubDir=1\r\nCaseSenstive=1\r\n[Setup]\r\nSaveHistory=1\r\nBeepAfterEnd=0\r\nEncoding=bytes\r\n' \
     >"$home/Vexseek.ini"
 
 find "$dir" -type f -print0 | xargs -0 cat >/dev/null 2>&1 || true
@@ -70,8 +71,8 @@ run_window() { # pattern
 files=$(find "$dir" -type f -not -path '*/.*' | wc -l)
 echo "Tree: $dir ($(du -sh "$dir" | cut -f1), $files files); $(nproc) cores; median of $runs warm runs"
 echo "search = the time line each writes; process = the whole run, start-up and exit included"
-printf '%-16s %-22s %-22s %-22s %8s\n' "pattern" "window search/process" \
-    "cli L1 search/process" "cli L0 search/process" "win/cliL1"
+printf '%-16s %-22s %-22s %-22s %s\n' "pattern" "window search/process" \
+    "cli L1 search/process" "cli L0 search/process" "win/cliL1 search, process"
 for pattern in "$rare" "$frequent"; do
     run_window "$pattern" >/dev/null # warm-up
     : >"$work/w"; : >"$work/c1"; : >"$work/c0"
@@ -85,8 +86,9 @@ for pattern in "$rare" "$frequent"; do
     c1s=$(cut -d' ' -f1 "$work/c1" | median); c1p=$(cut -d' ' -f2 "$work/c1" | median)
     c0s=$(cut -d' ' -f1 "$work/c0" | median); c0p=$(cut -d' ' -f2 "$work/c0" | median)
     ratio=$(echo "$ws / $c1s" | bc -l)
-    printf '%-16s %9.3fs / %7.3fs %9.3fs / %7.3fs %9.3fs / %7.3fs %8.2f   (%d result lines)\n' \
-        "$pattern" "$ws" "$wp" "$c1s" "$c1p" "$c0s" "$c0p" "$ratio" "$lines"
+    pratio=$(echo "$wp / $c1p" | bc -l)
+    printf '%-16s %9.3fs / %7.3fs %9.3fs / %7.3fs %9.3fs / %7.3fs %5.2f, %5.2f   (%d result lines)\n' \
+        "$pattern" "$ws" "$wp" "$c1s" "$c1p" "$c0s" "$c0p" "$ratio" "$pratio" "$lines"
 done
 
 # --- responsiveness while a million hit lines arrive ---------------------------------------
