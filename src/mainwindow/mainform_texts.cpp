@@ -46,14 +46,15 @@ void TVXMainForm::LoadMainTexts()
     setHint(m_flatButton15, Text("btn15"));
     TMyMsgDlg::setCountdownForm(Text("Mcap00"));
     TMyMsgDlg::setTexts(Text("Mcap01"), Text("btn0"), Text("btn0-2"), Text("btn0-3"));
-    static const std::pair<const char *, const char *> menuTexts[]
-        = {{"MenuFindTitle", "mbar00"}, {"MenuPageTitle", "mbar01"}, {"MenuToolsTitle", "mbar02"},
-           {"MenuHelpTitle", "mbar03"}, {"MenuStart", "btn2"},       {"MenuPause", "btn3"},
-           {"MenuHistory", "btn1"},     {"MenuRefresh", "btn15"},    {"MenuQuit", "btn14"},
-           {"MenuOpenFile", "btn9"},    {"MenuOpenDir", "btn8"},     {"MenuCopy", "btn11"},
-           {"MenuCopyFile", "btn10"},   {"MenuSavePage", "mnuN10"},  {"MenuClose", "btn12"},
-           {"MenuCloseAll", "btn13"},   {"MenuSetup", "btn6"},       {"MenuProjects", "btn7"},
-           {"MenuSysInfo", "btn5"},     {"MenuHelpPage", "mnuHelp"}, {"MenuAbout", "btn4"}};
+    static const std::pair<const char *, const char *> menuTexts[] = {
+        {"MenuFindTitle", "mbar00"}, {"MenuPageTitle", "mbar01"}, {"MenuToolsTitle", "mbar02"},
+        {"MenuHelpTitle", "mbar03"}, {"MenuHelpPage", "mnuHelp"}, {"MenuStart", "mbar10"},
+        {"MenuPause", "mbar11"},     {"MenuHistory", "mbar12"},   {"MenuRefresh", "mbar13"},
+        {"MenuQuit", "mbar14"},      {"MenuOpenFile", "mbar15"},  {"MenuOpenDir", "mbar16"},
+        {"MenuCopy", "mbar17"},      {"MenuCopyFile", "mbar18"},  {"MenuSavePage", "mbar19"},
+        {"MenuClose", "mbar20"},     {"MenuCloseAll", "mbar21"},  {"MenuSetup", "mbar22"},
+        {"MenuProjects", "mbar23"},  {"MenuSysInfo", "mbar24"},   {"MenuAbout", "mbar25"},
+    };
     for (const auto &[name, key] : menuTexts) {
         if (auto *action = findChild<QAction *>(QLatin1String(name))) {
             const QString shortcut = action->property("vxKey").toString();

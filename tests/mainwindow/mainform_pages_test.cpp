@@ -69,6 +69,8 @@ private slots:
     void closeAllKeyAsksFirst_data();
     void closeAllKeyAsksFirst();
     void menuBarShowsEveryCommandWithItsKey();
+    void menuItemsHaveTheirOwnAltLetters_data();
+    void menuItemsHaveTheirOwnAltLetters();
     void menuBarIsReachedByKeyboard();
     void popupMenuShowsShortcuts();
     void helpKeyOpensTheHelpPage_data();
@@ -656,7 +658,7 @@ void MainFormPagesTest::closeAllKeyAsksFirst()
 void MainFormPagesTest::menuBarShowsEveryCommandWithItsKey()
 {
     TestHome home;
-    home.write("language/English.lng", "[MainForm]\r\nbtn9=Open File\r\nbtn13=Close All\r\n");
+    home.write("language/English.lng", "[MainForm]\r\nmbar15=Open &File\r\nmbar21=Close &All\r\n");
     const auto window = startWindow();
     auto *bar = window->findChild<QMenuBar *>("MenuBar2");
     QVERIFY(bar && bar->isVisible());
@@ -675,7 +677,7 @@ void MainFormPagesTest::menuBarShowsEveryCommandWithItsKey()
         QVERIFY(action->shortcut().isEmpty());
     }
     QCOMPARE(window->findChild<QAction *>("MenuOpenFile")->text(),
-             QStringLiteral("Open File\tCtrl+O"));
+             QStringLiteral("Open &File\tCtrl+O"));
     // Every command of the tool column is on a menu.
     for (const char *name : {"MenuSavePage", "MenuSysInfo", "MenuAbout"})
         QVERIFY2(!window->findChild<QAction *>(name)->text().isEmpty(), name);
@@ -687,6 +689,42 @@ void MainFormPagesTest::menuBarShowsEveryCommandWithItsKey()
     window->findChild<QAction *>("MenuCloseAll")->trigger();
     QCOMPARE(answerer.texts().size(), 1);
     QCOMPARE(window->pageCount(), 2);
+}
+
+void MainFormPagesTest::menuItemsHaveTheirOwnAltLetters_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "English.lng";
+    QTest::newRow("Chinese") << "TraditionalChinese.lng";
+}
+
+// Each title of the menu bar, and each item inside one menu, has an Alt letter no other
+// there has.
+void MainFormPagesTest::menuItemsHaveTheirOwnAltLetters()
+{
+    QFETCH(QString, language);
+    TestHome home;
+    QFile source(QStringLiteral(VX_LANGUAGE_SOURCE_DIR) + language);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    home.write("language/" + language, source.readAll());
+    home.write("Vexseek.ini", "[Setup]\r\nLanguage=" + language.toUtf8() + "\r\n");
+    const auto window = startWindow();
+    const auto ownLetters = [](const QList<QAction *> &actions) {
+        std::map<QKeySequence, QString> taken;
+        for (const QAction *action : actions) {
+            if (action->isSeparator())
+                continue;
+            const QString text = action->text().section(QLatin1Char('\t'), 0, 0);
+            const QKeySequence key = QKeySequence::mnemonic(text);
+            QVERIFY2(!key.isEmpty(), qPrintable(text));
+            const auto [it, fresh] = taken.emplace(key, text);
+            QVERIFY2(fresh, qPrintable(it->second + " and " + text));
+        }
+    };
+    auto *bar = window->findChild<QMenuBar *>("MenuBar2");
+    ownLetters(bar->actions());
+    for (const QAction *title : bar->actions())
+        ownLetters(title->menu()->actions());
 }
 
 void MainFormPagesTest::menuBarIsReachedByKeyboard()
