@@ -152,10 +152,11 @@ bool TPrjThread::NeedsReading(const std::string &path, const FileTimes &times)
 // in an encoding the index cannot tell.
 bool TPrjThread::ReadsTextInside(std::string_view name) const
 {
-    if (!vx::readers::readsAsParts(name, m_request.readers.documents, m_request.readers.archives))
+    // Asked of every file the index rules out: the name's kind only when it matters.
+    if (m_contentIndex && m_contentIndex->holdsPartText()
+        && m_request.encoding.setting == vx::kEncodingBytes)
         return false;
-    return !m_contentIndex || !m_contentIndex->holdsPartText()
-           || m_request.encoding.setting != vx::kEncodingBytes;
+    return vx::readers::readsAsParts(name, m_request.readers.documents, m_request.readers.archives);
 }
 
 void TPrjThread::LookupDirectory()
