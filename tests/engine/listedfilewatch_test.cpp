@@ -144,10 +144,10 @@ TEST_F(ListedFileWatchTest, TheKeptIndexServesUntilItsFileIsWrittenAgain)
     const auto first = m_watch.keptIndex(indexFile);
     ASSERT_NE(first, nullptr);
     expectSame(rare, "again");
-    EXPECT_EQ(m_watch.keptIndex(indexFile), first);
+    EXPECT_EQ(m_watch.keptIndex(indexFile).get(), first.get());
     // A search that asks no index leaves it kept.
     expectSame({"*.h", true, "src", true, true}, "file names");
-    EXPECT_EQ(m_watch.keptIndex(indexFile), first);
+    EXPECT_EQ(m_watch.keptIndex(indexFile).get(), first.get());
 
     m_tree.write("src/readme.txt", "Now GIT_ROOT_DIR, and longer than before.\n");
     const vx::IndexUpdate update
@@ -158,7 +158,7 @@ TEST_F(ListedFileWatchTest, TheKeptIndexServesUntilItsFileIsWrittenAgain)
     EXPECT_TRUE(found(updated, "src/readme.txt"));
     const auto second = m_watch.keptIndex(indexFile);
     ASSERT_NE(second, nullptr);
-    EXPECT_NE(second, first);
+    EXPECT_NE(second.get(), first.get());
     const auto readme = second->find(m_tree.path("src/readme.txt"));
     ASSERT_TRUE(readme.has_value());
     EXPECT_EQ(second->file(*readme).size, 42);
@@ -270,6 +270,8 @@ TEST_F(ListedFileWatchTest, AWatchLimitFallsBackToCheckingEveryFile)
     m_tree.write("src/readme.txt", "GIT_ROOT_DIR\n");
     EXPECT_TRUE(found(run({"GIT_ROOT_DIR"}, &m_watch), "src/readme.txt"));
     EXPECT_TRUE(m_watch.off());
+    // The index stays open all the same: only the files' states need the watch.
+    EXPECT_NE(m_watch.keptIndex(m_tree.path("project/idx.vxk")), nullptr);
 }
 
 // More changes than the kernel queues: the states are dropped once, with the notice, and the
