@@ -9,7 +9,8 @@
 # $VEXLORIN_SCALE_TREE (default /tmp/vexlorin-bench-tree-xCOPIES); the time that took and the
 # disk they use are printed. Then, one row per work, the median wall time of ripgrep (fd and
 # find for the name search) and of vexlorin-cli, their ratio, and the peak memory of our
-# process (/usr/bin/time). BENCH_RUNS sets the timed runs (default 5). The load average is
+# process (/usr/bin/time); then the window's indexed rare-word search, the index kept open
+# between searches. BENCH_RUNS sets the timed runs (default 5). The load average is
 # printed before each part: figures taken on a busy machine say little.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -96,6 +97,14 @@ tree_bytes=$(find "$dir" -type f -not -path '*/.*' -printf '%s\n' | awk '{s += $
 index_bytes=$(stat -c %s "$VEXLORIN_HOME/project/scale.vxk")
 echo "Making the indexed project: ${t_make}s = $(ratio "$t_make" "$t_rg") x one ripgrep search (${t_rg}s), peak ${make_peak} MB"
 echo "Index: $((index_bytes / 1048576)) MiB = $(python3 -c "print('%.1f' % (100 * $index_bytes / $tree_bytes))") % of the tree"
+# The window's indexed search: a session's later searches go through the watch of the project's
+# folders and the index kept open (bench/watchprobe.cpp), timed as the window's time line is.
+gui=${VEXLORIN_BENCH_GUI_BUILD:-build-bench-gui}
+cmake -S . -B "$gui" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXLORIN_TESTS=OFF -DVEXLORIN_BENCH=ON \
+    >/dev/null
+cmake --build "$gui" --target bench_watchprobe >/dev/null
+probe=$("$gui/bench_watchprobe" "$VEXLORIN_HOME/project/" scale.vxi "$dir" GIT_ROOT_DIR "$runs")
+echo "Window, indexed GIT_ROOT_DIR (one ripgrep search: ${t_rg}s): $probe"
 
 load
 # Names: fd and find list the same files (hidden ones left out, links not followed).

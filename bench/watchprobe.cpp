@@ -1,6 +1,9 @@
 // A window session's searches of one project, timed inside the process as the window's time
 // line is: the first search (which sets the watch), the later ones (which stat only what the
-// watch reported), and the same search without a watch, as the console runs it.
+// watch reported and search through the index kept open), the later ones with the kept index let
+// go before each (the index opened and verified again, in turn with the others), and the same
+// search without a watch, as the console runs it. Each figure is wall time, with the processor
+// time (user + system, every thread) after it.
 //
 //   bench_watchprobe PROJECTDIR LISTFILE DIR TEXT [RUNS]
 //
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -37,23 +41,48 @@ public:
     int64_t m_found = 0;
 };
 
-double searchMs(const SearchRequest &request, const std::string &projectDir, ListedFileWatch *watch,
-                int64_t &found)
+double cpuMs()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    const auto ms = [](const timeval &t) {
+        return t.tv_sec * 1e3 + t.tv_usec / 1e3;
+    };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+struct Times
+{
+    std::vector<double> wall, cpu;
+};
+
+void search(const SearchRequest &request, const std::string &projectDir, ListedFileWatch *watch,
+            int64_t &found, Times &times)
 {
     CountingHost host;
+    const double cpuStart = cpuMs();
     const auto start = std::chrono::steady_clock::now();
     TPrjThread scanner(host, request, projectDir, watch);
     scanner.Start();
     scanner.WaitFor();
     found = host.m_found;
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
+    times.wall.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+    times.cpu.push_back(cpuMs() - cpuStart);
 }
 
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
+}
+
+std::string figure(const Times &t)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f ms (cpu %.1f ms)", median(t.wall), median(t.cpu));
+    return text;
 }
 
 } // namespace
@@ -76,17 +105,21 @@ int main(int argc, char **argv)
     request.encoding.setting = "bytes";
     const std::string projectDir = argv[1];
 
-    int64_t found = 0, foundWatched = 0;
-    std::vector<double> plain, watched;
+    int64_t found = 0, foundWatched = 0, foundReopened = 0;
+    Times plain, first, watched, reopened;
     for (int i = 0; i < runs; ++i)
-        plain.push_back(searchMs(request, projectDir, nullptr, found));
+        search(request, projectDir, nullptr, found, plain);
     ListedFileWatch watch;
-    const double first = searchMs(request, projectDir, &watch, foundWatched);
-    for (int i = 0; i < runs; ++i)
-        watched.push_back(searchMs(request, projectDir, &watch, foundWatched));
-    std::printf("every file stat'ed: %.1f ms (median of %d); first watched search %.1f ms; "
-                "later watched searches %.1f ms (median of %d); found %lld / %lld\n",
-                median(plain), runs, first, median(watched), runs, static_cast<long long>(found),
-                static_cast<long long>(foundWatched));
-    return found == foundWatched ? 0 : 1;
+    search(request, projectDir, &watch, foundWatched, first);
+    for (int i = 0; i < runs; ++i) {
+        search(request, projectDir, &watch, foundWatched, watched);
+        watch.keepIndex(nullptr);
+        search(request, projectDir, &watch, foundReopened, reopened);
+    }
+    std::printf("every file stat'ed: %s; first watched search %s; later watched searches, index "
+                "kept: %s, index opened again: %s (medians of %d); found %lld / %lld / %lld\n",
+                figure(plain).c_str(), figure(first).c_str(), figure(watched).c_str(),
+                figure(reopened).c_str(), runs, static_cast<long long>(found),
+                static_cast<long long>(foundWatched), static_cast<long long>(foundReopened));
+    return found == foundWatched && found == foundReopened ? 0 : 1;
 }

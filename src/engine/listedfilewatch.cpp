@@ -1,5 +1,7 @@
 #include "engine/listedfilewatch.h"
 
+#include "index/projectindex.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -223,4 +225,16 @@ void ListedFileWatch::turnOff(std::string reason)
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+}
+
+std::shared_ptr<const vx::ProjectIndex> ListedFileWatch::keptIndex(const std::string &indexFile)
+{
+    if (m_index && vx::ProjectIndex::identityOf(indexFile) != m_index->identity())
+        m_index.reset();
+    return m_index;
+}
+
+void ListedFileWatch::keepIndex(std::shared_ptr<const vx::ProjectIndex> index)
+{
+    m_index = std::move(index);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -8,6 +9,10 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+namespace vx {
+class ProjectIndex;
+}
 
 // What a long-lived program knows of a project's listed files between its searches: the state
 // each file had at its last stat, kept as long as the kernel (inotify) reports no change in the
@@ -20,6 +25,9 @@
 // user's watch limit, a file system that reports no changes) turns the watch off for the rest of
 // the session: each search then stats every file and gives the reason as a notice. An overflow
 // of the kernel's event queue forgets every state once: that search stats every file.
+//
+// The watch also keeps the project's content index open between searches, while its file stays
+// the same one; the index is kept whether or not the folders can be watched.
 class ListedFileWatch
 {
 public:
@@ -60,6 +68,12 @@ public:
     // A stat's answer for path, whose directory watchDirectory() accepted.
     void record(const std::string &path, const State &state);
 
+    // The content index a search of this session opened and verified, when indexFile is still
+    // the file it was read from (one stat); otherwise nothing, and the kept index is let go.
+    std::shared_ptr<const vx::ProjectIndex> keptIndex(const std::string &indexFile);
+    // Keeps an index whose checksum matched (nullptr: keeps none).
+    void keepIndex(std::shared_ptr<const vx::ProjectIndex> index);
+
     // Tests: the most directories one watch may watch, as if the user's limit were this (0: the
     // system's own limit).
     static void setWatchLimitForTests(int limit);
@@ -82,4 +96,5 @@ private:
     std::unordered_map<std::string, int> m_watchOfDir;
     std::unordered_map<std::string, State> m_states;
     std::vector<char> m_eventRoom;
+    std::shared_ptr<const vx::ProjectIndex> m_index;
 };

@@ -51,15 +51,18 @@ void TPrjThread::scan()
     if (m_watch) {
         // A watch another search holds is left to it; this one stats every file.
         watchLock = std::unique_lock(m_watch->lock(), std::try_to_lock);
-        if (!watchLock.owns_lock())
+        if (!watchLock.owns_lock()) {
             m_watch = nullptr;
-        else
+        } else {
+            m_indexKeeper = m_watch;
             StartWatch();
+        }
     }
     OpenContentIndex();
     LookupDirectory();
     if (m_indexChecked.valid())
         m_indexChecked.wait(); // it reads the index
+    KeepContentIndex();
     m_contentIndex.reset();
 }
 
@@ -74,7 +77,7 @@ void TPrjThread::OpenContentIndex()
         text = required;
     }
     const std::string indexFile = vx::indexFileOf(m_listPath);
-    if (!contentSearch() || text.size() < 3 || !vx::fileExists(indexFile))
+    if (!contentSearch() || text.size() < 3)
         return;
     // A search that decodes files finds its text in bytes the index never saw, in the files
     // it decodes; where the encoding cannot tell which, every listed file is read.
@@ -82,9 +85,16 @@ void TPrjThread::OpenContentIndex()
         = vx::ProjectIndex::readAnyway(m_request.encoding, text, m_request.flags.Regex != 0);
     if (!readAnyway)
         return;
+    if (m_indexKeeper)
+        m_contentIndex = m_indexKeeper->keptIndex(indexFile);
+    const bool kept = m_contentIndex != nullptr;
+    if (!kept && !vx::fileExists(indexFile))
+        return;
+    m_indexTried = true;
     std::string problem;
-    m_contentIndex
-        = vx::ProjectIndex::open(indexFile, problem, vx::ProjectIndex::Check::AllButChecksum);
+    if (!kept)
+        m_contentIndex
+            = vx::ProjectIndex::open(indexFile, problem, vx::ProjectIndex::Check::AllButChecksum);
     if (m_contentIndex && !m_contentIndex->candidates(text, m_candidates, problem, *readAnyway))
         m_contentIndex.reset();
     if (!m_contentIndex) {
@@ -92,10 +102,21 @@ void TPrjThread::OpenContentIndex()
         return;
     }
     // The checksum reads the whole index: it runs beside the lookup of the names, and the
-    // first file the index would rule out waits for it.
-    m_indexChecked
-        = std::async(std::launch::async | std::launch::deferred,
-                     [index = m_contentIndex.get()] { return index->checksumMatches(); });
+    // first file the index would rule out waits for it. A kept index passed it when opened.
+    if (!kept)
+        m_indexChecked = std::async(std::launch::async | std::launch::deferred,
+                                    [index = m_contentIndex] { return index->checksumMatches(); });
+}
+
+// Only an index whose checksum matched is kept for the next search; a damaged one is let go.
+void TPrjThread::KeepContentIndex()
+{
+    if (!m_indexKeeper || !m_indexTried)
+        return;
+    bool sound = m_contentIndex != nullptr;
+    if (m_indexChecked.valid())
+        sound = m_indexChecked.get() && sound;
+    m_indexKeeper->keepIndex(sound ? m_contentIndex : nullptr);
 }
 
 void TPrjThread::DropContentIndex(const std::string &problem)
@@ -131,10 +152,11 @@ bool TPrjThread::NeedsReading(const std::string &path, const FileTimes &times)
 // in an encoding the index cannot tell.
 bool TPrjThread::ReadsTextInside(std::string_view name) const
 {
-    if (!vx::readers::readsAsParts(name, m_request.readers.documents, m_request.readers.archives))
+    // Asked of every file the index rules out: the name's kind only when it matters.
+    if (m_contentIndex && m_contentIndex->holdsPartText()
+        && m_request.encoding.setting == vx::kEncodingBytes)
         return false;
-    return !m_contentIndex || !m_contentIndex->holdsPartText()
-           || m_request.encoding.setting != vx::kEncodingBytes;
+    return vx::readers::readsAsParts(name, m_request.readers.documents, m_request.readers.archives);
 }
 
 void TPrjThread::LookupDirectory()

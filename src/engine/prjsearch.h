@@ -22,7 +22,9 @@
 // turn in the queue unread. A damaged index is reported through the host and not used.
 //
 // With a ListedFileWatch (a long-lived caller's, kept between its searches of the project) only
-// the files the watch cannot vouch for are stat'ed; the others keep the state it remembers.
+// the files the watch cannot vouch for are stat'ed; the others keep the state it remembers. The
+// watch also keeps the content index open from one search to the next while its file is the same
+// one, so only the first search of a session opens and verifies it.
 class ListedFileWatch;
 namespace vx {
 class ProjectIndex;
@@ -48,6 +50,7 @@ private:
     void CheckNames(NameChunk &chunk);
     void OpenContentIndex();
     void DropContentIndex(const std::string &problem);
+    void KeepContentIndex();
     // What a stat said of a listed file.
     struct FileTimes
     {
@@ -66,9 +69,11 @@ private:
     std::string m_namesPath; // the list path with its last character "j"
     std::string m_index;     // the list file's bytes while the lookup runs
     std::vector<std::string> m_matchedLines;
-    std::unique_ptr<vx::ProjectIndex> m_contentIndex; // none: every file is read
-    std::future<bool> m_indexChecked; // the index's checksum, until NeedsReading takes it
-    std::vector<bool> m_candidates;   // per indexed file: may hold the text
-    uint32_t m_nextInIndex = 0;       // where the next file is expected
-    ListedFileWatch *m_watch;         // none, or off for this search: every file is stat'ed
+    std::shared_ptr<const vx::ProjectIndex> m_contentIndex; // none: every file is read
+    bool m_indexTried = false;                // this search opened an index or took the kept one
+    std::future<bool> m_indexChecked;         // the index's checksum, until NeedsReading takes it
+    std::vector<bool> m_candidates;           // per indexed file: may hold the text
+    uint32_t m_nextInIndex = 0;               // where the next file is expected
+    ListedFileWatch *m_watch;                 // none, or off for this search: every file is stat'ed
+    ListedFileWatch *m_indexKeeper = nullptr; // the watch whose lock this search holds
 };

@@ -1,6 +1,7 @@
 #include "index/projectindex.h"
 
 #include "common/bytes.h"
+#include "index/stablefile.h"
 
 #include <algorithm>
 #include <climits>
@@ -103,9 +104,19 @@ std::unique_ptr<ProjectIndex> ProjectIndex::open(const std::string &path, std::s
     std::unique_ptr<ProjectIndex> index(new ProjectIndex);
     index->m_data = static_cast<const unsigned char *>(map);
     index->m_size = size_t(st.st_size);
+    index->m_identity = {st.st_dev, st.st_ino, int64_t(st.st_size), nanoseconds(st.st_mtim)};
     if (!index->load(problem, check))
         return nullptr;
     return index;
+}
+
+std::optional<ProjectIndex::FileIdentity> ProjectIndex::identityOf(const std::string &path)
+{
+    struct stat st
+    {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino, int64_t(st.st_size), nanoseconds(st.st_mtim)};
 }
 
 ProjectIndex::~ProjectIndex()

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <unordered_map>
 #include <vector>
 
@@ -116,6 +117,21 @@ public:
     static std::unique_ptr<ProjectIndex> open(const std::string &path, std::string &problem,
                                               Check check = Check::Whole);
     bool checksumMatches() const;
+
+    // Which file an index was read from: a file written anew (as every index is, through a
+    // temporary file) differs in one of these.
+    struct FileIdentity
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        int64_t size = 0;
+        int64_t mtimeNs = 0;
+        bool operator==(const FileIdentity &) const = default;
+    };
+    // The identity of the file at path now; nothing when it is not a regular file.
+    static std::optional<FileIdentity> identityOf(const std::string &path);
+    // The identity of the file this index was read from, taken from the open file itself.
+    const FileIdentity &identity() const { return m_identity; }
     ~ProjectIndex();
     ProjectIndex(const ProjectIndex &) = delete;
     ProjectIndex &operator=(const ProjectIndex &) = delete;
@@ -147,6 +163,7 @@ private:
 
     const unsigned char *m_data = nullptr;
     size_t m_size = 0;
+    FileIdentity m_identity;
     LargeBuffer m_pathRoom; // the decoded paths, one after the other
     LargeBuffer m_fileRoom; // room for m_files
     std::span<File> m_files;

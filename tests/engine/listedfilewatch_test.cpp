@@ -2,6 +2,8 @@
 #include "engine/listedfilewatch.h"
 #include "engine/prjsearch.h"
 #include "index/projectgenerator.h"
+#include "index/projectindex.h"
+#include "index/projectindexbuilder.h"
 #include "recordinghost.h"
 #include "temptree.h"
 
@@ -128,6 +130,51 @@ TEST_F(ListedFileWatchTest, WatchedSearchesGiveWhatUnwatchedOnesGive)
     // After the first search every listed file is vouched for: later ones stat none.
     for (const char *file : {"src/main.c", "src/empty.txt", "src/lib/deep/y.h", "src/other/z.c"})
         EXPECT_NE(m_watch.known(m_tree.path(file)), nullptr) << file;
+    // And the later rounds searched through the index opened by the first.
+    EXPECT_NE(m_watch.keptIndex(m_tree.path("project/idx.vxk")), nullptr);
+}
+
+// The index opened by one search serves the next ones until its file is written anew: then the
+// new one is opened and verified, and a damaged one is reported and not kept.
+TEST_F(ListedFileWatchTest, TheKeptIndexServesUntilItsFileIsWrittenAgain)
+{
+    const std::string indexFile = m_tree.path("project/idx.vxk");
+    const Search rare{"GIT_ROOT_DIR"};
+    expectSame(rare, "first");
+    const auto first = m_watch.keptIndex(indexFile);
+    ASSERT_NE(first, nullptr);
+    expectSame(rare, "again");
+    EXPECT_EQ(m_watch.keptIndex(indexFile).get(), first.get());
+    // A search that asks no index leaves it kept.
+    expectSame({"*.h", true, "src", true, true}, "file names");
+    EXPECT_EQ(m_watch.keptIndex(indexFile).get(), first.get());
+
+    m_tree.write("src/readme.txt", "Now GIT_ROOT_DIR, and longer than before.\n");
+    const vx::IndexUpdate update
+        = vx::updateProjectIndex({m_tree.path("project/idx.vxi"), m_tree.path("project/idx.vxj")});
+    ASSERT_TRUE(update.result) << update.result.message;
+    ASSERT_EQ(update.reindexed, 1);
+    const Outcome updated = expectSame(rare, "index updated");
+    EXPECT_TRUE(found(updated, "src/readme.txt"));
+    const auto second = m_watch.keptIndex(indexFile);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second.get(), first.get());
+    const auto readme = second->find(m_tree.path("src/readme.txt"));
+    ASSERT_TRUE(readme.has_value());
+    EXPECT_EQ(second->file(*readme).size, 42);
+    EXPECT_EQ(second->file(*readme).kind, vx::ProjectIndex::Listed);
+
+    // One byte of the postings flipped, in a file written anew as the builder writes one.
+    auto bytes = vx::readWholeFile(indexFile);
+    ASSERT_TRUE(bytes.has_value());
+    (*bytes)[bytes->size() / 2] ^= 0x20;
+    m_tree.write("project/idx.new", *bytes);
+    ASSERT_EQ(::rename(m_tree.path("project/idx.new").c_str(), indexFile.c_str()), 0);
+    const Outcome damaged = expectSame(rare, "index damaged");
+    EXPECT_EQ(damaged.notices, Lines{"notice: the content index " + indexFile
+                                     + " is damaged; every listed file is searched"});
+    EXPECT_TRUE(found(damaged, "src/readme.txt"));
+    EXPECT_EQ(m_watch.keptIndex(indexFile), nullptr);
 }
 
 TEST_F(ListedFileWatchTest, ChangesBetweenSearchesAreFound)
@@ -223,6 +270,8 @@ TEST_F(ListedFileWatchTest, AWatchLimitFallsBackToCheckingEveryFile)
     m_tree.write("src/readme.txt", "GIT_ROOT_DIR\n");
     EXPECT_TRUE(found(run({"GIT_ROOT_DIR"}, &m_watch), "src/readme.txt"));
     EXPECT_TRUE(m_watch.off());
+    // The index stays open all the same: only the files' states need the watch.
+    EXPECT_NE(m_watch.keptIndex(m_tree.path("project/idx.vxk")), nullptr);
 }
 
 // More changes than the kernel queues: the states are dropped once, with the notice, and the
