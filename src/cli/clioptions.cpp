@@ -11,7 +11,7 @@
 namespace {
 
 const char kUsageHead[] = R"(Usage: vexlorin-cli [options] TEXT DIR [MASKS]
-       vexlorin-cli --make-project NAME DIR MASKS [-r] [--index] [--project-limit N]
+       vexlorin-cli --make-project NAME DIR MASKS [-r] [--index [-z]] [--project-limit N]
        vexlorin-cli --update-project NAME [--project-limit N]
 
 Searches the files under DIR whose names match MASKS (default "*.*", a list such as
@@ -77,7 +77,9 @@ const CliOption kOptions[] = {
      {"--index"},
      "",
      "with --make-project: also write a content index of the listed\n"
-     "files, so searches of the project read only the files that can match"},
+     "files, so searches of the project read only the files that can match\n"
+     "(with -z, --documents or --archives: of the text inside documents and\n"
+     "archives too, so that searches inside them can pass them over)"},
     {CliOptionId::UpdateProject,
      {"--update-project"},
      "NAME",
@@ -413,6 +415,7 @@ CliOptions parseCliArguments(const std::vector<std::string> &args)
     if (o.makeProject) {
         o.makeProject->subDirs = r.flags.SubDir != 0;
         o.makeProject->index = o.index;
+        o.makeProject->textInside = r.readers.documents || r.readers.archives;
         if (!positional.empty())
             fail("too many arguments: \"" + positional[0] + "\"");
         return o;

@@ -175,6 +175,7 @@ void TGenProjectDlg::GenerateProject()
     setup.masks = m_GFlatEdit3->text().toStdString();
     setup.subDirs = m_GCheckBox1->isChecked();
     setup.index = m_GCheckBox2->isChecked();
+    setup.textInside = m_indexTextInside;
 
     m_generator = std::make_unique<ProjectGenerator>(m_projectDir);
     m_generator->setFileLimit(m_fileLimit);

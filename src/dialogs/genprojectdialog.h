@@ -50,6 +50,7 @@ public:
 
     // The most files a run may list; lngMsg32's count is shown as this.
     void setFileLimit(int64_t limit) { m_fileLimit = limit; }
+    void setIndexTextInside(bool on) { m_indexTextInside = on; }
     bool isGenerating() const { return m_generating; }
     bool isModify() const { return m_modify; }
 
@@ -72,6 +73,7 @@ private:
 
     const std::string m_projectDir;
     int64_t m_fileLimit = ProjectGenerator::kMaxFiles;
+    bool m_indexTextInside = false;
     Texts m_texts;
     bool m_generating = false;
     bool m_modify = false;

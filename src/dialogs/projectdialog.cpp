@@ -283,6 +283,7 @@ void TProjectDlg::prepareGenerator(TGenProjectDlg &dialog) const
     texts.lngMsg39 = text("lngMsg39");
     dialog.SetTexts(texts);
     dialog.setFileLimit(m_fileLimit);
+    dialog.setIndexTextInside(m_indexTextInside);
     // A project made again shows the same captions as a new one.
     dialog.setWindowTitle(text("Pcap01"));
     dialog.SetCaptions(text("Glabel00"), text("Glabel01"), text("Slabel02"), text("Schk04"),

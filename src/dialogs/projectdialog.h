@@ -33,6 +33,8 @@ public:
     void LoadTexts(const std::string &languageFile);
     // The most files a project made here may list.
     void setFileLimit(int64_t limit) { m_fileLimit = limit; }
+    // Indexes made here hold the text inside documents and archives too.
+    void setIndexTextInside(bool on) { m_indexTextInside = on; }
 
 private:
     void FormCreate();
@@ -52,6 +54,7 @@ private:
 
     const std::string m_projectDir;
     int64_t m_fileLimit = ProjectGenerator::kMaxFiles;
+    bool m_indexTextInside = false;
     LanguageTexts m_texts;
     std::vector<std::string> m_lines; // the chosen list file's lines, as bytes
 

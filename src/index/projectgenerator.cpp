@@ -31,8 +31,9 @@ std::string withSlash(std::string dir)
 
 struct ProjectGenerator::Indexing
 {
-    explicit Indexing(const std::atomic<bool> &stop)
-        : thread([this, &stop] { complete = builder.addFiles(feed, stop); })
+    Indexing(const std::atomic<bool> &stop, bool textInside)
+        : builder(textInside)
+        , thread([this, &stop] { complete = builder.addFiles(feed, stop); })
     {}
     // Ends the recording, which waits for paths until the feed is closed.
     ~Indexing() { finish(); }
@@ -93,7 +94,7 @@ ProjectGenerator::Outcome ProjectGenerator::generate(const ProjectSetup &setup,
     m_byteTotal = 0;
     m_fileCount = 0;
     m_names.clear();
-    m_indexing = setup.index ? std::make_unique<Indexing>(m_stop) : nullptr;
+    m_indexing = setup.index ? std::make_unique<Indexing>(m_stop, setup.textInside) : nullptr;
     m_onFile = onFile;
 
     std::string types = setup.masks;

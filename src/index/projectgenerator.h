@@ -19,6 +19,8 @@ struct ProjectSetup
     std::string masks; // mask list as typed
     bool subDirs = true;
     bool index = false; // also write the content index of the listed files
+    // The index also holds the text inside documents and archives (for searches inside them).
+    bool textInside = false;
 };
 
 // Makes a project: lists the files under the root that match the masks, a directory's own

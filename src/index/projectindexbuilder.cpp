@@ -18,9 +18,10 @@ namespace {
 // that cannot be read (encrypted, damaged), stays unindexed: always searched, so a search names
 // what it could not read as the walk does.
 vx::ProjectIndex::Kind takeApartWithText(const std::string &path, std::string_view bytes,
-                                         std::vector<uint32_t> &trigrams, std::string &filter)
+                                         bool textInside, std::vector<uint32_t> &trigrams,
+                                         std::string &filter)
 {
-    if (!vx::readers::readsAsParts(path.substr(path.rfind('/') + 1), true, true))
+    if (!textInside || !vx::readers::readsAsParts(path.substr(path.rfind('/') + 1), true, true))
         return vx::takeApart(bytes, trigrams, filter);
     constexpr size_t kMostText = size_t(256) << 20;
     std::string all(bytes);
@@ -44,13 +45,15 @@ vx::ProjectIndex::Kind takeApartWithText(const std::string &path, std::string_vi
 
 } // namespace
 
-ProjectIndexBuilder::ProjectIndexBuilder()
+ProjectIndexBuilder::ProjectIndexBuilder(bool textInside)
     : m_buckets(vx::kTrigramBuckets)
+    , m_textInside(textInside)
 {}
 
 ProjectIndexBuilder::~ProjectIndexBuilder() = default;
 
-void ProjectIndexBuilder::prepare(const std::string &path, ReadBuffer &buffer, Prepared &out)
+void ProjectIndexBuilder::prepare(const std::string &path, bool textInside, ReadBuffer &buffer,
+                                  Prepared &out)
 {
     out.entry = Entry{};
     out.entry.path = path;
@@ -63,7 +66,8 @@ void ProjectIndexBuilder::prepare(const std::string &path, ReadBuffer &buffer, P
         out.entry.size = int64_t(st.st_size);
         out.entry.mtimeNs = vx::nanoseconds(st.st_mtim);
         out.entry.ctimeNs = vx::nanoseconds(st.st_ctim);
-        out.entry.kind = takeApartWithText(path, buffer.view(), out.trigrams, out.filter);
+        out.entry.kind
+            = takeApartWithText(path, buffer.view(), textInside, out.trigrams, out.filter);
         out.entry.reading = vx::ProjectIndex::readingOf(vx::autoReading(buffer.view()));
     }
     vx::keepOrFree(buffer);
@@ -72,7 +76,7 @@ void ProjectIndexBuilder::prepare(const std::string &path, ReadBuffer &buffer, P
 void ProjectIndexBuilder::addFile(const std::string &path)
 {
     Prepared p;
-    prepare(path, m_buffer, p);
+    prepare(path, m_textInside, m_buffer, p);
     record(std::move(p.entry), p.trigrams, p.filter);
 }
 
@@ -89,7 +93,8 @@ bool ProjectIndexBuilder::addFiles(PathFeed &feed, const std::atomic<bool> &stop
                                    const Reuse &reuse, int64_t *readCount)
 {
     const auto prepareOne
-        = [&reuse](size_t i, const std::string &path, Prepared &prepared, ReadBuffer &buffer) {
+        = [&reuse, textInside = m_textInside](size_t i, const std::string &path, Prepared &prepared,
+                                              ReadBuffer &buffer) {
               // A file's lists and filter go back and forth through the ring, so their room is
               // reused rather than allocated and faulted in for every file; a big file's is not
               // kept.
@@ -98,7 +103,7 @@ bool ProjectIndexBuilder::addFiles(PathFeed &feed, const std::atomic<bool> &stop
               if (prepared.filter.capacity() > kKeptTrigrams)
                   std::string().swap(prepared.filter);
               if (!reuse || !reuse(i, prepared))
-                  prepare(path, buffer, prepared);
+                  prepare(path, textInside, buffer, prepared);
           };
     vx::OrderedPool<Prepared, ReadBuffer> pool(feed, prepareOne);
     return pool.run(stop, [&](Prepared &prepared) {
@@ -171,7 +176,7 @@ std::string ProjectIndexBuilder::bytes() const
 
 ProjectIndexBuilder::Image ProjectIndexBuilder::image() const
 {
-    return vx::indexImage({m_files, m_buckets, m_filters, m_filtersSize});
+    return vx::indexImage({m_files, m_buckets, m_filters, m_filtersSize, m_textInside});
 }
 
 namespace vx {
@@ -280,7 +285,8 @@ int64_t recordAgain(ProjectIndexBuilder &builder, const std::vector<std::string>
             return false;
         // An older index holds a document's or archive's bytes only: its text is read now.
         const std::string_view name = std::string_view(listed[i]).substr(listed[i].rfind('/') + 1);
-        if (!old->holdsPartText() && vx::readers::readsAsParts(name, true, true))
+        if (builder.textInside() && !old->holdsPartText()
+            && vx::readers::readsAsParts(name, true, true))
             return false;
         const ProjectIndex::File &f = old->file(*number);
         out.entry = {listed[i], f.size, f.mtimeNs, f.ctimeNs, f.kind, f.reading};
@@ -303,8 +309,10 @@ IndexUpdate updateProjectIndex(const ProjectPaths &paths)
     const std::vector<std::string> listed = listedPaths(paths);
     std::unique_ptr<ProjectIndex> old;
     std::vector<std::vector<uint32_t>> oldTrigrams;
+    bool textInside = false; // an update keeps what the index holds
     if (fileExists(indexFile)) {
         old = ProjectIndex::open(indexFile, update.oldProblem);
+        textInside = old && old->holdsPartText();
         int64_t missing = 0;
         if (old && isCurrent(*old, listed, missing)) {
             update.files = int64_t(listed.size());
@@ -316,7 +324,7 @@ IndexUpdate updateProjectIndex(const ProjectPaths &paths)
     } else {
         update.oldProblem = "does not exist";
     }
-    ProjectIndexBuilder builder;
+    ProjectIndexBuilder builder(textInside);
     update.missing = recordAgain(builder, listed, old.get(), oldTrigrams, update.reindexed);
     update.files = int64_t(builder.fileCount());
     old.reset();

@@ -23,7 +23,10 @@
 class ProjectIndexBuilder
 {
 public:
-    ProjectIndexBuilder();
+    // textInside: a document's or archive's trigrams are those of the text inside it too, so
+    // that searches inside documents and archives can rule them out; reading that text costs
+    // far more than the bytes, so only projects made for such searches ask for it.
+    explicit ProjectIndexBuilder(bool textInside = false);
     ~ProjectIndexBuilder();
     ProjectIndexBuilder(const ProjectIndexBuilder &) = delete;
     ProjectIndexBuilder &operator=(const ProjectIndexBuilder &) = delete;
@@ -59,6 +62,7 @@ public:
                   const std::vector<uint32_t> &trigrams, std::string_view filter);
 
     size_t fileCount() const { return m_files.size(); }
+    bool textInside() const { return m_textInside; }
     std::string bytes() const;
 
     // The index's bytes, as bytes() has them, in pieces (vx::IndexImage); good while the
@@ -74,7 +78,8 @@ public:
     static constexpr uint64_t kLargestIndexed = uint64_t(1) << 30;
 
 private:
-    static void prepare(const std::string &path, ReadBuffer &buffer, Prepared &out);
+    static void prepare(const std::string &path, bool textInside, ReadBuffer &buffer,
+                        Prepared &out);
     void record(Entry entry, const std::vector<uint32_t> &trigrams, std::string_view filter);
 
     static constexpr uint32_t kLastNumber = 0x7FFFFFFFu;
@@ -86,6 +91,7 @@ private:
     std::vector<std::string_view> m_filters; // in m_arena
     uint64_t m_filtersSize = 0;
     ReadBuffer m_buffer; // the file being read
+    bool m_textInside = false;
 };
 
 namespace vx {

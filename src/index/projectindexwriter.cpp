@@ -49,10 +49,11 @@ struct Kept
 
 // The header, its offsets left for later, and the file table; each path shares its start
 // with the path before.
-void putHeadAndFiles(std::string &head, const std::vector<IndexEntry> &files)
+void putHeadAndFiles(std::string &head, const std::vector<IndexEntry> &files, bool textInside)
 {
     head.assign(ProjectIndex::kHeaderSize, '\0');
-    std::memcpy(head.data(), ProjectIndex::kMagic, 8);
+    // The two versions differ only in what a document's or archive's trigrams are.
+    std::memcpy(head.data(), textInside ? ProjectIndex::kMagic : ProjectIndex::kSecondMagic, 8);
     const uint32_t count = uint32_t(files.size());
     std::memcpy(head.data() + 8, &count, 4);
     std::string_view previous;
@@ -190,7 +191,7 @@ IndexImage indexImage(const IndexParts &parts)
 {
     const auto kept = std::make_shared<Kept>();
     std::string &head = kept->head;
-    putHeadAndFiles(head, parts.files);
+    putHeadAndFiles(head, parts.files, parts.textInside);
     const size_t filesOffset = ProjectIndex::kHeaderSize;
     const size_t tableOffset = head.size();
     const std::vector<Lists> lists = bucketLists(parts.buckets, kept->arenas);

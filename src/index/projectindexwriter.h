@@ -42,6 +42,8 @@ struct IndexParts
     const std::vector<TrigramBucket> &buckets;
     const std::vector<std::string_view> &filters;
     uint64_t filtersSize = 0;
+    // Documents and archives hold the trigrams of the text inside them too.
+    bool textInside = false;
 };
 
 // The image of the index of those parts, in the format ProjectIndex reads.

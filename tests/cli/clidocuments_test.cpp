@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 namespace {
@@ -263,8 +265,10 @@ TEST(CliDocuments, WithoutTheSwitchFilesAreSearchedAsBytes)
     EXPECT_EQ(blocks(plainOn), blocks(plainOff));
 }
 
-// A project's content index holds the trigrams of the text inside documents and archives: a
-// search of the indexed project gives, line for line, what the walk of the tree gives.
+// A project made with -z indexes the trigrams of the text inside documents and archives too
+// (the index's second version holds a file's bytes only, and is made without it, as reading
+// that text costs far more than the bytes): a search of either indexed project gives, line for
+// line, what the walk of the tree gives.
 TEST(CliDocuments, IndexedProjectsFindTheTextInside)
 {
     TempTree home;
@@ -273,26 +277,37 @@ TEST(CliDocuments, IndexedProjectsFindTheTextInside)
     ::setenv("VEXLORIN_HOME", home.root().c_str(), 1);
     const TempTree tree = makeDocumentTree();
     tree.write("other.zip", fixtures::archive("zip", {{"x.txt", "nothing to find\n"}}));
-    ASSERT_EQ(runCliCaptured({"--make-project", "docs", tree.root(), "*.*", "--index"}).status, 0);
-    const std::string mark = " [project: docs]";
-    for (const Args &search : {Args{"-z", "needle"}, Args{"-z", "-i", "-w", "NEEDLE"},
-                               Args{"--archives", "-i", "nothing"}, Args{"--documents", "Page"}}) {
-        Args walk = search;
-        walk.push_back(tree.root());
-        Args indexed = search;
-        indexed.insert(indexed.end(), {"-p", "docs", tree.root()});
-        const CliResult w = runCliCaptured(walk);
-        const CliResult p = runCliCaptured(indexed);
-        Lines walkLines = splitLines(w.out), projectLines = splitLines(p.out);
-        ASSERT_GE(projectLines.size(), 3u);
-        const size_t at = projectLines[0].find(mark);
-        ASSERT_NE(at, std::string::npos) << projectLines[0];
-        projectLines[0].erase(at, mark.size());
-        walkLines.pop_back();
-        projectLines.pop_back();
-        EXPECT_EQ(projectLines, walkLines) << search[1];
-        EXPECT_EQ(p.err, w.err);
-        EXPECT_EQ(p.status, w.status);
+    for (const auto &[make, version] :
+         {std::pair{Args{"--index", "-z"}, "VXINDEX3"}, std::pair{Args{"--index"}, "VXINDEX2"}}) {
+        std::filesystem::remove_all(home.root() + "/project"); // made anew each round
+        Args makeArgs{"--make-project", "docs", tree.root(), "*.*"};
+        makeArgs.insert(makeArgs.end(), make.begin(), make.end());
+        ASSERT_EQ(runCliCaptured(makeArgs).status, 0);
+        std::ifstream indexFile(home.root() + "/project/docs.vxk", std::ios::binary);
+        std::string magic(8, '\0');
+        indexFile.read(magic.data(), 8);
+        EXPECT_EQ(magic, version);
+        const std::string mark = " [project: docs]";
+        for (const Args &search :
+             {Args{"-z", "needle"}, Args{"-z", "-i", "-w", "NEEDLE"},
+              Args{"--archives", "-i", "nothing"}, Args{"--documents", "Page"}}) {
+            Args walk = search;
+            walk.push_back(tree.root());
+            Args indexed = search;
+            indexed.insert(indexed.end(), {"-p", "docs", tree.root()});
+            const CliResult w = runCliCaptured(walk);
+            const CliResult p = runCliCaptured(indexed);
+            Lines walkLines = splitLines(w.out), projectLines = splitLines(p.out);
+            ASSERT_GE(projectLines.size(), 3u);
+            const size_t at = projectLines[0].find(mark);
+            ASSERT_NE(at, std::string::npos) << projectLines[0];
+            projectLines[0].erase(at, mark.size());
+            walkLines.pop_back();
+            projectLines.pop_back();
+            EXPECT_EQ(projectLines, walkLines) << search[1];
+            EXPECT_EQ(p.err, w.err);
+            EXPECT_EQ(p.status, w.status);
+        }
     }
     if (was)
         ::setenv("VEXLORIN_HOME", saved.c_str(), 1);
