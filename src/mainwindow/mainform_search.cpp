@@ -41,19 +41,10 @@ void TVXMainForm::ShowSearchDialog()
     dlg.SetExtList(m_settings.Ext.places());
     if (isCommandLineState(m_runState))
         request.option.DisplayInfoLevel = 1;
-    dlg.SetSearchOption(request.option);
-    dlg.SetSearchKind(uint8_t(request.kind));
-    dlg.SetSearchFlags(request.flags.toWord());
-    dlg.SetRegex(request.flags.Regex != 0);
-    dlg.SetFilterOption(request.filter);
-    dlg.SetReaders(request.readers);
+    dlg.setRequest(request);
     const int code = dlg.exec();
     if (code > 0) {
-        request.option = dlg.searchOption();
-        request.kind = dlg.searchKind();
-        request.flags = dlg.searchFlags();
-        request.filter = dlg.filterOption();
-        request.readers = dlg.readers();
+        request = dlg.request();
         if (code == 2)
             StartSearch();
     } else if (m_runState == RunState::vxAutoStart) {
