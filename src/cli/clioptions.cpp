@@ -186,72 +186,90 @@ std::string cliUsage()
     return text + kUsageTail;
 }
 
-CliOptions parseCliArguments(const std::vector<std::string> &args)
+namespace {
+
+// How many values an option takes: the words of its value names.
+size_t valueCount(const CliOption &option)
 {
-    CliOptions o;
-    SearchRequest &r = o.request;
-    r.flags.CaseSenstive = 1;
-    r.option.DisplayInfoLevel = 0;
-    std::vector<std::string> positional;
-    bool optionsEnded = false;
+    size_t count = 0;
+    bool inWord = false;
+    for (const char c : option.values) {
+        if (c != ' ' && !inWord)
+            ++count;
+        inWord = c != ' ';
+    }
+    return count;
+}
 
-    auto fail = [&o](std::string message) {
-        if (o.error.empty())
-            o.error = std::move(message);
-    };
-    for (size_t i = 0; i < args.size() && o.error.empty(); ++i) {
-        const std::string &a = args[i];
-        if (optionsEnded || a.size() < 2 || a[0] != '-') {
-            positional.push_back(a);
-            continue;
+std::string valueCountText(size_t count)
+{
+    switch (count) {
+    case 1:
+        return "a value";
+    case 2:
+        return "two values";
+    default:
+        return "three values";
+    }
+}
+
+// One pass over the arguments: options are looked up in the table, take the number of values
+// it names, and set their fields; the rest are the operands TEXT, DIR and MASKS. The first
+// error is kept and ends the pass.
+class ArgumentParser
+{
+public:
+    explicit ArgumentParser(const std::vector<std::string> &args)
+        : m_args(args)
+    {
+        m_options.request.flags.CaseSenstive = 1;
+        m_options.request.option.DisplayInfoLevel = 0;
+    }
+
+    CliOptions parse()
+    {
+        for (m_next = 0; m_next < m_args.size() && m_options.error.empty();)
+            takeArgument();
+        if (m_options.error.empty() && !m_options.help && combinationsFit())
+            takeOperands();
+        return std::move(m_options);
+    }
+
+private:
+    void fail(std::string message)
+    {
+        if (m_options.error.empty())
+            m_options.error = std::move(message);
+    }
+
+    void takeArgument()
+    {
+        const std::string &a = m_args[m_next++];
+        if (m_optionsEnded || a.size() < 2 || a[0] != '-') {
+            m_operands.push_back(a);
+            return;
         }
-        // The values an option takes, or an error when they are missing.
-        auto values = [&](size_t n) -> std::vector<std::string> {
-            if (i + n >= args.size()) {
-                fail("option " + a + " needs " + (n == 1 ? "a value" : "two values"));
-                return {};
-            }
-            std::vector<std::string> v(args.begin() + long(i) + 1, args.begin() + long(i + n) + 1);
-            i += n;
-            return v;
-        };
-        auto dateFilter = [&](int kind, size_t n) {
-            const auto v = values(n);
-            for (const auto &d : v) {
-                if (!usableDate(d))
-                    fail("option " + a + ": \"" + d + "\" is not a date of the form YYYY/MM/DD");
-            }
-            if (v.size() != n)
-                return;
-            r.filter.FDate = kind;
-            r.filter.FDateStr1 = v[0];
-            if (n == 2)
-                r.filter.FDateStr2 = v[1];
-            r.flags.UseFilter = 1;
-        };
-        auto sizeFilter = [&](int kind, size_t n) {
-            const auto v = values(n);
-            float bounds[2] = {0, 0};
-            for (size_t k = 0; k < v.size(); ++k) {
-                if (!parseKilobytes(v[k], bounds[k]))
-                    fail("option " + a + ": \"" + v[k] + "\" is not a size in kilobytes");
-            }
-            if (v.size() != n)
-                return;
-            r.filter.FSize = kind;
-            r.filter.FSizeStr1 = bounds[0];
-            r.filter.FSizeStr2 = bounds[1];
-            r.flags.UseFilter = 1;
-        };
-
         const CliOption *option = findOption(a);
-        if (!option) {
-            fail("unknown option " + a);
-            continue;
-        }
-        switch (option->id) {
+        if (!option)
+            return fail("unknown option " + a);
+        const size_t count = valueCount(*option);
+        if (m_next + count > m_args.size())
+            return fail("option " + a + " needs " + valueCountText(count));
+        const std::span<const std::string> values(m_args.data() + m_next, count);
+        m_next += count;
+        if (count == 0)
+            setSwitch(option->id);
+        else if (!setFilter(option->id, a, values))
+            setValue(option->id, a, values);
+    }
+
+    void setSwitch(CliOptionId id)
+    {
+        CliOptions &o = m_options;
+        SearchRequest &r = o.request;
+        switch (id) {
         case CliOptionId::EndOfOptions:
-            optionsEnded = true;
+            m_optionsEnded = true;
             break;
         case CliOptionId::IgnoreCase:
             r.flags.CaseSenstive = 0;
@@ -262,52 +280,11 @@ CliOptions parseCliArguments(const std::vector<std::string> &args)
         case CliOptionId::Regex:
             r.flags.Regex = 1;
             break;
-        case CliOptionId::Json:
-            o.json = true;
-            break;
         case CliOptionId::SubDirs:
             r.flags.SubDir = 1;
             break;
         case CliOptionId::Names:
             r.kind = SearchKind::FileNames;
-            break;
-        case CliOptionId::Project:
-        case CliOptionId::UpdateProject:
-            if (const auto v = values(1); !v.empty()) {
-                const auto paths = vx::projectPaths("", v[0]);
-                if (!paths)
-                    fail("option " + a + ": \"" + v[0] + "\" is not a plain project name");
-                else if (option->id == CliOptionId::Project)
-                    r.option.ProjectName = paths->listFile;
-                else
-                    o.updateProject = paths->listFile;
-            }
-            break;
-        case CliOptionId::MakeProject:
-            if (const auto v = values(3); v.size() == 3)
-                o.makeProject = ProjectSetup{v[0], v[1], v[2], false};
-            break;
-        case CliOptionId::Index:
-            o.index = true;
-            break;
-        case CliOptionId::ProjectLimit:
-            if (const auto v = values(1); !v.empty()) {
-                o.projectLimit = vx::parseProjectFileLimit(v[0]);
-                if (!o.projectLimit)
-                    fail("option --project-limit: \"" + v[0]
-                         + "\" is not a number of files from 1 to "
-                         + std::to_string(vx::kMaxProjectFileLimit));
-            }
-            break;
-        case CliOptionId::Save:
-            o.save = true;
-            break;
-        case CliOptionId::Replace:
-            if (const auto v = values(1); !v.empty())
-                o.replace = v[0];
-            break;
-        case CliOptionId::DryRun:
-            o.dryRun = true;
             break;
         case CliOptionId::Documents:
             r.readers.documents = true;
@@ -318,118 +295,232 @@ CliOptions parseCliArguments(const std::vector<std::string> &args)
         case CliOptionId::DocumentsAndArchives:
             r.readers = {true, true};
             break;
+        default:
+            setWorkSwitch(id);
+        }
+    }
+
+    // The switches that choose what is done with the search or instead of it.
+    void setWorkSwitch(CliOptionId id)
+    {
+        CliOptions &o = m_options;
+        switch (id) {
+        case CliOptionId::Json:
+            o.json = true;
+            break;
+        case CliOptionId::Index:
+            o.index = true;
+            break;
+        case CliOptionId::Save:
+            o.save = true;
+            break;
+        case CliOptionId::DryRun:
+            o.dryRun = true;
+            break;
         case CliOptionId::Help:
             o.help = true;
             break;
-        case CliOptionId::Level:
-            if (const auto v = values(1); !v.empty()) {
-                if (v[0] != "0" && v[0] != "1" && v[0] != "2")
-                    fail("option --level takes 0, 1 or 2");
-                else
-                    r.option.DisplayInfoLevel = v[0][0] - '0';
-            }
-            break;
-        case CliOptionId::Encoding:
-            if (const auto v = values(1); !v.empty()) {
-                if (vx::usableEncodingSetting(v[0]))
-                    r.encoding.setting = v[0];
-                else
-                    fail("option --encoding: \"" + v[0]
-                         + "\" is not auto, bytes or a known encoding");
-            }
-            break;
-        case CliOptionId::Exclude:
-            if (const auto v = values(1); !v.empty()) {
-                r.filter.OutFiles = 1;
-                r.filter.OutFilesStr = v[0];
-                r.flags.UseFilter = 1;
-            }
-            break;
-        case CliOptionId::Newer:
-            dateFilter(1, 1);
-            break;
-        case CliOptionId::On:
-            dateFilter(2, 1);
-            break;
-        case CliOptionId::Older:
-            dateFilter(3, 1);
-            break;
-        case CliOptionId::Between:
-            dateFilter(4, 2);
-            break;
-        case CliOptionId::Larger:
-            sizeFilter(1, 1);
-            break;
-        case CliOptionId::Size:
-            sizeFilter(2, 1);
-            break;
-        case CliOptionId::Smaller:
-            sizeFilter(3, 1);
-            break;
-        case CliOptionId::SizeBetween:
-            sizeFilter(4, 2);
+        default:
             break;
         }
     }
-    if (!o.error.empty() || o.help)
-        return o;
-    if (o.json && !o.replace && (o.save || r.kind == SearchKind::FileNames)) {
-        fail(o.save ? "option --json does not go with --save"
-                    : "option --json goes with a "
-                      "content search, not --names");
-        return o;
+
+    // The file filter's options; false for any other.
+    bool setFilter(CliOptionId id, const std::string &name, std::span<const std::string> values)
+    {
+        switch (id) {
+        case CliOptionId::Exclude:
+            m_options.request.filter.OutFiles = 1;
+            m_options.request.filter.OutFilesStr = values[0];
+            break;
+        case CliOptionId::Newer:
+            setDateFilter(1, name, values);
+            break;
+        case CliOptionId::On:
+            setDateFilter(2, name, values);
+            break;
+        case CliOptionId::Older:
+            setDateFilter(3, name, values);
+            break;
+        case CliOptionId::Between:
+            setDateFilter(4, name, values);
+            break;
+        case CliOptionId::Larger:
+            setSizeFilter(1, name, values);
+            break;
+        case CliOptionId::Size:
+            setSizeFilter(2, name, values);
+            break;
+        case CliOptionId::Smaller:
+            setSizeFilter(3, name, values);
+            break;
+        case CliOptionId::SizeBetween:
+            setSizeFilter(4, name, values);
+            break;
+        default:
+            return false;
+        }
+        m_options.request.flags.UseFilter = 1;
+        return true;
     }
-    if (o.replace
-        && (r.kind == SearchKind::FileNames || o.makeProject || !o.updateProject.empty())) {
-        fail("option --replace goes with a content search");
-        return o;
+
+    void setDateFilter(int kind, const std::string &name, std::span<const std::string> dates)
+    {
+        for (const std::string &d : dates)
+            if (!usableDate(d))
+                fail("option " + name + ": \"" + d + "\" is not a date of the form YYYY/MM/DD");
+        TOption3 &filter = m_options.request.filter;
+        filter.FDate = kind;
+        filter.FDateStr1 = dates[0];
+        if (dates.size() == 2)
+            filter.FDateStr2 = dates[1];
     }
-    if (o.replace && o.replace->find_first_of("\r\n") != std::string::npos) {
-        fail("option --replace: the text must be one line");
-        return o;
+
+    void setSizeFilter(int kind, const std::string &name, std::span<const std::string> sizes)
+    {
+        float bounds[2] = {0, 0};
+        for (size_t k = 0; k < sizes.size(); ++k)
+            if (!parseKilobytes(sizes[k], bounds[k]))
+                fail("option " + name + ": \"" + sizes[k] + "\" is not a size in kilobytes");
+        TOption3 &filter = m_options.request.filter;
+        filter.FSize = kind;
+        filter.FSizeStr1 = bounds[0];
+        filter.FSizeStr2 = bounds[1];
     }
-    // Both work on a file's own bytes: the text inside a document or an archive has no place
-    // to be written back to, and JSON's offsets are offsets in the file.
-    if ((o.json || o.replace) && (r.readers.documents || r.readers.archives)) {
-        fail(std::string("option ") + (o.replace ? "--replace" : "--json")
-             + " does not go with --documents, --archives or -z");
+
+    void setValue(CliOptionId id, const std::string &name, std::span<const std::string> v)
+    {
+        CliOptions &o = m_options;
+        SearchRequest &r = o.request;
+        switch (id) {
+        case CliOptionId::Project:
+        case CliOptionId::UpdateProject:
+            if (const auto paths = vx::projectPaths("", v[0]); !paths)
+                fail("option " + name + ": \"" + v[0] + "\" is not a plain project name");
+            else if (id == CliOptionId::Project)
+                r.option.ProjectName = paths->listFile;
+            else
+                o.updateProject = paths->listFile;
+            break;
+        case CliOptionId::MakeProject:
+            o.makeProject = ProjectSetup{v[0], v[1], v[2], false};
+            break;
+        case CliOptionId::ProjectLimit:
+            o.projectLimit = vx::parseProjectFileLimit(v[0]);
+            if (!o.projectLimit)
+                fail("option --project-limit: \"" + v[0] + "\" is not a number of files from 1 to "
+                     + std::to_string(vx::kMaxProjectFileLimit));
+            break;
+        case CliOptionId::Replace:
+            o.replace = v[0];
+            break;
+        case CliOptionId::Level:
+            if (v[0] != "0" && v[0] != "1" && v[0] != "2")
+                fail("option --level takes 0, 1 or 2");
+            else
+                r.option.DisplayInfoLevel = v[0][0] - '0';
+            break;
+        case CliOptionId::Encoding:
+            if (vx::usableEncodingSetting(v[0]))
+                r.encoding.setting = v[0];
+            else
+                fail("option --encoding: \"" + v[0] + "\" is not auto, bytes or a known encoding");
+            break;
+        default:
+            break;
+        }
     }
-    if (o.dryRun && (!o.replace || o.save || o.json)) {
-        fail(!o.replace ? "option --dry-run goes with --replace"
-                        : "option --dry-run does not go with --save or --json");
-        return o;
+
+    // Options that go only with others; false when the first misfit ends the parse.
+    bool combinationsFit()
+    {
+        const CliOptions &o = m_options;
+        const SearchRequest &r = o.request;
+        if (o.json && !o.replace && (o.save || r.kind == SearchKind::FileNames)) {
+            fail(o.save ? "option --json does not go with --save"
+                        : "option --json goes with a content search, not --names");
+            return false;
+        }
+        if (o.replace
+            && (r.kind == SearchKind::FileNames || o.makeProject || !o.updateProject.empty())) {
+            fail("option --replace goes with a content search");
+            return false;
+        }
+        if (o.replace && o.replace->find_first_of("\r\n") != std::string::npos) {
+            fail("option --replace: the text must be one line");
+            return false;
+        }
+        // Both work on a file's own bytes: the text inside a document or an archive has no
+        // place to be written back to, and JSON's offsets are offsets in the file.
+        if ((o.json || o.replace) && (r.readers.documents || r.readers.archives))
+            fail(std::string("option ") + (o.replace ? "--replace" : "--json")
+                 + " does not go with --documents, --archives or -z");
+        return dryRunFits() && projectOptionsFit();
     }
-    if (o.index && !o.makeProject) {
-        fail("option --index goes with --make-project");
-        return o;
+
+    bool dryRunFits()
+    {
+        const CliOptions &o = m_options;
+        if (o.dryRun && (!o.replace || o.save || o.json)) {
+            fail(!o.replace ? "option --dry-run goes with --replace"
+                            : "option --dry-run does not go with --save or --json");
+            return false;
+        }
+        return true;
     }
-    if (o.projectLimit && !o.makeProject && o.updateProject.empty()) {
-        fail("option --project-limit goes with --make-project or --update-project");
-        return o;
+
+    bool projectOptionsFit()
+    {
+        const CliOptions &o = m_options;
+        if (o.index && !o.makeProject) {
+            fail("option --index goes with --make-project");
+            return false;
+        }
+        if (o.projectLimit && !o.makeProject && o.updateProject.empty()) {
+            fail("option --project-limit goes with --make-project or --update-project");
+            return false;
+        }
+        return true;
     }
-    if (!o.updateProject.empty()) {
-        if (o.makeProject || !positional.empty())
-            fail("option --update-project takes no other work");
-        return o;
+
+    // TEXT DIR [MASKS], or none at all for the work on projects.
+    void takeOperands()
+    {
+        CliOptions &o = m_options;
+        SearchRequest &r = o.request;
+        const std::vector<std::string> &operands = m_operands;
+        if (!o.updateProject.empty()) {
+            if (o.makeProject || !operands.empty())
+                fail("option --update-project takes no other work");
+            return;
+        }
+        if (o.makeProject) {
+            o.makeProject->subDirs = r.flags.SubDir != 0;
+            o.makeProject->index = o.index;
+            o.makeProject->textInside = r.readers.documents || r.readers.archives;
+            if (!operands.empty())
+                fail("too many arguments: \"" + operands[0] + "\"");
+            return;
+        }
+        if (operands.size() < 2)
+            return fail(operands.empty() ? "missing TEXT and DIR" : "missing DIR");
+        if (operands.size() > 3)
+            return fail("too many arguments: \"" + operands[3] + "\"");
+        r.option.SearchText = operands[0];
+        r.option.SearchPath = operands[1];
+        r.option.SearchExt = operands.size() == 3 ? operands[2] : "*.*";
     }
-    if (o.makeProject) {
-        o.makeProject->subDirs = r.flags.SubDir != 0;
-        o.makeProject->index = o.index;
-        o.makeProject->textInside = r.readers.documents || r.readers.archives;
-        if (!positional.empty())
-            fail("too many arguments: \"" + positional[0] + "\"");
-        return o;
-    }
-    if (positional.size() < 2) {
-        fail(positional.empty() ? "missing TEXT and DIR" : "missing DIR");
-        return o;
-    }
-    if (positional.size() > 3) {
-        fail("too many arguments: \"" + positional[3] + "\"");
-        return o;
-    }
-    r.option.SearchText = positional[0];
-    r.option.SearchPath = positional[1];
-    r.option.SearchExt = positional.size() == 3 ? positional[2] : "*.*";
-    return o;
+
+    const std::vector<std::string> &m_args;
+    size_t m_next = 0; // the argument to take next
+    CliOptions m_options;
+    std::vector<std::string> m_operands;
+    bool m_optionsEnded = false; // after "--" every argument is an operand
+};
+
+} // namespace
+
+CliOptions parseCliArguments(const std::vector<std::string> &args)
+{
+    return ArgumentParser(args).parse();
 }

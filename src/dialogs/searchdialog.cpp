@@ -317,9 +317,27 @@ void TSearchDlg::SetExtList(std::span<const std::string> list)
     fillRecent(m_cbxEXT, list);
 }
 
-void TSearchDlg::SetSearchOption(const TSearchOption &option)
+void TSearchDlg::setRequest(const SearchRequest &request)
 {
-    m_option = option;
+    m_request = request;
+    showOption(request.option);
+    const bool names = request.kind == SearchKind::FileNames;
+    m_FlatCheckBox1->setChecked(!names);
+    m_FlatCheckBox2->setChecked(names);
+    updateTypeRow();
+    const SearchFlags &flags = request.flags;
+    m_FlatCheckBox3->setChecked(flags.CaseSenstive != 0);
+    m_FlatCheckBox4->setChecked(flags.Word != 0);
+    m_FlatCheckBox5->setChecked(flags.SubDir != 0);
+    m_FlatCheckBox6->setChecked(flags.UseFilter != 0);
+    m_FlatCheckBox7->setChecked(flags.Regex != 0);
+    m_FlatButton4->setEnabled(m_FlatCheckBox6->isChecked());
+    showFilterHint();
+    m_FlatCheckBox8->setChecked(request.readers.any());
+}
+
+void TSearchDlg::showOption(const TSearchOption &option)
+{
     const QSignalBlocker levelBlocker(m_cbxDisplayLevel);
     const int level = option.DisplayInfoLevel;
     m_cbxDisplayLevel->setCurrentIndex(level >= 0 && level <= 2 ? level : -1);
@@ -334,46 +352,9 @@ void TSearchDlg::SetSearchOption(const TSearchOption &option)
     m_cbxProjectBox->setCurrentIndex(project);
 }
 
-void TSearchDlg::SetSearchKind(uint8_t kind)
-{
-    const bool names = kind == 1;
-    m_kind = names ? SearchKind::FileNames : SearchKind::Contents;
-    m_FlatCheckBox1->setChecked(!names);
-    m_FlatCheckBox2->setChecked(names);
-    updateTypeRow();
-}
-
-void TSearchDlg::SetSearchFlags(uint32_t flags)
-{
-    m_flags = SearchFlags::fromWord(flags);
-    m_FlatCheckBox3->setChecked(m_flags.CaseSenstive != 0);
-    m_FlatCheckBox4->setChecked(m_flags.Word != 0);
-    m_FlatCheckBox5->setChecked(m_flags.SubDir != 0);
-    m_FlatCheckBox6->setChecked(m_flags.UseFilter != 0);
-    m_FlatButton4->setEnabled(m_FlatCheckBox6->isChecked());
-}
-
-void TSearchDlg::SetReaders(const ContentReaders &readers)
-{
-    m_readers = readers;
-    m_FlatCheckBox8->setChecked(readers.any());
-}
-
-void TSearchDlg::SetRegex(bool regex)
-{
-    m_flags.Regex = regex;
-    m_FlatCheckBox7->setChecked(regex);
-}
-
-void TSearchDlg::SetFilterOption(const TOption3 &option)
-{
-    m_filter = option;
-    showFilterHint();
-}
-
 void TSearchDlg::showFilterHint()
 {
-    const std::string summary = vx::filterSummary(m_filter, m_FlatCheckBox6->isChecked());
+    const std::string summary = vx::filterSummary(m_request.filter, m_FlatCheckBox6->isChecked());
     m_FilterHint->setText(qs(summary));
     m_FilterHint->setToolTip(qs(summary));
 }
@@ -462,19 +443,21 @@ void TSearchDlg::FlatButton5Click()
 
 void TSearchDlg::takeValues(bool withProject)
 {
-    m_option.SearchText = trimmed(m_cbxSearch->currentText());
-    m_option.SearchPath = trimmed(m_cbxDir->currentText());
-    m_option.SearchExt = trimmed(m_cbxEXT->currentText());
-    m_option.DisplayInfoLevel = m_cbxDisplayLevel->currentIndex();
+    TSearchOption &option = m_request.option;
+    option.SearchText = trimmed(m_cbxSearch->currentText());
+    option.SearchPath = trimmed(m_cbxDir->currentText());
+    option.SearchExt = trimmed(m_cbxEXT->currentText());
+    option.DisplayInfoLevel = m_cbxDisplayLevel->currentIndex();
     if (withProject)
-        m_option.ProjectName = m_cbxProjectBox->currentText().toStdString();
-    m_kind = m_FlatCheckBox1->isChecked() ? SearchKind::Contents : SearchKind::FileNames;
-    m_flags.CaseSenstive = m_FlatCheckBox3->isChecked();
-    m_flags.Word = m_FlatCheckBox4->isChecked();
-    m_flags.SubDir = m_FlatCheckBox5->isChecked();
-    m_flags.UseFilter = m_FlatCheckBox6->isChecked();
-    m_flags.Regex = m_FlatCheckBox7->isChecked();
-    m_readers.documents = m_readers.archives = m_FlatCheckBox8->isChecked();
+        option.ProjectName = m_cbxProjectBox->currentText().toStdString();
+    m_request.kind = m_FlatCheckBox1->isChecked() ? SearchKind::Contents : SearchKind::FileNames;
+    SearchFlags &flags = m_request.flags;
+    flags.CaseSenstive = m_FlatCheckBox3->isChecked();
+    flags.Word = m_FlatCheckBox4->isChecked();
+    flags.SubDir = m_FlatCheckBox5->isChecked();
+    flags.UseFilter = m_FlatCheckBox6->isChecked();
+    flags.Regex = m_FlatCheckBox7->isChecked();
+    m_request.readers.documents = m_request.readers.archives = m_FlatCheckBox8->isChecked();
 }
 
 void TSearchDlg::FlatButton3Click()
@@ -501,9 +484,9 @@ void TSearchDlg::FlatButton4Click()
 {
     TFileFilterDlg filter(this);
     filter.LoadTexts(m_languageFile);
-    filter.SetFilterOption(m_filter);
+    filter.SetFilterOption(m_request.filter);
     if (filter.exec() == 1) {
-        m_filter = filter.FilterOption();
+        m_request.filter = filter.FilterOption();
         m_FlatButton5->setEnabled(true);
         showFilterHint();
     }

@@ -3,7 +3,6 @@
 #include "common/searchparam.h"
 #include "dialogs/resultdialog.h"
 
-#include <cstdint>
 #include <span>
 #include <string>
 
@@ -33,21 +32,11 @@ public:
     void SetSearchList(std::span<const std::string> list);
     void SetPathList(std::span<const std::string> list);
     void SetExtList(std::span<const std::string> list);
-    void SetSearchOption(const TSearchOption &option);
-    void SetSearchKind(uint8_t kind);
-    void SetSearchFlags(uint32_t flags);
-    // The regular-expression box, which the four-byte flags word does not hold.
-    void SetRegex(bool regex);
-    void SetFilterOption(const TOption3 &option);
-    // "Search inside documents and archives": one box for both kinds.
-    void SetReaders(const ContentReaders &readers);
-    ContentReaders readers() const { return m_readers; }
-
-    // The values handed back; meaningful with a result code above 0.
-    const TSearchOption &searchOption() const { return m_option; }
-    SearchKind searchKind() const { return m_kind; }
-    SearchFlags searchFlags() const { return m_flags; }
-    const TOption3 &filterOption() const { return m_filter; }
+    // Shows the request; what the dialog does not edit (the encoding) passes through it.
+    // "Search inside documents and archives" is one box for both readers: on when either is.
+    void setRequest(const SearchRequest &request);
+    // The request handed back; meaningful with a result code above 0.
+    const SearchRequest &request() const { return m_request; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -70,6 +59,7 @@ private:
     void FlatButton3Click();
     void FlatButton4Click();
     void FlatButton5Click();
+    void showOption(const TSearchOption &option);
     void takeValues(bool withProject);
     void updateTypeRow();
     // Beside "Use Filter": what the filter leaves out while it is on.
@@ -87,11 +77,7 @@ private:
     QPushButton *m_FlatButton1, *m_FlatButton2, *m_FlatButton3, *m_FlatButton4, *m_FlatButton5,
         *m_FlatButton6;
 
-    TSearchOption m_option;
-    SearchKind m_kind = SearchKind::Contents;
-    SearchFlags m_flags;
-    TOption3 m_filter;
-    ContentReaders m_readers;
+    SearchRequest m_request;
     QString m_msg07, m_msg26, m_msg27, m_msg28, m_msg50;
     std::string m_languageFile; // the filter dialog reads its texts from it too
 };

@@ -3,7 +3,6 @@
 #include "history/readthread.h"
 #include "mainwindow/enginetexts.h"
 #include "mainwindow/historyitemdelegate.h"
-#include "mainwindow/pagecontrol.h"
 #include "mainwindow/resultlistmodel.h"
 #include "mainwindow/resultlistview.h"
 #include "mainwindow/resultpage.h"
@@ -34,9 +33,7 @@
 
 namespace {
 
-constexpr int LowerPageHeight = 130;
 constexpr int FirstWindowShare = 70;              // percent of the screen's width and height
-constexpr int DefaultFileViewShare = 450;         // thousandths of the pages' height
 const int PanelWidths[] = {0, 140, 120, 120, 50}; // panel 0 takes what the others leave
 
 } // namespace
@@ -55,7 +52,9 @@ TVXMainForm::TVXMainForm(const QStringList &arguments, QWidget *parent)
     setCentralWidget(central);
     setupToolBar();
     setupToolColumn();
-    setupPages();
+    m_pages.setup(this);
+    m_pages.tabBar()->installEventFilter(this); // the tabs' hints
+    connectPages();
     setupStatusBar();
     setupShortcuts();
     setupMenuBar();
@@ -65,7 +64,7 @@ TVXMainForm::TVXMainForm(const QStringList &arguments, QWidget *parent)
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(2);
     body->addWidget(m_toolColumn);
-    body->addWidget(m_splitter1, 1);
+    body->addWidget(m_pages.splitter(), 1);
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(2, 2, 2, 0);
     layout->setSpacing(2);
@@ -78,9 +77,6 @@ TVXMainForm::TVXMainForm(const QStringList &arguments, QWidget *parent)
 TVXMainForm::~TVXMainForm()
 {
     FormDestroy();
-    // The pages go with the members: each deleted tab makes the tab control pick and report
-    // another, which must not reach this window while its page list is being destroyed.
-    m_pageControl1->disconnect(this);
 }
 
 QString TVXMainForm::Text(const char *key) const
@@ -178,45 +174,6 @@ void TVXMainForm::setupToolColumn()
     connect(button(12), &QToolButton::clicked, this, &TVXMainForm::FlatButton12Click);
     connect(button(13), &QToolButton::clicked, this, &TVXMainForm::FlatButton13Click);
     connect(button(14), &QToolButton::clicked, this, &TVXMainForm::FlatButton14Click);
-}
-
-void TVXMainForm::setupPages()
-{
-    m_splitter1 = new QSplitter(Qt::Vertical, this);
-    m_splitter1->setObjectName(QStringLiteral("Splitter1"));
-    m_splitter1->setChildrenCollapsible(false);
-    m_splitter1->setHandleWidth(5);
-
-    m_tabBar1 = new TResultTabBar;
-    m_tabBar1->setObjectName(QStringLiteral("PageControl1TabBar"));
-    m_tabBar1->setFont(courierFontPixels(13));
-    m_tabBar1->installEventFilter(this); // the tabs' hints
-    m_pageControl1 = new TPageControl(m_tabBar1, m_splitter1);
-    m_pageControl1->setObjectName(QStringLiteral("PageControl1"));
-    m_pageControl1->setDocumentMode(true);
-    m_pageControl1->setMinimumHeight(LowerPageHeight);
-    m_pageControl1->setContextMenuPolicy(Qt::CustomContextMenu);
-
-    m_pageControl2 = new QTabWidget(m_splitter1);
-    m_pageControl2->setObjectName(QStringLiteral("PageControl2"));
-    m_pageControl2->tabBar()->hide();
-    m_pageControl2->setDocumentMode(true);
-    m_pageControl2->setMinimumHeight(LowerPageHeight / 2);
-    m_pageControl2->setContextMenuPolicy(Qt::CustomContextMenu);
-
-    m_splitter1->addWidget(m_pageControl1);
-    m_splitter1->addWidget(m_pageControl2);
-    m_splitter1->setStretchFactor(0, 1);
-    m_splitter1->setStretchFactor(1, 1);
-    m_splitter1->setSizes({1000 - DefaultFileViewShare, DefaultFileViewShare});
-
-    setupPageListButton();
-    connect(m_pageControl1, &QTabWidget::currentChanged, this, &TVXMainForm::PageControl1Change);
-    connect(m_splitter1, &QSplitter::splitterMoved, this, &TVXMainForm::Splitter1Moved);
-
-    // Before the first page exists the commands find these empty components.
-    m_placeholder = std::make_unique<TResultPage>(-1, QString());
-    m_current = m_placeholder.get();
 }
 
 void TVXMainForm::setupStatusBar()
@@ -441,26 +398,22 @@ void TVXMainForm::setupPopupMenu()
         action->setShortcutContext(Qt::WidgetShortcut);
         action->setShortcutVisibleInContextMenu(true);
     }
-    for (QWidget *owner :
-         {static_cast<QWidget *>(m_pageControl1), static_cast<QWidget *>(m_pageControl2)})
-        connect(owner, &QWidget::customContextMenuRequested, this,
-                [this, owner](const QPoint &pos) { showPopupMenu(owner, pos); });
     // From the keyboard (the Menu key, Shift+F10): at the chosen line, or at the file view's
     // cursor when it has the focus.
     for (const QKeySequence &key :
          {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
         auto *shortcut = new QShortcut(key, this);
         connect(shortcut, &QShortcut::activated, this, [this] {
-            if (!m_current || m_current == m_placeholder.get())
+            if (!m_pages.hasShownPage())
                 return;
-            QPlainTextEdit *view = m_current->fileView();
+            QPlainTextEdit *view = currentPage()->fileView();
             if (view->hasFocus()) {
                 showPopupMenu(view->viewport(), view->cursorRect().bottomLeft());
                 return;
             }
-            TResultListView *list = m_current->resultList();
+            TResultListView *list = currentPage()->resultList();
             const QRect line = list->visualRect(
-                m_current->resultModel()->index(std::max(list->selectedIndex(), 0), 0));
+                currentPage()->resultModel()->index(std::max(list->selectedIndex(), 0), 0));
             showPopupMenu(list->viewport(), line.isValid() ? line.bottomLeft() : QPoint());
         });
     }
@@ -479,19 +432,19 @@ void TVXMainForm::PopupMenu1Popup()
     m_popupItems[9]->setEnabled(canSavePage());                     // N10
     m_popupItems[11]->setEnabled(canReplacePage());                 // N11
     m_popupItems[12]->setEnabled(!currentUndoResultFile().empty()); // N12
-    if (!m_current || m_current->resultList()->selectedIndex() <= 0)
+    if (!currentPage() || currentPage()->resultList()->selectedIndex() <= 0)
         return;
     const auto enable = [this](size_t i) {
         m_popupItems[i]->setEnabled(true);
     };
-    if (m_current->fileLabelText() != "None") {
+    if (currentPage()->fileLabelText() != "None") {
         enable(0); // N2
         enable(1); // N9
         enable(4); // N1
     }
-    const int selected = m_current->resultList()->selectedIndex();
-    if (!m_current->resultModel()->line(selected).empty()
-        || m_current->fileView()->textCursor().hasSelection())
+    const int selected = currentPage()->resultList()->selectedIndex();
+    if (!currentPage()->resultModel()->line(selected).empty()
+        || currentPage()->fileView()->textCursor().hasSelection())
         enable(3); // N4
 }
 
@@ -537,13 +490,9 @@ void TVXMainForm::SetAllCommandsEnabled(bool enabled)
 
 void TVXMainForm::setPageAreaEnabled(bool enabled, bool withHistoryBox)
 {
-    if (m_current)
-        m_current->setWidgetsEnabled(enabled);
-    m_splitter1->handle(1)->setEnabled(enabled);
+    m_pages.setEnabled(enabled);
     if (withHistoryBox)
         m_cbxHistory->setEnabled(enabled);
-    m_pageControl1->setEnabled(enabled);
-    m_pageControl2->setEnabled(enabled);
 }
 
 void TVXMainForm::FlatButton2Click()
@@ -560,7 +509,7 @@ void TVXMainForm::placeWindow()
     const QRect stored(m_settings.WindowLeft, m_settings.WindowTop, m_settings.WindowWidth,
                        m_settings.WindowHeight);
     if (m_settings.FileViewShare > 0)
-        m_fileViewShare = m_settings.FileViewShare;
+        m_pages.setFileViewShare(m_settings.FileViewShare);
     if (stored.isValid()) {
         for (const QScreen *screen : QGuiApplication::screens()) {
             // Enough of the title bar on a screen to grab it again.
@@ -589,34 +538,17 @@ void TVXMainForm::keepPlaceInSettings()
         m_settings.WindowWidth = normal.width();
         m_settings.WindowHeight = normal.height();
     }
-    m_settings.FileViewShare = m_fileViewShare;
-}
-
-int TVXMainForm::fileViewShare() const
-{
-    return m_fileViewShare;
-}
-
-// The hit list and the file view keep their shares of the height whatever the window's size.
-void TVXMainForm::applyFileViewShare()
-{
-    const QList<int> sizes = m_splitter1->sizes();
-    const int total = sizes.value(0) + sizes.value(1);
-    if (total <= 0)
-        return;
-    const int lower = total * m_fileViewShare / 1000;
-    if (sizes.value(1) != lower)
-        m_splitter1->setSizes({total - lower, lower});
+    m_settings.FileViewShare = m_pages.fileViewShare();
 }
 
 void TVXMainForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    applyFileViewShare();
+    m_pages.applyFileViewShare();
 }
 
 void TVXMainForm::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    FormResize();
+    m_pages.fitToSize();
 }

@@ -8,6 +8,7 @@
 #include "common/searchparam.h"
 #include "common/settings.h"
 #include "history/historylist.h"
+#include "mainwindow/resultpages.h"
 #include "mainwindow/searchcontroller.h"
 #include "mainwindow/searchwindow.h"
 
@@ -25,15 +26,12 @@ class QFileSystemWatcher;
 class QTimer;
 class QLabel;
 class QMenu;
-class QSplitter;
 class QStatusBar;
-class QTabWidget;
 class QTranslator;
 class QToolButton;
 class QWidget;
 class TResultPage;
 class TReadThread;
-class TResultTabBar;
 namespace vx {
 struct FilePlan;
 }
@@ -43,7 +41,8 @@ struct FilePlan;
 // list of what a run needs from it). Split over files by concern:
 //   mainform.cpp          layout: tool bar, tool column, page controls, status bar, shortcuts
 //   mainform_startup.cpp  FormCreate, command line, FormActivate, close and save sequence
-//   mainform_pages.cpp    result pages, file view, scroll bars, splitter and resize
+//   mainform_pages.cpp    the chosen hit and its file in the file view; the pages
+//                         themselves are ResultPages
 //   mainform_texts.cpp    LoadMainTexts, ApplyToolTips, MultiLine
 //   mainform_history.cpp  welcome page, history list box and its list files
 //   mainform_search.cpp   the search dialog, the search commands and the window's side of
@@ -86,22 +85,21 @@ public:
     TResultPage *BuildNewResultPage(const QString &title);
     void DeleteCurrentPage();
     void DeleteAllPage();
-    TResultPage *currentPage() const { return m_current; }
-    TResultPage *page(int number) const;
-    int pageCount() const;
+    TResultPage *currentPage() const { return m_pages.current(); }
+    int pageCount() const { return m_pages.count(); }
     void ChangeActivePage2_AndSelectFocus(const QString &numberText);
     // File names are the bytes of the result lines, so any name the file system holds works.
     std::string GetSelectedFile(bool withLine) const;
     // The file and line of the chosen result line.
     std::optional<vx::HitPlace> selectedHit() const;
     void ShowFileText(const std::string &fileName);
-    void UpdateListScrollbar();
-    void UpdateFileViewScrollbar();
+    void UpdateListScrollbar() { m_pages.updateListScrollbar(); }
+    void UpdateFileViewScrollbar() { m_pages.updateFileViewScrollbar(); }
     // The current page's list, file view and scroll bars, the splitter, both page controls
     // and (unless told otherwise) the history box.
     void setPageAreaEnabled(bool enabled, bool withHistoryBox = true);
     // The file view's share of the pages' height, in thousandths.
-    int fileViewShare() const;
+    int fileViewShare() const { return m_pages.fileViewShare(); }
 
     // --- look
     void setStatusPanelText(int panel, const QString &text) override;
@@ -190,7 +188,6 @@ private:
     // layout
     void setupToolBar();
     void setupToolColumn();
-    void setupPages();
     void setupStatusBar();
     void setupShortcuts();
     void setupMenuBar();
@@ -213,14 +210,8 @@ private:
     std::string currentUndoResultFile() const;
 
     // pages
-    void PageControl1Change(int index);
-    void connectPage(TResultPage *page);
-    void makeCurrent(TResultPage *page);
-    void removePage(TResultPage *page);
-    void releaseCurrentPage();
+    void connectPages();
     void SelFlatListBox1Click();
-    void SelFlatListBox1DblClick();
-    void markHitInFileView(int line, int ordinal);
     // Documents and archives (mainform_documents.cpp): what the current page searched inside,
     // as its description line says.
     ContentReaders pageReaders() const;
@@ -230,18 +221,8 @@ private:
     void showPartText(const std::string &fileName);
     // Opens the document, or the archive a member lives in, with the desktop's application.
     void openContainer(const std::string &fileName);
-    void SelFlatListBox1KeyDown(int key);
-    void SelFlatListBox1TopLineChange(int topLine);
-    void SelFlatScrollbar1Scroll(int position);
-    void SelFlatMemoXTopLineChange(int topLine);
-    void SelFlatScrollbar2Scroll(int position);
-    void Splitter1Moved();
-    void FormResize();
-    void focusCurrentList();
-    void setupPageListButton();
     void placeWindow();
     void keepPlaceInSettings();
-    void applyFileViewShare();
 
     // tool-column commands
     void FlatButton4Click(); // mainform_dialogs.cpp
@@ -287,14 +268,9 @@ private:
     QString m_applicationTitle;
     std::unique_ptr<QTranslator> m_qtTranslator;
 
-    // pages
-    int m_pageCounter = 0;
-    std::vector<std::unique_ptr<TResultPage>> m_pages; // in tab order
-    std::unique_ptr<TResultPage> m_placeholder;
-    TResultPage *m_current = nullptr;
-    int m_lastListPosition = -1;
-    int m_lastFileViewPosition = -1;
-    int m_fileViewShare = 450; // thousandths of the pages' height for the file view
+    ResultPages m_pages;
+    // The current page, for the replace commands, which read it as a field.
+    TResultPage *const &m_current = m_pages.currentRef();
 
     // widgets
     QWidget *m_toolBar1 = nullptr;
@@ -304,10 +280,6 @@ private:
     QToolButton *m_flatButton15 = nullptr;
     QWidget *m_toolColumn = nullptr;
     std::vector<QToolButton *> m_toolButtons; // FlatButton4 .. FlatButton14
-    QSplitter *m_splitter1 = nullptr;
-    QTabWidget *m_pageControl1 = nullptr;
-    TResultTabBar *m_tabBar1 = nullptr;
-    QTabWidget *m_pageControl2 = nullptr;
     QStatusBar *m_statusBar1 = nullptr;
     std::vector<QLabel *> m_panels;
     QLabel *m_filterPanel = nullptr; // the current page's filter, shown while it has one

@@ -27,9 +27,10 @@ std::string_view bareName(std::string_view path)
 
 ContentReaders TVXMainForm::pageReaders() const
 {
-    if (!m_current || m_current->resultModel()->lineCount() == 0)
+    if (!currentPage() || currentPage()->resultModel()->lineCount() == 0)
         return {};
-    const vx::DescriptionMarks marks = vx::readDescriptionMarks(m_current->resultModel()->line(0));
+    const vx::DescriptionMarks marks
+        = vx::readDescriptionMarks(currentPage()->resultModel()->line(0));
     return {marks.documents, marks.archives};
 }
 
@@ -52,8 +53,8 @@ void TVXMainForm::showPartText(const std::string &fileName)
         MyMsgBox(QString::fromStdString(part.error) + CrLf + shownPath(fileName), true);
         return;
     }
-    TResultPage *shown = m_current;
-    FileTextView *view = m_current->fileTextView();
+    TResultPage *shown = currentPage();
+    FileTextView *view = currentPage()->fileTextView();
     setPageAreaEnabled(false, false);
     // The text is the document's own, as the search read it, so its line numbers are the hits'.
     view->showFile(std::make_shared<FileTextSource>(std::move(part.bytes)),

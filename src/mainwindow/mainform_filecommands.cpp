@@ -82,24 +82,24 @@ void TVXMainForm::FlatButton11Click()
 
 void TVXMainForm::ShortCutX11Click()
 {
-    copyToClipboard(m_current && m_current->fileView()->hasFocus());
+    copyToClipboard(currentPage() && currentPage()->fileView()->hasFocus());
 }
 
 void TVXMainForm::copyToClipboard(bool fileViewFocused)
 {
-    if (!m_current)
+    if (!currentPage())
         return;
-    const int selected = m_current->resultList()->selectedIndex();
+    const int selected = currentPage()->resultList()->selectedIndex();
     if (selected < 0)
         return;
     QString text;
-    const FileTextView *view = m_current->fileTextView();
+    const FileTextView *view = currentPage()->fileTextView();
     if (fileViewFocused && view->textCursor().hasSelection())
         text = view->selectedFileText();
-    else if (m_current->resultModel()->lineCount() > 0) {
+    else if (currentPage()->resultModel()->lineCount() > 0) {
         // A path line goes as the path's own bytes too: a file URL, and as text with the bytes
         // that are not UTF-8 written out.
-        const std::string_view line = m_current->resultModel()->line(selected);
+        const std::string_view line = currentPage()->resultModel()->line(selected);
         if (const auto hit = selectedHit(); hit && vx::trimControl(line) == hit->path) {
             auto *data = new QMimeData;
             data->setText(shownPath(hit->path));
@@ -107,7 +107,10 @@ void TVXMainForm::copyToClipboard(bool fileViewFocused)
             QGuiApplication::clipboard()->setMimeData(data);
             return;
         }
-        text = m_current->resultModel()->data(m_current->resultModel()->index(selected)).toString();
+        text = currentPage()
+                   ->resultModel()
+                   ->data(currentPage()->resultModel()->index(selected))
+                   .toString();
     }
     if (!text.isEmpty())
         QGuiApplication::clipboard()->setText(text);
@@ -115,10 +118,10 @@ void TVXMainForm::copyToClipboard(bool fileViewFocused)
 
 void TVXMainForm::FlatButton10Click()
 {
-    if (!m_current)
+    if (!currentPage())
         return;
     // A member is copied as the archive it lives in.
-    const std::string source = vx::readers::containerOf(m_current->fileLabelText());
+    const std::string source = vx::readers::containerOf(currentPage()->fileLabelText());
     if (!vx::fileExists(source))
         return;
 

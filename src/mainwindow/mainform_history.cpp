@@ -78,7 +78,7 @@ void TVXMainForm::BuildWelcomePage()
                               m_history.size(), Text("lngSts01").toStdString())));
     if (m_settings.OpenHistory)
         ReopenHistoryFiles();
-    focusCurrentList();
+    m_pages.focusCurrentList();
 }
 
 void TVXMainForm::AddHistoryItem(const std::string &entry, const std::string &fileName)
@@ -121,7 +121,7 @@ IoResult TVXMainForm::SaveHistoryList()
 IoResult TVXMainForm::writeOpenHistory() const
 {
     std::vector<std::string> names;
-    for (const auto &p : m_pages)
+    for (const auto &p : m_pages.pages())
         names.push_back(p->historyName().toStdString());
     return vx::writeOpenHistory(m_dir.openHistoryFile(), names);
 }
@@ -185,7 +185,7 @@ void TVXMainForm::setupFilterPanel()
     // The tab bar reports every change of page, also those made with the page control's
     // signals blocked.
     // Queued: a page being closed changes the current tab while the pages are torn down.
-    connect(m_tabBar1, &QTabBar::currentChanged, this, &TVXMainForm::showPageFilter,
+    connect(m_pages.tabBar(), &QTabBar::currentChanged, this, &TVXMainForm::showPageFilter,
             Qt::QueuedConnection);
 }
 
@@ -194,8 +194,7 @@ void TVXMainForm::showPageFilter()
 {
     if (!m_filterPanel)
         return;
-    QWidget *sheet = m_pageControl1->currentWidget();
-    const TResultPage *shown = sheet ? page(sheet->property("tag").toInt()) : nullptr;
+    const TResultPage *shown = m_pages.shownInUpperControl();
     const TResultListModel *model = shown ? shown->resultModel() : nullptr;
     const std::string filter = model && model->lineCount() > 0
                                    ? vx::readDescriptionMarks(model->line(0)).filter
@@ -289,19 +288,19 @@ void TVXMainForm::cbxHistoryClick(int index)
 bool TVXMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     // Each tab's hint is the history name of its page.
-    if (watched == m_tabBar1 && event->type() == QEvent::ToolTip) {
+    if (watched == m_pages.tabBar() && event->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(event);
-        const int index = m_tabBar1->tabAt(help->pos());
-        QWidget *sheet = index >= 0 ? m_pageControl1->widget(index) : nullptr;
-        const TResultPage *shown = sheet ? page(sheet->property("tag").toInt()) : nullptr;
+        const int index = m_pages.tabBar()->tabAt(help->pos());
+        QWidget *sheet = index >= 0 ? m_pages.upperControl()->widget(index) : nullptr;
+        const TResultPage *shown = sheet ? m_pages.page(sheet->property("tag").toInt()) : nullptr;
         if (shown)
-            QToolTip::showText(help->globalPos(), shown->historyName(), m_tabBar1);
+            QToolTip::showText(help->globalPos(), shown->historyName(), m_pages.tabBar());
         else
             QToolTip::hideText();
         return true;
     }
     if (event->type() == QEvent::MouseButtonPress && watched == m_toolButtons[11 - 4])
-        m_fileViewHadFocus = m_current && m_current->fileView()->hasFocus();
+        m_fileViewHadFocus = currentPage() && currentPage()->fileView()->hasFocus();
     // Esc closes the open list. Taken before the window's Esc shortcut sees it, which would
     // open the list again once it is closed.
     if (watched == m_cbxHistory->view()
@@ -405,7 +404,7 @@ void TVXMainForm::OpenHistoryFile(const std::string &fileName, const QString &ca
         return;
     }
     // A result file is shown in at most one page.
-    for (const auto &p : m_pages) {
+    for (const auto &p : m_pages.pages()) {
         if (p->historyName() == name) {
             ChangeActivePage2_AndSelectFocus(QString::number(p->number()));
             showCurrentPageTitle();

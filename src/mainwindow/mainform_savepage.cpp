@@ -20,14 +20,14 @@ const QString CrLf = QStringLiteral("\r\n");
 bool TVXMainForm::canSavePage() const
 {
     // A page still being filled would be saved half done.
-    return m_current && !(isSearching() && m_current->number() == m_search->searchPage());
+    return currentPage() && !(isSearching() && currentPage()->number() == m_search->searchPage());
 }
 
 void TVXMainForm::N10Click()
 {
     if (!canSavePage())
         return;
-    TResultPage *p = m_current;
+    TResultPage *p = currentPage();
     QFileDialog dlg(this, Text("mnuN10").remove(QStringLiteral("...")));
     dlg.setObjectName(QStringLiteral("SavePageDialog"));
     // The desktop's own dialog cannot be driven by tests, as with the folder picker.

@@ -41,19 +41,10 @@ void TVXMainForm::ShowSearchDialog()
     dlg.SetExtList(m_settings.Ext.places());
     if (isCommandLineState(m_runState))
         request.option.DisplayInfoLevel = 1;
-    dlg.SetSearchOption(request.option);
-    dlg.SetSearchKind(uint8_t(request.kind));
-    dlg.SetSearchFlags(request.flags.toWord());
-    dlg.SetRegex(request.flags.Regex != 0);
-    dlg.SetFilterOption(request.filter);
-    dlg.SetReaders(request.readers);
+    dlg.setRequest(request);
     const int code = dlg.exec();
     if (code > 0) {
-        request.option = dlg.searchOption();
-        request.kind = dlg.searchKind();
-        request.flags = dlg.searchFlags();
-        request.filter = dlg.filterOption();
-        request.readers = dlg.readers();
+        request = dlg.request();
         if (code == 2)
             StartSearch();
     } else if (m_runState == RunState::vxAutoStart) {
@@ -95,48 +86,48 @@ int TVXMainForm::openResultPage(const QString &title)
 
 bool TVXMainForm::hasPage(int number) const
 {
-    return page(number) != nullptr;
+    return m_pages.page(number) != nullptr;
 }
 
 void TVXMainForm::appendResultLines(int number, const std::vector<std::string> &lines)
 {
-    TResultPage *p = page(number);
+    TResultPage *p = m_pages.page(number);
     if (!p)
         return;
     const bool first = p->resultModel()->lineCount() == 0;
     p->appendResultLines(lines);
     // The description line names the filter the page was searched with.
-    if (first && p == m_current)
+    if (first && p == currentPage())
         showPageFilter();
 }
 
 void TVXMainForm::appendFileViewLines(int number, const std::vector<std::string> &lines)
 {
-    if (TResultPage *p = page(number))
+    if (TResultPage *p = m_pages.page(number))
         p->appendFileViewLines(lines);
 }
 
 void TVXMainForm::setFileLabel(int number, const QString &text)
 {
-    if (TResultPage *p = page(number))
+    if (TResultPage *p = m_pages.page(number))
         p->setFileLabel(text);
 }
 
 std::vector<std::string> TVXMainForm::resultLines(int number) const
 {
-    const TResultPage *p = page(number);
+    const TResultPage *p = m_pages.page(number);
     return p ? p->resultModel()->lines() : std::vector<std::string>();
 }
 
 ResultBytes TVXMainForm::resultBytes(int number) const
 {
-    const TResultPage *p = page(number);
+    const TResultPage *p = m_pages.page(number);
     return p ? p->resultModel()->resultBytes() : ResultBytes();
 }
 
 std::string TVXMainForm::resultLine(int number, int row) const
 {
-    const TResultPage *p = page(number);
+    const TResultPage *p = m_pages.page(number);
     if (!p || row < 0 || row >= p->resultModel()->lineCount())
         return {};
     return std::string(p->resultModel()->line(row));
@@ -144,19 +135,19 @@ std::string TVXMainForm::resultLine(int number, int row) const
 
 void TVXMainForm::setPageWidgetsEnabled(int number, bool enabled)
 {
-    if (TResultPage *p = page(number))
+    if (TResultPage *p = m_pages.page(number))
         p->setWidgetsEnabled(enabled);
 }
 
 void TVXMainForm::setHistoryName(int number, const QString &fileName)
 {
-    if (TResultPage *p = page(number))
+    if (TResultPage *p = m_pages.page(number))
         p->setHistoryName(fileName);
 }
 
 int TVXMainForm::currentPageNumber() const
 {
-    return m_current ? m_current->number() : -1;
+    return currentPage() ? currentPage()->number() : -1;
 }
 
 void TVXMainForm::setPauseButton(bool shown, const QString &caption)

@@ -204,5 +204,5 @@ void TVXMainForm::FormDestroy()
         }
     }
     m_runState = RunState::vxUnknown;
-    m_current = nullptr;
+    m_pages.forgetCurrent();
 }

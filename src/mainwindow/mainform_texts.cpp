@@ -98,11 +98,11 @@ void TVXMainForm::applyMultiLine(bool on)
 {
     // The tab row cannot wrap here; showing every tab at once (narrowed, captions elided)
     // instead of scrolling the row is the nearest equivalent.
-    m_tabBar1->setUsesScrollButtons(!on);
-    m_tabBar1->setElideMode(on ? Qt::ElideRight : Qt::ElideNone);
+    m_pages.tabBar()->setUsesScrollButtons(!on);
+    m_pages.tabBar()->setElideMode(on ? Qt::ElideRight : Qt::ElideNone);
 }
 
 bool TVXMainForm::multiLine() const
 {
-    return !m_tabBar1->usesScrollButtons();
+    return !m_pages.tabBar()->usesScrollButtons();
 }

@@ -109,6 +109,7 @@ TEST(CliOptions, Errors)
         {{"a", "b", "--level"}, "option --level needs a value"},
         {{"--level", "3", "a", "b"}, "option --level takes 0, 1 or 2"},
         {{"--between", "2024/01/01"}, "option --between needs two values"},
+        {{"--make-project", "p", "/d"}, "option --make-project needs three values"},
         {{"--newer", "2024/13/01", "a", "b"},
          "option --newer: \"2024/13/01\" is not a date of the form YYYY/MM/DD"},
         {{"--larger", "ten", "a", "b"}, "option --larger: \"ten\" is not a size in kilobytes"},

@@ -58,7 +58,9 @@ std::vector<DialogCase> dialogCases()
          [](const std::string &file, const std::string &project) {
              auto dlg = std::make_unique<TSearchDlg>(project);
              dlg->LoadTexts(file);
-             dlg->SetSearchFlags(0x01000000); // Use Filter: the filter button is enabled
+             SearchRequest request;
+             request.flags.UseFilter = 1; // the filter button is enabled
+             dlg->setRequest(request);
              return dlg;
          },
          {"cbxSearch", "cbxDir", "FlatButton3", "cbxEXT", "cbxDisplayLevel", "cbxProjectBox",

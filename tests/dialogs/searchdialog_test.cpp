@@ -72,16 +72,18 @@ struct Fixture
                                                       "lngMsg28=Names\r\nSlabel02=Masks\r\n"}}};
     TSearchDlg dlg{tree.path("project/")};
 
-    explicit Fixture(TSearchOption option = {}, uint8_t kind = 0, uint32_t flags = 0)
+    explicit Fixture(TSearchOption option = {}, SearchKind kind = SearchKind::Contents,
+                     SearchFlags flags = {})
     {
         dlg.LoadTexts(tree.path("lang/Test.lng"));
         dlg.SetSearchList(List{"abc", "", "def"});
         dlg.SetPathList(List{tree.path("src")});
         dlg.SetExtList(List{"*.c;*.h"});
-        dlg.SetSearchOption(option);
-        dlg.SetSearchKind(kind);
-        dlg.SetSearchFlags(flags);
-        dlg.SetFilterOption({});
+        SearchRequest request;
+        request.option = std::move(option);
+        request.kind = kind;
+        request.flags = flags;
+        dlg.setRequest(request);
         dlg.show();
     }
     QPushButton *button(const char *name) { return child<QPushButton>(dlg, name); }
@@ -98,6 +100,7 @@ private slots:
     void startChecks_data();
     void startChecks();
     void startTakesTheValues();
+    void requestComesBackAsGiven();
     void regularExpressionBox_data();
     void regularExpressionBox();
     void documentsBox();
@@ -162,7 +165,7 @@ void SearchDialogTest::startChecks()
     QFETCH(QString, dir);
     QFETCH(QString, notice);
     QFETCH(QString, focus);
-    Fixture f({}, names ? 1 : 0);
+    Fixture f({}, names ? SearchKind::FileNames : SearchKind::Contents);
     const QString src = QString::fromStdString(f.tree.path("src"));
     dir.replace(QLatin1String("SRC"), src);
     notice.replace(QLatin1String("SRC"), src);
@@ -175,7 +178,7 @@ void SearchDialogTest::startChecks()
     if (notice.isEmpty()) {
         QCOMPARE(f.dlg.ResultCode(), 2);
         QVERIFY(!f.dlg.isVisible());
-        QCOMPARE(f.dlg.searchOption().SearchText, std::string());
+        QCOMPARE(f.dlg.request().option.SearchText, std::string());
     } else {
         QCOMPARE(f.dlg.ResultCode(), 0);
         QVERIFY(f.dlg.isVisible());
@@ -188,7 +191,7 @@ void SearchDialogTest::startChecks()
 void SearchDialogTest::startTakesTheValues()
 {
     TSearchOption handed{"old", "/old/", "*.old", "", 1};
-    Fixture f(handed, 0, SearchFlags{0, 1, 0, 0}.toWord());
+    Fixture f(handed, SearchKind::Contents, SearchFlags{0, 1, 0, 0});
     setText(f.dlg, "cbxSearch", "  two words\t");
     setText(f.dlg, "cbxEXT", " *.txt ");
     child<QComboBox>(f.dlg, "cbxDisplayLevel")->setCurrentIndex(2);
@@ -198,14 +201,55 @@ void SearchDialogTest::startTakesTheValues()
     QTest::mouseClick(f.button("FlatButton1"), Qt::LeftButton);
 
     QCOMPARE(f.dlg.ResultCode(), 2);
-    const TSearchOption &o = f.dlg.searchOption();
+    const TSearchOption &o = f.dlg.request().option;
     QCOMPARE(o.SearchText, std::string("two words"));
     QCOMPARE(o.SearchPath, f.tree.path("src"));
     QCOMPARE(o.SearchExt, std::string("*.txt"));
     QCOMPARE(o.DisplayInfoLevel, 2);
     QCOMPARE(o.ProjectName, std::string());
-    QVERIFY(f.dlg.searchKind() == SearchKind::Contents);
-    QVERIFY((f.dlg.searchFlags() == SearchFlags{1, 0, 1, 0}));
+    QVERIFY(f.dlg.request().kind == SearchKind::Contents);
+    QVERIFY((f.dlg.request().flags == SearchFlags{1, 0, 1, 0}));
+}
+
+// Saving without a change hands back the request as it was given, the encoding the dialog
+// does not show included; starting takes the project row's choice as well.
+void SearchDialogTest::requestComesBackAsGiven()
+{
+    TempTree tree(TempTree::Entries{{"src/a.c", "x"}, {"p.vxi", ""}});
+    for (const bool start : {false, true}) {
+        TSearchDlg dlg(tree.root());
+        dlg.SetSearchList(List{"needle"});
+        dlg.SetPathList(List{tree.path("src")});
+        dlg.SetExtList(List{"*.c"});
+        SearchRequest given;
+        given.option = {"needle", tree.path("src"), "*.c", "p.vxi", 2};
+        given.kind = SearchKind::FileNames;
+        given.flags = {1, 1, 0, 1, 1};
+        given.filter.OutFiles = 1;
+        given.filter.OutFilesStr = "*.o";
+        given.filter.FSize = 3;
+        given.filter.FSizeStr1 = 12;
+        given.encoding = {"auto", "Big5"};
+        given.readers = {true, true};
+        dlg.setRequest(given);
+        dlg.show();
+        setText(dlg, "cbxSearch", "needle"); // the save button waits for a change
+        QTest::mouseClick(child<QPushButton>(dlg, start ? "FlatButton1" : "FlatButton5"),
+                          Qt::LeftButton);
+        QCOMPARE(dlg.ResultCode(), start ? 2 : 1);
+        const SearchRequest &back = dlg.request();
+        QCOMPARE(back.option.SearchText, given.option.SearchText);
+        QCOMPARE(back.option.SearchPath, given.option.SearchPath);
+        QCOMPARE(back.option.SearchExt, given.option.SearchExt);
+        QCOMPARE(back.option.ProjectName, given.option.ProjectName);
+        QCOMPARE(back.option.DisplayInfoLevel, given.option.DisplayInfoLevel);
+        QVERIFY(back.kind == given.kind);
+        QVERIFY(back.flags == given.flags);
+        QVERIFY(back.filter == given.filter);
+        QCOMPARE(back.encoding.setting, given.encoding.setting);
+        QCOMPARE(back.encoding.preferred, given.encoding.preferred);
+        QVERIFY(back.readers == given.readers);
+    }
 }
 
 void SearchDialogTest::regularExpressionBox_data()
@@ -234,7 +278,9 @@ void SearchDialogTest::regularExpressionBox()
     QFETCH(QString, notice);
     Fixture f;
     QCOMPARE(f.check("FlatCheckBox7")->text(), QStringLiteral("Regular Expression"));
-    f.dlg.SetRegex(!regex);
+    SearchRequest request;
+    request.flags.Regex = !regex;
+    f.dlg.setRequest(request);
     clickBox(f.check("FlatCheckBox7"));
     QCOMPARE(f.check("FlatCheckBox7")->isChecked(), regex);
     setText(f.dlg, "cbxSearch", words);
@@ -244,8 +290,8 @@ void SearchDialogTest::regularExpressionBox()
     QCOMPARE(shown, notice);
     if (notice.isEmpty()) {
         QCOMPARE(f.dlg.ResultCode(), 2);
-        QCOMPARE(f.dlg.searchFlags().Regex, uint8_t(regex));
-        QCOMPARE(f.dlg.searchOption().SearchText, words.trimmed().toStdString());
+        QCOMPARE(f.dlg.request().flags.Regex, uint8_t(regex));
+        QCOMPARE(f.dlg.request().option.SearchText, words.trimmed().toStdString());
     } else {
         QCOMPARE(f.dlg.ResultCode(), 0);
         QVERIFY(f.dlg.isVisible());
@@ -262,20 +308,22 @@ void SearchDialogTest::documentsBox()
     Fixture f;
     QCOMPARE(f.check("FlatCheckBox8")->text(),
              QStringLiteral("Search inside documents and archives"));
-    f.dlg.SetReaders({true, true});
+    SearchRequest request;
+    request.readers = {true, true};
+    f.dlg.setRequest(request);
     QVERIFY(f.check("FlatCheckBox8")->isChecked());
     clickBox(f.check("FlatCheckBox8"));
     setText(f.dlg, "cbxSearch", "words");
     QTest::mouseClick(f.button("FlatButton1"), Qt::LeftButton);
     QCOMPARE(f.dlg.ResultCode(), 2);
-    QVERIFY((f.dlg.readers() == ContentReaders{false, false}));
+    QVERIFY((f.dlg.request().readers == ContentReaders{false, false}));
 
     Fixture g;
     QVERIFY(!g.check("FlatCheckBox8")->isChecked());
     clickBox(g.check("FlatCheckBox8"));
     setText(g.dlg, "cbxSearch", "words");
     QTest::mouseClick(g.button("FlatButton1"), Qt::LeftButton);
-    QVERIFY((g.dlg.readers() == ContentReaders{true, true}));
+    QVERIFY((g.dlg.request().readers == ContentReaders{true, true}));
 }
 
 void SearchDialogTest::typedTextIsNeverCompleted_data()
@@ -319,7 +367,7 @@ void SearchDialogTest::typedTextIsNeverCompleted()
     QTest::keyClick(child<QComboBox>(f.dlg, name.constData())->lineEdit(), Qt::Key_Return);
 
     QCOMPARE(f.dlg.ResultCode(), 2);
-    const TSearchOption &o = f.dlg.searchOption();
+    const TSearchOption &o = f.dlg.request().option;
     const std::string taken = box == QLatin1String("cbxSearch") ? o.SearchText
                               : isDir                           ? o.SearchPath
                                                                 : o.SearchExt;
@@ -328,14 +376,14 @@ void SearchDialogTest::typedTextIsNeverCompleted()
 
 void SearchDialogTest::valuesOutsideTheirRange()
 {
-    Fixture f({"", "", "", "", 7}, 2);
+    Fixture f({"", "", "", "", 7}, SearchKind(2));
     QVERIFY(f.check("FlatCheckBox1")->isChecked());
     QVERIFY(!f.check("FlatCheckBox2")->isChecked());
     QCOMPARE(child<QComboBox>(f.dlg, "cbxDisplayLevel")->currentIndex(), -1);
     QTest::mouseClick(f.button("FlatButton1"), Qt::LeftButton);
     QCOMPARE(f.dlg.ResultCode(), 2);
-    QCOMPARE(f.dlg.searchOption().DisplayInfoLevel, -1);
-    QVERIFY(f.dlg.searchKind() == SearchKind::Contents);
+    QCOMPARE(f.dlg.request().option.DisplayInfoLevel, -1);
+    QVERIFY(f.dlg.request().kind == SearchKind::Contents);
 }
 
 void SearchDialogTest::saveSettingThenCancelOrStart()
@@ -348,8 +396,8 @@ void SearchDialogTest::saveSettingThenCancelOrStart()
         QVERIFY(!f.button("FlatButton5")->isEnabled());
         QVERIFY(f.dlg.isVisible());
         QCOMPARE(f.dlg.ResultCode(), 1);
-        QCOMPARE(f.dlg.searchOption().SearchText, std::string("saved"));
-        QCOMPARE(f.dlg.searchOption().ProjectName, std::string("kept.vxi"));
+        QCOMPARE(f.dlg.request().option.SearchText, std::string("saved"));
+        QCOMPARE(f.dlg.request().option.ProjectName, std::string("kept.vxi"));
 
         QTest::mouseClick(f.button(end), Qt::LeftButton);
         QVERIFY(!f.dlg.isVisible());
@@ -419,7 +467,7 @@ void SearchDialogTest::kindBoxesStayExclusive()
 
     clickBox(names);
     QTest::mouseClick(f.button("FlatButton1"), Qt::LeftButton);
-    QVERIFY(f.dlg.searchKind() == SearchKind::FileNames);
+    QVERIFY(f.dlg.request().kind == SearchKind::FileNames);
 }
 
 void SearchDialogTest::recentListsAndTexts()
@@ -498,7 +546,7 @@ void SearchDialogTest::selectDir()
 void SearchDialogTest::filterButton()
 {
     for (const bool confirm : {false, true}) {
-        Fixture f({}, 0, SearchFlags{0, 0, 0, 1}.toWord());
+        Fixture f({}, SearchKind::Contents, SearchFlags{0, 0, 0, 1});
         QTimer::singleShot(0, [confirm] {
             QWidget *filter = QApplication::activeModalWidget();
             QVERIFY(filter && filter->objectName() == QLatin1String("FileFilterDlg"));
@@ -507,7 +555,7 @@ void SearchDialogTest::filterButton()
                             confirm ? Qt::Key_Return : Qt::Key_Escape);
         });
         QTest::mouseClick(f.button("FlatButton4"), Qt::LeftButton);
-        QCOMPARE(f.dlg.filterOption().FSize, confirm ? 1 : 0);
+        QCOMPARE(f.dlg.request().filter.FSize, confirm ? 1 : 0);
         QCOMPARE(f.button("FlatButton5")->isEnabled(), confirm);
     }
 }
@@ -518,15 +566,15 @@ void SearchDialogTest::projectRow()
         Fixture f({"", "", "", "gone.vxi", 1});
         QVERIFY(child(f.dlg, "ToolBar17")->isHidden());
         QTest::mouseClick(f.button("FlatButton1"), Qt::LeftButton);
-        QCOMPARE(f.dlg.searchOption().ProjectName, std::string());
+        QCOMPARE(f.dlg.request().option.ProjectName, std::string());
     }
     TempTree tree(TempTree::Entries{
         {"b.vxi", ""}, {"A.VXI", ""}, {"c.txt", ""}, {".h.vxi", ""}, {"d.vxi/", ""}});
     TSearchDlg dlg(tree.root());
-    TSearchOption option;
-    option.ProjectName = "B.VXI";
+    SearchRequest request;
+    request.option.ProjectName = "B.VXI";
     dlg.SetPathList(List{tree.root()});
-    dlg.SetSearchOption(option);
+    dlg.setRequest(request);
     dlg.show();
     QVERIFY(child(dlg, "ToolBar17")->isVisible());
     QCOMPARE(items(dlg, "cbxProjectBox"), (QStringList{"", "A.VXI", "b.vxi"}));
@@ -534,8 +582,9 @@ void SearchDialogTest::projectRow()
     QVERIFY(!child<QPushButton>(dlg, "FlatButton5")->isEnabled());
     child<QComboBox>(dlg, "cbxProjectBox")->setCurrentIndex(1);
     QVERIFY(!child<QPushButton>(dlg, "FlatButton5")->isEnabled());
+    setText(dlg, "cbxSearch", "words");
     QTest::mouseClick(child(dlg, "FlatButton1"), Qt::LeftButton);
-    QCOMPARE(dlg.searchOption().ProjectName, std::string("A.VXI"));
+    QCOMPARE(dlg.request().option.ProjectName, std::string("A.VXI"));
 }
 
 void SearchDialogTest::keys_data()

@@ -222,8 +222,10 @@ void HistoryWindowTest::filterIsShown()
     filter.FSizeStr1 = 2;
     {
         TSearchDlg dlg("");
-        dlg.SetFilterOption(filter);
-        dlg.SetSearchFlags(SearchFlags{0, 0, 0, 1}.toWord());
+        SearchRequest request;
+        request.filter = filter;
+        request.flags.UseFilter = 1;
+        dlg.setRequest(request);
         auto *hint = dlg.findChild<QLabel *>(QStringLiteral("FilterHint"));
         QVERIFY(hint);
         QCOMPARE(hint->text(), QStringLiteral("not *.o, > 2 KB"));
