@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPointingDevice>
 #include <QStatusBar>
 #include <QTimer>
@@ -55,6 +56,10 @@ public:
         if (!timing || m_depth > 0)
             return QApplication::notify(receiver, event);
         ++m_depth;
+        // The event may delete its receiver (a deferred delete), and its type is read after.
+        const char *className = receiver->metaObject()->className();
+        const QPointer<QObject> alive(receiver);
+        const int type = int(event->type());
         const double cpu = threadCpuMs();
         QElapsedTimer wall;
         wall.start();
@@ -65,10 +70,10 @@ public:
         // An event that waited (on a lock, on the disk) holds the window as long as one
         // that worked, so a long wall time counts too.
         if (spent > 2.0 || wallMs > 8.0) {
-            const char *name = receiver->metaObject()->className();
-            longest.push_back({spent, wallMs,
-                               std::string(name) + " " + receiver->objectName().toStdString()
-                                   + " event " + std::to_string(int(event->type()))});
+            const std::string name = alive ? alive->objectName().toStdString() : "(deleted)";
+            longest.push_back(
+                {spent, wallMs,
+                 std::string(className) + " " + name + " event " + std::to_string(type)});
         }
         return done;
     }

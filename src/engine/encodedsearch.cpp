@@ -167,24 +167,36 @@ size_t collect(std::string_view source, const std::vector<uint32_t> *offsets, ui
         checkpoint);
 }
 
-} // namespace
-
-size_t collectFileHits(std::string_view bytes, const HitFinder &finder,
-                       const vx::EncodingMode &mode, bool wholeLines, vx::FileHits &file,
-                       const HitFinder::Checkpoint &checkpoint)
+// What a file's bytes are searched as under an encoding mode: the bytes after any byte-order
+// mark, or their decoding to UTF-8 with each byte's offset in the file.
+struct SearchedText
 {
-    file.size = bytes.size();
-    file.encoding.clear();
-    file.bomLength = 0;
+    bool mayHit = true;
+    std::string_view bytes; // after the byte-order mark
+    std::string decoded;
+    std::vector<uint32_t> offsets; // with a decoding only
+    std::string encoding;          // empty: the bytes as they are
+    size_t bomLength = 0;
+
+    std::string_view text() const { return encoding.empty() ? bytes : decoded; }
+};
+
+SearchedText searchedText(std::string_view bytes, const HitFinder &finder,
+                          const vx::EncodingMode &mode)
+{
+    SearchedText searched;
+    searched.bytes = bytes;
     if (mode.setting == vx::kEncodingBytes)
-        return collect(bytes, nullptr, 0, finder, wholeLines, file, checkpoint);
+        return searched;
     const bool marked = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE")
                         || bytes.starts_with("\xFE\xFF");
     const bool detected = !marked && mode.setting == vx::kEncodingAuto;
     // Most files show by their bytes that no encoding gives a hit, and cost no more than in
     // "bytes" mode.
-    if (detected && !finder.mayHit(bytes))
-        return 0;
+    if (detected && !finder.mayHit(bytes)) {
+        searched.mayHit = false;
+        return searched;
+    }
     vx::FileEncoding encoding = vx::fileEncoding(bytes, mode.setting, mode.preferred);
     // A legacy file where the text's own form in one of the legacy encodings occurs is read in
     // that encoding, whatever the detector guessed from a few characters.
@@ -193,32 +205,77 @@ size_t collectFileHits(std::string_view bytes, const HitFinder &finder,
         if (!holding.empty())
             encoding.name = std::move(holding);
     }
-    const std::string_view body = bytes.substr(encoding.bomLength);
-    file.bomLength = encoding.bomLength;
-    if (encoding.name.empty() || body.size() >= std::numeric_limits<uint32_t>::max())
-        return collect(body, nullptr, encoding.bomLength, finder, wholeLines, file, checkpoint);
-    std::vector<uint32_t> offsets;
-    const std::string text = vx::decodeToUtf8(body, encoding.name, &offsets);
-    file.encoding = encoding.name;
-    return collect(text, &offsets, encoding.bomLength, finder, wholeLines, file, checkpoint);
+    searched.bytes = bytes.substr(encoding.bomLength);
+    searched.bomLength = encoding.bomLength;
+    if (encoding.name.empty() || searched.bytes.size() >= std::numeric_limits<uint32_t>::max())
+        return searched;
+    searched.decoded = vx::decodeToUtf8(searched.bytes, encoding.name, &searched.offsets);
+    searched.encoding = std::move(encoding.name);
+    return searched;
+}
+
+// The hit lines of decoded text, each given to `write` with its line number and context.
+template<typename Write>
+size_t writeDecodedHits(std::string_view text, const std::vector<uint32_t> &offsets,
+                        const HitFinder &finder, const HitFinder::Checkpoint &checkpoint,
+                        Write &&write)
+{
+    return finder.forEachHit(
+        text,
+        [&](uint64_t line, size_t start, size_t) {
+            write(line, decodedContext(text, offsets, start));
+            return true;
+        },
+        checkpoint);
+}
+
+} // namespace
+
+size_t collectFileHits(std::string_view bytes, const HitFinder &finder,
+                       const vx::EncodingMode &mode, bool wholeLines, vx::FileHits &file,
+                       const HitFinder::Checkpoint &checkpoint)
+{
+    file.size = bytes.size();
+    const SearchedText searched = searchedText(bytes, finder, mode);
+    file.encoding = searched.encoding;
+    file.bomLength = searched.bomLength;
+    if (!searched.mayHit)
+        return 0;
+    return collect(searched.text(), searched.encoding.empty() ? nullptr : &searched.offsets,
+                   searched.bomLength, finder, wholeLines, file, checkpoint);
 }
 
 size_t searchEncodedFile(std::string_view bytes, const HitFinder &finder,
                          const vx::EncodingMode &mode, std::vector<std::string> &lines,
                          const HitFinder::Checkpoint &checkpoint)
 {
-    vx::FileHits file;
-    const size_t hits = collectFileHits(bytes, finder, mode, false, file, checkpoint);
-    appendHitLines(file, lines);
-    return hits;
+    const SearchedText searched = searchedText(bytes, finder, mode);
+    if (!searched.mayHit)
+        return 0;
+    if (searched.encoding.empty())
+        return finder.search(searched.bytes, lines, checkpoint);
+    return searchDecodedText(searched.decoded, searched.offsets, finder, lines, checkpoint);
+}
+
+size_t searchEncodedText(std::string_view bytes, const HitFinder &finder,
+                         const vx::EncodingMode &mode, std::string &text,
+                         const HitFinder::Checkpoint &checkpoint)
+{
+    const SearchedText searched = searchedText(bytes, finder, mode);
+    if (!searched.mayHit)
+        return 0;
+    if (searched.encoding.empty())
+        return finder.searchText(searched.bytes, text, checkpoint);
+    return writeDecodedHits(
+        searched.decoded, searched.offsets, finder, checkpoint,
+        [&](uint64_t line, std::string_view context) { appendHitText(text, line, context); });
 }
 
 size_t searchDecodedText(std::string_view text, const std::vector<uint32_t> &sourceOffsets,
                          const HitFinder &finder, std::vector<std::string> &lines,
                          const HitFinder::Checkpoint &checkpoint)
 {
-    vx::FileHits file;
-    const size_t hits = collect(text, &sourceOffsets, 0, finder, false, file, checkpoint);
-    appendHitLines(file, lines);
-    return hits;
+    return writeDecodedHits(
+        text, sourceOffsets, finder, checkpoint,
+        [&](uint64_t line, std::string_view context) { appendHitLine(lines, line, context); });
 }

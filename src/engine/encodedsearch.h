@@ -23,9 +23,14 @@ size_t collectFileHits(std::string_view bytes, const HitFinder &finder,
                        const vx::EncodingMode &mode, bool wholeLines, vx::FileHits &file,
                        const HitFinder::Checkpoint &checkpoint = {});
 
-// The same search with its hit lines appended to `lines`.
+// The same search with its hit lines appended to `lines`, written straight from the bytes
+// searched: no records, for hosts that take lines.
 size_t searchEncodedFile(std::string_view bytes, const HitFinder &finder,
                          const vx::EncodingMode &mode, std::vector<std::string> &lines,
+                         const HitFinder::Checkpoint &checkpoint = {});
+// The same hit lines appended to `text`, each ended by "\n".
+size_t searchEncodedText(std::string_view bytes, const HitFinder &finder,
+                         const vx::EncodingMode &mode, std::string &text,
                          const HitFinder::Checkpoint &checkpoint = {});
 
 // The hit lines of `finder` in decoded text, whose `sourceOffsets` map each byte to the file's

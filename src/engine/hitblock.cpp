@@ -6,16 +6,12 @@
 #include <algorithm>
 #include <charconv>
 
-namespace {
-
-std::string countLine(std::string_view searchText, size_t hits)
+std::string hitCountLine(std::string_view searchText, size_t hits)
 {
     std::string line = "Found \"";
     line.append(searchText).append("\"  ").append(std::to_string(hits)).append("  times.");
     return line;
 }
-
-} // namespace
 
 void appendHitLine(std::vector<std::string> &lines, uint64_t line, std::string_view context)
 {
@@ -53,7 +49,7 @@ void appendHitBlock(const vx::FileHits &file, std::string_view searchText,
     lines.reserve(lines.size() + file.hits.size() + 3);
     lines.push_back(vx::escapeLineBreaks(file.path));
     appendHitLines(file, lines);
-    lines.push_back(countLine(searchText, file.hits.size()));
+    lines.push_back(hitCountLine(searchText, file.hits.size()));
     lines.emplace_back(vx::kSeparatorLine);
 }
 
@@ -62,7 +58,7 @@ void appendHitBlockText(const vx::FileHits &file, std::string_view searchText, s
     if (file.hits.empty())
         return;
     const std::string pathLine = vx::escapeLineBreaks(file.path);
-    const std::string count = countLine(searchText, file.hits.size());
+    const std::string count = hitCountLine(searchText, file.hits.size());
     // Each hit line is its context and at most 9 + 20 bytes around it.
     size_t size = pathLine.size() + count.size() + vx::kSeparatorLine.size() + 3;
     for (const vx::HitRecord &hit : file.hits)

@@ -11,6 +11,9 @@
 // per file with hits its path line (line breaks in the name escaped), a hit line
 // "   (" line number "): " context per hit, the count line and the separator line.
 
+// The count line of a block: "Found \"" search text "\"  " hits "  times.".
+std::string hitCountLine(std::string_view searchText, size_t hits);
+
 // Appends the hit line "   (" line "): " context.
 void appendHitLine(std::vector<std::string> &lines, uint64_t line, std::string_view context);
 // The same line and "\n" appended to `text`; room is made before the context is copied.

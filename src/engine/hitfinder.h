@@ -22,6 +22,9 @@ public:
     // Appends a hit line per hit to `lines`; returns the number of hits.
     virtual size_t search(std::string_view buffer, std::vector<std::string> &lines,
                           const Checkpoint &checkpoint = {}) const = 0;
+    // The same hit lines appended to `text`, each ended by "\n".
+    virtual size_t searchText(std::string_view buffer, std::string &text,
+                              const Checkpoint &checkpoint = {}) const = 0;
 
     // Visits the hits that search() turns into lines; returns the number visited.
     virtual size_t forEachHit(std::string_view buffer, const HitVisitor &visit,

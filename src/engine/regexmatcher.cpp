@@ -427,6 +427,18 @@ size_t RegexMatcher::search(std::string_view buffer, std::vector<std::string> &l
         checkpoint);
 }
 
+size_t RegexMatcher::searchText(std::string_view buffer, std::string &text,
+                                const Checkpoint &checkpoint) const
+{
+    return forEachMatch(
+        buffer,
+        [&](const RegexMatch &m) {
+            appendHitText(text, m.line, contextView(buffer, m.start));
+            return true;
+        },
+        checkpoint);
+}
+
 size_t RegexMatcher::forEachHit(std::string_view buffer, const HitVisitor &visit,
                                 const Checkpoint &checkpoint) const
 {

@@ -53,6 +53,8 @@ public:
 
     size_t search(std::string_view buffer, std::vector<std::string> &lines,
                   const Checkpoint &checkpoint = {}) const override;
+    size_t searchText(std::string_view buffer, std::string &text,
+                      const Checkpoint &checkpoint = {}) const override;
     size_t forEachHit(std::string_view buffer, const HitVisitor &visit,
                       const Checkpoint &checkpoint = {}) const override;
     bool mayHit(std::string_view bytes) const override;

@@ -34,7 +34,7 @@ public:
 
     // The same hit lines appended to `text`, each ended by "\n".
     size_t searchText(std::string_view buffer, std::string &text,
-                      const Checkpoint &checkpoint = {}) const;
+                      const Checkpoint &checkpoint = {}) const override;
 
     size_t forEachHit(std::string_view buffer, const HitVisitor &visit,
                       const Checkpoint &checkpoint = {}) const override;

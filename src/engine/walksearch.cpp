@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <sys/stat.h>
 
@@ -27,6 +28,8 @@ constexpr size_t kMaxQueued = 65536;
 // A thread keeps the memory of its latest file's records for the next file, unless that file had
 // more hits than this: one huge file's records are not held for the rest of the search.
 constexpr size_t kKeptRecords = 65536;
+// The same for a thread's scratch text of hit lines, in bytes.
+constexpr size_t kKeptText = size_t(4) << 20;
 
 struct Queued
 {
@@ -57,6 +60,58 @@ HitFinder::Checkpoint untilChanged(const FileView &view, const HitFinder::Checkp
     return [&view, &checkpoint] {
         return !view.changed() && (!checkpoint || checkpoint());
     };
+}
+
+// Maps the file and runs `read` over its bytes, with a checkpoint that also ends the read when
+// the file shrinks. False when the file could not be read whole; the reason is then in `error`
+// when given (none for a file that vanished before it was opened).
+bool readMapped(const std::string &path, FileView &view, const DirHandle *dir,
+                const HitFinder::Checkpoint &checkpoint, std::string *error,
+                const std::function<void(std::string_view, const HitFinder::Checkpoint &)> &read)
+{
+    if (!(dir ? view.MapFile(path, dir->fd()) : view.MapFile(path))) {
+        if (error && view.error() != 0)
+            *error = std::strerror(view.error());
+        return false;
+    }
+    const HitFinder::Checkpoint check = untilChanged(view, checkpoint);
+    const bool whole = view.guardedRead([&] { read(view.bytes(), check); });
+    view.UnmapFile();
+    if (!whole && error)
+        *error = "the file shrank while it was read";
+    return whole;
+}
+
+// searchFileBlock's block as one text, every line ended by "\n", for a host that takes text.
+// The hit lines are written into `hitText`, the thread's scratch space kept from file to file,
+// and the block is copied out at its size, as it may wait a while for its hand-over.
+std::string searchFileText(const std::string &path, FileView &view, const HitFinder &matcher,
+                           const std::string &searchText, const vx::EncodingMode &encoding,
+                           const HitFinder::Checkpoint &checkpoint, const DirHandle *dir,
+                           std::string &hitText, size_t &hits, std::string &error)
+{
+    hitText.clear();
+    size_t found = 0;
+    const bool whole
+        = readMapped(path, view, dir, checkpoint, &error,
+                     [&](std::string_view bytes, const HitFinder::Checkpoint &check) {
+                         found = searchEncodedText(bytes, matcher, encoding, hitText, check);
+                     });
+    hits = whole ? found : 0;
+    std::string text;
+    if (hits > 0) {
+        const std::string pathLine = vx::escapeLineBreaks(path);
+        const std::string count = hitCountLine(searchText, hits);
+        text.reserve(pathLine.size() + hitText.size() + count.size() + vx::kSeparatorLine.size()
+                     + 3);
+        text.append(pathLine).push_back('\n');
+        text.append(hitText);
+        text.append(count).push_back('\n');
+        text.append(vx::kSeparatorLine).push_back('\n');
+    }
+    if (hitText.capacity() > kKeptText)
+        hitText = {};
+    return text;
 }
 
 // The modification time of a file just searched, for records that say which state of the
@@ -264,10 +319,20 @@ TWalkThread::searchFileBlock(const std::string &path, FileView &view, const HitF
                              size_t *hits, std::string *error, const vx::EncodingMode &encoding,
                              const DirHandle *dir)
 {
-    vx::FileHits file;
-    *hits = searchFileHits(path, view, matcher, checkpoint, file, error, encoding, dir);
     std::vector<std::string> lines;
-    appendHitBlock(file, searchText, lines);
+    lines.emplace_back(); // the path line, written once the file has hits
+    size_t found = 0;
+    const bool whole
+        = readMapped(path, view, dir, checkpoint, error,
+                     [&](std::string_view bytes, const HitFinder::Checkpoint &check) {
+                         found = searchEncodedFile(bytes, matcher, encoding, lines, check);
+                     });
+    *hits = whole ? found : 0;
+    if (*hits == 0)
+        return {};
+    lines.front() = vx::escapeLineBreaks(path);
+    lines.push_back(hitCountLine(searchText, *hits));
+    lines.emplace_back(vx::kSeparatorLine);
     return lines;
 }
 
@@ -281,18 +346,12 @@ size_t TWalkThread::searchFileHits(const std::string &path, FileView &view,
     file.text.clear();
     file.hits.clear();
     file.mtimeNs.reset();
-    if (!(dir ? view.MapFile(path, dir->fd()) : view.MapFile(path))) {
-        if (error && view.error() != 0)
-            *error = std::strerror(view.error());
-        return 0;
-    }
-    const HitFinder::Checkpoint check = untilChanged(view, checkpoint);
-    const bool whole = view.guardedRead(
-        [&] { collectFileHits(view.bytes(), matcher, encoding, wholeLines, file, check); });
-    view.UnmapFile();
+    const bool whole
+        = readMapped(path, view, dir, checkpoint, error,
+                     [&](std::string_view bytes, const HitFinder::Checkpoint &check) {
+                         collectFileHits(bytes, matcher, encoding, wholeLines, file, check);
+                     });
     if (!whole) {
-        if (error)
-            *error = "the file shrank while it was read";
         file.text.clear();
         file.hits.clear();
         return 0;
@@ -327,7 +386,9 @@ bool TWalkThread::Shared::checkpoint()
 void TWalkThread::Shared::workLoop()
 {
     FileView view;
-    vx::FileHits found; // kept from file to file, so its memory is reused
+    // Kept from file to file, so their memory is reused.
+    vx::FileHits found;
+    std::string hitText;
     const HitFinder::Checkpoint check = [this] {
         return checkpoint();
     };
@@ -392,25 +453,23 @@ void TWalkThread::Shared::workLoop()
                     block.text.append(line).push_back('\n');
             } else
                 block.lines = std::move(parts.lines);
+        } else if (read && form == Form::Lines) {
+            block.lines
+                = TWalkThread::searchFileBlock(path, view, *matcher, searchText, check, &block.hits,
+                                               &block.error, encoding, dir.get());
+            block.lineCount = block.lines.size();
+        } else if (read && form == Form::Text) {
+            block.text = searchFileText(path, view, *matcher, searchText, encoding, check,
+                                        dir.get(), hitText, block.hits, block.error);
+            block.lineCount = block.hits > 0 ? block.hits + 3 : 0;
         } else if (read) {
-            const bool records = form == Form::Records;
             block.hits = TWalkThread::searchFileHits(path, view, *matcher, check, found,
-                                                     &block.error, encoding, dir.get(), records);
+                                                     &block.error, encoding, dir.get(), true);
             if (block.hits > 0) {
                 block.lineCount = block.hits + 3;
-                switch (form) {
-                case Form::Lines:
-                    appendHitBlock(found, searchText, block.lines);
-                    break;
-                case Form::Text:
-                    appendHitBlockText(found, searchText, block.text);
-                    break;
-                case Form::Records:
-                    found.mtimeNs = modifiedNs(path);
-                    block.records = std::move(found);
-                    found = {};
-                    break;
-                }
+                found.mtimeNs = modifiedNs(path);
+                block.records = std::move(found);
+                found = {};
             }
             if (found.hits.capacity() > kKeptRecords)
                 found = {};

@@ -131,6 +131,17 @@ TEST(FileHits, RecordsOfEachHitLine)
         appendHitLines(whole, fromWhole);
         appendHitLines(contexts, fromContexts);
         EXPECT_EQ(fromWhole, fromContexts);
+
+        // Hosts that take lines or text get them written straight from the bytes, not from
+        // records: the same lines.
+        Lines direct;
+        EXPECT_EQ(searchEncodedFile(c.bytes, *finder, request.encoding, direct), c.expected.size());
+        EXPECT_EQ(direct, fromWhole);
+        std::string text, joined;
+        EXPECT_EQ(searchEncodedText(c.bytes, *finder, request.encoding, text), c.expected.size());
+        for (const std::string &line : fromWhole)
+            joined += line + "\n";
+        EXPECT_EQ(text, joined);
     }
 }
 
