@@ -3,6 +3,7 @@
 #include "common/filewrite.h"
 #include "dialogs/mymsgbox.h"
 #include "dialogs/replacedialog.h"
+#include "dialogs/replaceprogress.h"
 #include "history/historyfiles.h"
 #include "history/requestidentity.h"
 #include "history/resultfilename.h"
@@ -108,8 +109,15 @@ void TVXMainForm::replaceInFiles(const std::vector<vx::FilePlan> &plans,
     }
     const std::string path = m_dir.historyDir() + name;
     vx::UndoWriter undo(vx::undoFolderOf(path));
+    // The files are written on threads of their own while the window goes on; its Stop leaves
+    // each file as it was or as replaced, and the page names those left.
+    vx::RunControl control;
+    std::vector<vx::FileOutcome> outcomes;
     setBusyCursor(true);
-    const std::vector<vx::FileOutcome> outcomes = vx::applyFilePlans(plans, {keepDate, &undo});
+    runReplaceWithProgress(this, m_dir.languageFile(m_settings.Language), plans.size(), control,
+                           [&] {
+                               outcomes = vx::applyFilePlans(plans, {keepDate, &undo}, &control);
+                           });
     const std::vector<std::string> page = vx::replacePageLines(description, outcomes);
     const IoResult saved = vx::writeFileReplacing(path, vx::joinCrLf(page));
     setBusyCursor(false);
