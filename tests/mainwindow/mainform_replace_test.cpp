@@ -17,6 +17,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -178,13 +179,14 @@ void MainFormReplaceTest::replaceRunsBesideTheWindowAndStopsBetweenFiles()
     TestHome home;
     writeEnglishSettings(home);
     TempTree::Entries files;
-    for (int i = 0; i < 150; ++i)
+    for (int i = 0; i < 1500; ++i)
         files.emplace_back("f" + std::to_string(1000 + i) + ".txt", "a needle\nneedle\n");
     TempTree tree(files);
     const auto window = startWindow();
     QVERIFY(searchAndSave(*window, testRequest(tree.root(), "needle")));
 
-    // The progress shows at once, and its Stop is pressed as soon as it shows.
+    // The progress shows at once; its Stop is pressed once the window has had the time to look
+    // at its history folder, where the replace's result file is claimed before the writing.
     setReplaceProgressDelay(0);
     bool sawProgress = false;
     QTimer watch;
@@ -194,6 +196,7 @@ void MainFormReplaceTest::replaceRunsBesideTheWindowAndStopsBetweenFiles()
             return;
         sawProgress = true;
         QVERIFY(box->labelText().startsWith(QStringLiteral("Replacing in files: ")));
+        QTest::qWait(700);
         QTest::mouseClick(box->findChild<QPushButton *>(), Qt::LeftButton);
     });
     watch.start(1);
@@ -201,7 +204,7 @@ void MainFormReplaceTest::replaceRunsBesideTheWindowAndStopsBetweenFiles()
         auto *dlg = qobject_cast<TReplaceDlg *>(QApplication::activeModalWidget());
         QVERIFY(dlg);
         QCOMPARE(dlg->findChild<QLabel *>(QStringLiteral("lblCount"))->text(),
-                 QStringLiteral("300 hits in 150 files will be replaced"));
+                 QStringLiteral("3000 hits in 1500 files will be replaced"));
         QTest::keyClicks(dlg->findChild<QLineEdit *>(QStringLiteral("edtReplace")), "pin");
         QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("btnReplace")),
                           Qt::LeftButton);
@@ -234,6 +237,14 @@ void MainFormReplaceTest::replaceRunsBesideTheWindowAndStopsBetweenFiles()
     const std::string summary = "Replaced " + std::to_string(2 * replaced) + " times in "
                                 + std::to_string(replaced) + (replaced == 1 ? " file" : " files");
     QVERIFY2(lines.back().starts_with(summary), lines.back().c_str());
+    // One history entry for the replace, though the window looked at its folder meanwhile.
+    const HistoryList &history = window->historyList();
+    int entries = 0;
+    for (int i = 0; i < history.size(); ++i)
+        entries
+            += QString::fromStdString(history.fileName(i)) == window->currentPage()->historyName();
+    QCOMPARE(entries, 1);
+    QCOMPARE(window->findChild<QComboBox *>(QStringLiteral("cbxHistory"))->count(), history.size());
 }
 
 QTEST_MAIN(MainFormReplaceTest)
