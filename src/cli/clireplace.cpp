@@ -12,10 +12,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <condition_variable>
 #include <ctime>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -112,8 +114,8 @@ int runReplace(const SearchRequest &request, const ReplaceRun &run, const Progra
 
     bool failed = host.notRead() > 0;
     if (run.dryRun) {
-        // Files are planned and diffed on every core; their diffs are written in the files'
-        // order as soon as the files before them are done.
+        // Files are planned and diffed on every core; a thread of its own writes their diffs in
+        // the files' order as soon as the files before them are done.
         struct Done
         {
             bool ready = false;
@@ -121,8 +123,24 @@ int runReplace(const SearchRequest &request, const ReplaceRun &run, const Progra
         };
         std::vector<Done> done(targets.size());
         std::mutex mutex;
-        size_t written = 0;
+        std::condition_variable readyNext;
+        size_t written = 0; // guarded by mutex
         bool changed = false;
+        std::jthread printer([&] {
+            std::unique_lock lock(mutex);
+            while (written < done.size()) {
+                readyNext.wait(lock, [&] { return done[written].ready; });
+                const Done next = std::exchange(done[written], {true, {}, {}});
+                const size_t index = written++;
+                lock.unlock();
+                if (!next.skipped.empty())
+                    std::fprintf(err, "vexlorin-cli: %s: skipped: %s\n",
+                                 targets[index].path.c_str(), next.skipped.c_str());
+                changed = changed || !next.diff.empty();
+                std::fwrite(next.diff.data(), 1, next.diff.size(), out);
+                lock.lock();
+            }
+        });
         vx::forEachIndex(
             targets.size(), std::max(1u, std::thread::hardware_concurrency()), [&](size_t i) {
                 Done d;
@@ -139,16 +157,10 @@ int runReplace(const SearchRequest &request, const ReplaceRun &run, const Progra
                 d.ready = true;
                 const std::lock_guard lock(mutex);
                 done[i] = std::move(d);
-                for (; written < done.size() && done[written].ready; ++written) {
-                    Done &next = done[written];
-                    if (!next.skipped.empty())
-                        std::fprintf(err, "vexlorin-cli: %s: skipped: %s\n",
-                                     targets[written].path.c_str(), next.skipped.c_str());
-                    changed = changed || !next.diff.empty();
-                    std::fwrite(next.diff.data(), 1, next.diff.size(), out);
-                    next = {true, {}, {}};
-                }
+                if (i == written)
+                    readyNext.notify_one();
             });
+        printer.join();
         if (std::fflush(out) != 0)
             failed = true;
         return failed ? CliError : changed ? CliFound : CliNothingFound;
