@@ -7,14 +7,17 @@
 #   bench/replace.sh [DIR]
 #
 # DIR defaults to the tree of bench/bench.sh. WORD (default "the", whole word, case ignored) and
-# BENCH_RUNS (default 5) may be set. Prints the median wall times, the ratio of each replace to
-# the search, and the hits and files of the replace.
+# BENCH_RUNS (default 5) may be set; VEXLORIN_CLI names another vexlorin-cli to time (an older
+# build, to compare in turns). Prints for each step the median wall time and the mean processor
+# time (user + system) with their ratios to the search's, the load before and after, and the
+# hits and files of the replace.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh build bench >/dev/null
 
 source bench/tree.sh "${1:-}"
 source bench/cli.sh
+vx=${VEXLORIN_CLI:-$vx}
 runs=${BENCH_RUNS:-5}
 source bench/hyperfine.sh
 word=${WORD:-the}
@@ -33,18 +36,25 @@ declare -A cmd=(
     [dryrun]="$vx $flags --replace WORD --dry-run -- '$word' '$copy' > $out/dryrun.txt"
     [replace]="$vx $flags --replace WORD -- '$word' '$copy' > $out/replace.txt"
 )
-declare -A t=()
+declare -A t=() cpu=()
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for step in search dryrun replace; do
     prepare=()
     [ "$step" = replace ] && prepare=(--prepare "bash -c \"$restore\"")
     hyperfine -N --warmup 1 --runs "$runs" -i "${prepare[@]}" --export-json "$out/$step.json" \
         "bash -c \"${cmd[$step]}\"" >/dev/null 2>&1
     t[$step]=$(median "$out/$step.json")
+    cpu[$step]=$(python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][0]; print("%.3f" % (r["user"] + r["system"]))' "$out/$step.json")
 done
-ratio() { python3 -c "print('%.2f' % ($1 / ${t[search]}))"; }
-printf '%-28s %9s %9s\n' "\"$word\" (-w -i, auto)" "median" "x search"
-printf '%-28s %8ss %9s\n' "search" "${t[search]}" "1.00"
-printf '%-28s %8ss %9s\n' "replace --dry-run (diff)" "${t[dryrun]}" "$(ratio "${t[dryrun]}")"
-printf '%-28s %8ss %9s\n' "replace (files written)" "${t[replace]}" "$(ratio "${t[replace]}")"
+ratio() { python3 -c "print('%.2f' % ($1 / $2))"; }
+row() { # NAME STEP
+    printf '%-28s %8ss %8s %8ss %8s\n' "$1" "${t[$2]}" "$(ratio "${t[$2]}" "${t[search]}")" \
+        "${cpu[$2]}" "$(ratio "${cpu[$2]}" "${cpu[search]}")"
+}
+printf '%-28s %9s %8s %9s %8s\n' "\"$word\" (-w -i, auto)" "wall" "x search" "cpu" "x search"
+row "search" search
+row "replace --dry-run (diff)" dryrun
+row "replace (files written)" replace
+echo "    load before: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "    $(tail -n 1 "$out/replace.txt")"
 echo "    search: $(grep -c '^   (' "$out/search.txt") hit lines"

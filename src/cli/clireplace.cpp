@@ -12,9 +12,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <condition_variable>
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -44,10 +47,11 @@ public:
     }
     void searchEnded() override {}
 
-    std::vector<std::string> lines() const
+    // The lines kept, taken out once the search has ended.
+    std::vector<std::string> takeLines()
     {
         const std::lock_guard lock(m_mutex);
-        return m_lines;
+        return std::move(m_lines);
     }
     int notRead() const
     {
@@ -101,9 +105,8 @@ int runReplace(const SearchRequest &request, const ReplaceRun &run, const Progra
         scanner->Start();
         scanner->WaitFor();
     }
-    std::vector<std::string> lines{vx::requestDescription(request)};
-    for (std::string &line : host.lines())
-        lines.push_back(std::move(line));
+    std::vector<std::string> lines = host.takeLines();
+    lines.insert(lines.begin(), vx::requestDescription(request));
     const std::vector<vx::ReplaceTarget> targets = vx::targetsOfResult(lines, searchedAt);
     const TSearchOption &o = request.option;
     const ReplaceMatcher matcher(o.SearchText, request.flags.CaseSenstive != 0,
@@ -111,26 +114,53 @@ int runReplace(const SearchRequest &request, const ReplaceRun &run, const Progra
 
     bool failed = host.notRead() > 0;
     if (run.dryRun) {
+        // Files are planned and diffed on every core; a thread of its own writes their diffs in
+        // the files' order as soon as the files before them are done.
+        struct Done
+        {
+            bool ready = false;
+            std::string diff, skipped;
+        };
+        std::vector<Done> done(targets.size());
+        std::mutex mutex;
+        std::condition_variable readyNext;
+        size_t written = 0; // guarded by mutex
         bool changed = false;
-        for (const vx::FilePlan &plan :
-             vx::planFileReplaces(targets, matcher, run.replacement, request.encoding)) {
-            if (!plan.problem.empty()) {
-                std::fprintf(err, "vexlorin-cli: %s: skipped: %s\n", plan.path.c_str(),
-                             plan.problem.c_str());
-                continue;
+        std::jthread printer([&] {
+            std::unique_lock lock(mutex);
+            while (written < done.size()) {
+                readyNext.wait(lock, [&] { return done[written].ready; });
+                const Done next = std::exchange(done[written], {true, {}, {}});
+                const size_t index = written++;
+                lock.unlock();
+                if (!next.skipped.empty())
+                    std::fprintf(err, "vexlorin-cli: %s: skipped: %s\n",
+                                 targets[index].path.c_str(), next.skipped.c_str());
+                changed = changed || !next.diff.empty();
+                std::fwrite(next.diff.data(), 1, next.diff.size(), out);
+                lock.lock();
             }
-            const vx::FileBytes bytes = vx::readFile(plan.path);
-            if (!bytes.ok() || bytes.bytes.size() != plan.size) {
-                std::fprintf(err, "vexlorin-cli: %s: skipped: changed since the search\n",
-                             plan.path.c_str());
-                continue;
-            }
-            const std::string name = diffName(plan.path, o.SearchPath);
-            const std::string diff = vx::unifiedDiff(
-                bytes.bytes, vx::replacedBytes(bytes.bytes, plan), "a/" + name, "b/" + name);
-            changed = changed || !diff.empty();
-            std::fwrite(diff.data(), 1, diff.size(), out);
-        }
+        });
+        vx::forEachIndex(
+            targets.size(), std::max(1u, std::thread::hardware_concurrency()), [&](size_t i) {
+                Done d;
+                // Each thread's read buffer serves file after file.
+                thread_local std::string bytes;
+                const vx::FilePlan plan = vx::planFileReplace(targets[i], matcher, run.replacement,
+                                                              request.encoding, &bytes, false);
+                if (!plan.problem.empty()) {
+                    d.skipped = plan.problem;
+                } else {
+                    const std::string name = diffName(plan.path, o.SearchPath);
+                    d.diff = vx::planDiff(bytes, plan, "a/" + name, "b/" + name);
+                }
+                d.ready = true;
+                const std::lock_guard lock(mutex);
+                done[i] = std::move(d);
+                if (i == written)
+                    readyNext.notify_one();
+            });
+        printer.join();
         if (std::fflush(out) != 0)
             failed = true;
         return failed ? CliError : changed ? CliFound : CliNothingFound;
@@ -153,9 +183,8 @@ int runReplace(const SearchRequest &request, const ReplaceRun &run, const Progra
         resultFile = dir.historyDir() + name;
         undo = std::make_unique<vx::UndoWriter>(vx::undoFolderOf(resultFile));
     }
-    const std::vector<vx::FileOutcome> outcomes = vx::applyFilePlans(
-        vx::planFileReplaces(targets, matcher, run.replacement, request.encoding),
-        {false, undo.get()});
+    const std::vector<vx::FileOutcome> outcomes = vx::replaceInFiles(
+        targets, matcher, run.replacement, request.encoding, {false, undo.get()});
     size_t replaced = 0;
     for (const vx::FileOutcome &outcome : outcomes) {
         if (outcome.kind == vx::FileOutcome::Failed)

@@ -252,7 +252,8 @@ constexpr LanguageKey kProjectViewer[] = {
 };
 
 // The about dialog: its caption, credit lines ("%1" the Qt version) and terms.
-// The replace dialog: "%1" of Rlbl00 the search text; of Rlbl01 the hits, "%2" the files.
+// The replace dialog: "%1" of Rlbl00 the search text; of Rlbl01 and Rlbl02 the hits, "%2" the
+// files; of Rlbl03 and Rprg00 the files done, "%2" all of them.
 constexpr LanguageKey kReplaceDialog[] = {
     {"Rcap00", "Replace in Files"},
     {"Rlbl00", "Replace \"%1\" with ($0 the hit, $1...$9 its groups, $$ a $):"},
@@ -263,6 +264,10 @@ constexpr LanguageKey kReplaceDialog[] = {
     {"Rcol02", "After"},
     {"Rbtn00", "&Replace"},
     {"Rbtn01", "Cancel"},
+    {"Rlbl02", "%1 hits in 1 file will be replaced"},
+    {"Rlbl03", "Reading the files: %1 of %2"},
+    {"Rprg00", "Replacing in files: %1 of %2 done"},
+    {"Rprg01", "Stop"},
 };
 
 constexpr LanguageKey kAboutDialog[] = {
@@ -275,7 +280,8 @@ constexpr LanguageKey kAboutDialog[] = {
     {"Acr05", "Speed measured against ripgrep, ugrep and GNU grep."},
     {"Acr06", "Thanks to everyone who reports a problem or sends a fix."},
     {"Atm00", "This program is provided as it is, without warranty of any kind."},
-    {"Atm01", "It reads the files it searches and changes none of them; it writes only"},
+    {"Atm01",
+     "It changes a file only by Replace, after a preview and with undo; else it writes only"},
     {"Atm02", "its settings, result and project files in its own folder, and copies a"},
     {"Atm03", "file only when asked. Use it at your own risk: the authors are not liable"},
     {"Atm04", "for any loss or damage arising from its use."},

@@ -118,7 +118,8 @@ QStringList TAuthorDlg::termLines()
 {
     return {
         QStringLiteral("This program is provided as it is, without warranty of any kind."),
-        QStringLiteral("It reads the files it searches and changes none of them; it writes only"),
+        QStringLiteral("It changes a file only by Replace, after a preview and with undo; else it "
+                       "writes only"),
         QStringLiteral("its settings, result and project files in its own folder, and copies a"),
         QStringLiteral("file only when asked. Use it at your own risk: the authors are not liable"),
         QStringLiteral("for any loss or damage arising from its use."),

@@ -18,10 +18,18 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 // Typing re-plans every file: only once the typing pauses.
 constexpr int kPreviewDelayMs = 250;
+// A preview ready within this time shows at once; a longer one shows its progress meanwhile.
+constexpr int kQuickPlanMs = 300;
+constexpr int kProgressTickMs = 100;
 
 // Paints a before or after text with its changed part on a coloured ground, as the file view
 // marks hits.
@@ -68,6 +76,17 @@ private:
 
 } // namespace
 
+// One planning of every file, on threads of its own, shared with them.
+struct TReplaceDlg::PlanRun
+{
+    vx::RunControl control;
+    std::vector<vx::FilePlan> plans; // set once finished
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false; // guarded by mutex
+    std::jthread thread;
+};
+
 TReplaceDlg::TReplaceDlg(const Search &search, std::vector<vx::ReplaceTarget> targets,
                          QWidget *parent)
     : QDialog(parent)
@@ -80,10 +99,13 @@ TReplaceDlg::TReplaceDlg(const Search &search, std::vector<vx::ReplaceTarget> ta
     setObjectName(QStringLiteral("ReplaceDialog"));
     setupControls();
     LoadTexts({});
-    updatePreview();
+    startPlanning(kQuickPlanMs);
 }
 
-TReplaceDlg::~TReplaceDlg() = default;
+TReplaceDlg::~TReplaceDlg()
+{
+    stopPlanning();
+}
 
 void TReplaceDlg::setupControls()
 {
@@ -128,19 +150,100 @@ void TReplaceDlg::setupControls()
     m_previewTimer = new QTimer(this);
     m_previewTimer->setSingleShot(true);
     m_previewTimer->setInterval(kPreviewDelayMs);
-    connect(m_previewTimer, &QTimer::timeout, this, &TReplaceDlg::updatePreview);
-    connect(m_edtReplace, &QLineEdit::textEdited, m_previewTimer, qOverload<>(&QTimer::start));
+    connect(m_previewTimer, &QTimer::timeout, this, [this] { startPlanning(0); });
+    connect(m_edtReplace, &QLineEdit::textEdited, this, [this] {
+        // A replace asked for an earlier text waits for the user again.
+        m_replaceWhenPlanned = false;
+        m_previewTimer->start();
+    });
     connect(m_model, &QAbstractItemModel::dataChanged, this, &TReplaceDlg::updateCount);
-    connect(m_btnReplace, &QPushButton::clicked, this, [this] {
-        // What is replaced is what the preview shows for the text as it reads now.
-        if (m_previewTimer->isActive()) {
-            m_previewTimer->stop();
-            updatePreview();
+    m_planningTimer = new QTimer(this);
+    m_planningTimer->setInterval(kProgressTickMs);
+    connect(m_planningTimer, &QTimer::timeout, this, &TReplaceDlg::checkPlanning);
+    connect(m_btnReplace, &QPushButton::clicked, this, &TReplaceDlg::askReplace);
+    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Cancel, Escape or the close box stop a planning under way.
+    connect(this, &QDialog::finished, this, &TReplaceDlg::stopPlanning);
+}
+
+void TReplaceDlg::askReplace()
+{
+    // What is replaced is what the preview shows for the text as it reads now.
+    if (m_previewTimer->isActive()) {
+        m_previewTimer->stop();
+        startPlanning(kQuickPlanMs);
+    }
+    if (isPlanning()) {
+        m_replaceWhenPlanned = true;
+        m_btnReplace->setEnabled(false);
+        return;
+    }
+    if (m_model->checkedHits() > 0)
+        accept();
+}
+
+bool TReplaceDlg::isPlanning() const
+{
+    return m_run != nullptr;
+}
+
+void TReplaceDlg::startPlanning(int waitMs)
+{
+    stopPlanning();
+    m_run = std::make_shared<PlanRun>();
+    // The run outlives its thread: it is joined before the run is let go.
+    PlanRun *run = m_run.get();
+    run->thread = std::jthread([run, this, text = replacement()] {
+        std::vector<vx::FilePlan> plans
+            = vx::planFileReplaces(m_targets, *m_matcher, text, m_search.encoding, &run->control);
+        const std::lock_guard lock(run->mutex);
+        run->plans = std::move(plans);
+        run->finished = true;
+        run->ended.notify_all();
+    });
+    {
+        std::unique_lock lock(run->mutex);
+        run->ended.wait_for(lock, std::chrono::milliseconds(waitMs),
+                            [run] { return run->finished; });
+    }
+    checkPlanning();
+    if (isPlanning())
+        m_planningTimer->start();
+}
+
+void TReplaceDlg::stopPlanning()
+{
+    if (!m_run)
+        return;
+    m_run->control.stop = true;
+    m_run->thread.join();
+    m_run.reset();
+    m_planningTimer->stop();
+}
+
+void TReplaceDlg::checkPlanning()
+{
+    if (!m_run)
+        return;
+    {
+        const std::lock_guard lock(m_run->mutex);
+        if (!m_run->finished) {
+            m_lblCount->setText(
+                m_planningForm.arg(m_run->control.done.load()).arg(m_targets.size()));
+            m_btnReplace->setEnabled(false);
+            return;
         }
+    }
+    m_run->thread.join();
+    std::vector<vx::FilePlan> plans = std::move(m_run->plans);
+    m_run.reset();
+    m_planningTimer->stop();
+    updatePreview(std::move(plans));
+    if (m_replaceWhenPlanned) {
+        m_replaceWhenPlanned = false;
         if (m_model->checkedHits() > 0)
             accept();
-    });
-    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    }
 }
 
 void TReplaceDlg::LoadTexts(const std::string &languageFile)
@@ -158,15 +261,15 @@ void TReplaceDlg::LoadTexts(const std::string &languageFile)
     m_btnReplace->setText(text("Rbtn00"));
     m_btnCancel->setText(text("Rbtn01"));
     m_countForm = text("Rlbl01");
+    m_countFormOne = text("Rlbl02");
+    m_planningForm = text("Rlbl03");
     m_model->setHeaders({text("Rcol00"), text("Rcol01"), text("Rcol02")});
     updateCount();
 }
 
-void TReplaceDlg::updatePreview()
+void TReplaceDlg::updatePreview(std::vector<vx::FilePlan> plans)
 {
     const std::vector<vx::FilePlan> &old = m_model->plans();
-    std::vector<vx::FilePlan> plans
-        = vx::planFileReplaces(m_targets, *m_matcher, replacement(), m_search.encoding);
     // What the user unchecked stays unchecked while the text changes.
     for (size_t i = 0; i < plans.size() && i < old.size(); ++i)
         if (old[i].hits.size() == plans[i].hits.size())
@@ -181,8 +284,12 @@ void TReplaceDlg::updatePreview()
 
 void TReplaceDlg::updateCount()
 {
-    m_lblCount->setText(m_countForm.arg(m_model->checkedHits()).arg(m_model->checkedFiles()));
-    m_btnReplace->setEnabled(m_model->checkedHits() > 0);
+    if (isPlanning())
+        return;
+    const size_t files = m_model->checkedFiles();
+    const QString hits = QString::number(m_model->checkedHits());
+    m_lblCount->setText(files == 1 ? m_countFormOne.arg(hits) : m_countForm.arg(hits).arg(files));
+    m_btnReplace->setEnabled(m_model->checkedHits() > 0 && !m_replaceWhenPlanned);
 }
 
 std::string TReplaceDlg::replacement() const

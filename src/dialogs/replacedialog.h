@@ -48,10 +48,21 @@ public:
     void setKeepDate(bool keep);
     const std::vector<vx::FilePlan> &plans() const;
 
+    // Whether the preview is being made for the text as it reads now.
+    bool isPlanning() const;
+
 private:
+    struct PlanRun;
+
     void setupControls();
-    void updatePreview();
+    void updatePreview(std::vector<vx::FilePlan> plans);
     void updateCount();
+    // Plans every file for the text as it reads now on threads of their own; the preview shows
+    // them once they are done, at once when that takes no longer than `waitMs`.
+    void startPlanning(int waitMs);
+    void stopPlanning();
+    void checkPlanning();
+    void askReplace();
 
     Search m_search;
     std::vector<vx::ReplaceTarget> m_targets;
@@ -65,6 +76,11 @@ private:
     QPushButton *m_btnReplace;
     QPushButton *m_btnCancel;
     QTimer *m_previewTimer;
+    QTimer *m_planningTimer;
+    std::shared_ptr<PlanRun> m_run; // the planning under way, if any
+    bool m_replaceWhenPlanned = false;
+    QString m_planningForm = QStringLiteral("Reading the files: %1 of %2");
+    QString m_countFormOne = QStringLiteral("%1 hits in 1 file will be replaced");
     QString m_countForm = QStringLiteral("%1 hits in %2 files will be replaced");
     QString m_searchForm = QStringLiteral("Replace \"%1\" with:");
 };

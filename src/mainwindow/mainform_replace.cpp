@@ -3,6 +3,7 @@
 #include "common/filewrite.h"
 #include "dialogs/mymsgbox.h"
 #include "dialogs/replacedialog.h"
+#include "dialogs/replaceprogress.h"
 #include "history/historyfiles.h"
 #include "history/requestidentity.h"
 #include "history/resultfilename.h"
@@ -107,9 +108,20 @@ void TVXMainForm::replaceInFiles(const std::vector<vx::FilePlan> &plans,
         return;
     }
     const std::string path = m_dir.historyDir() + name;
+    // In history at once: the window's look at its history folder, which goes on while the files
+    // are written, must know the claimed file as this replace's.
+    const std::string entry = name.substr(0, 8) + " " + description;
+    AddHistoryItem(entry, name);
     vx::UndoWriter undo(vx::undoFolderOf(path));
+    // The files are written on threads of their own while the window goes on; its Stop leaves
+    // each file as it was or as replaced, and the page names those left.
+    vx::RunControl control;
+    std::vector<vx::FileOutcome> outcomes;
     setBusyCursor(true);
-    const std::vector<vx::FileOutcome> outcomes = vx::applyFilePlans(plans, {keepDate, &undo});
+    runReplaceWithProgress(this, m_dir.languageFile(m_settings.Language), plans.size(), control,
+                           [&] {
+                               outcomes = vx::applyFilePlans(plans, {keepDate, &undo}, &control);
+                           });
     const std::vector<std::string> page = vx::replacePageLines(description, outcomes);
     const IoResult saved = vx::writeFileReplacing(path, vx::joinCrLf(page));
     setBusyCursor(false);
@@ -117,8 +129,6 @@ void TVXMainForm::replaceInFiles(const std::vector<vx::FilePlan> &plans,
         MyMsgBox(QString::fromStdString(saved.message), true);
         return;
     }
-    const std::string entry = name.substr(0, 8) + " " + page.front();
-    AddHistoryItem(entry, name);
     OpenHistoryFile(name, QString::fromStdString(vx::entryCaption(entry).value_or(words)));
     setStatusPanelText(0, QString::fromStdString(page.back()));
 }

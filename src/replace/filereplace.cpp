@@ -6,9 +6,12 @@
 #include "replace/undostore.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
-#include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vx {
 
@@ -19,6 +22,42 @@ constexpr const char *kChangedSinceSearch = "changed since the search";
 int64_t mtimeNs(const struct stat &st)
 {
     return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// Reads the file that stat found `size` bytes long into `out` (its room kept for the next
+// file), in one piece: a file that grew shows one byte more. The system's message on failure.
+std::string readSized(const std::string &path, uint64_t size, std::string &out)
+{
+    out.clear();
+    // Opened without waiting and read only when regular, as a fifo put in its place would
+    // block for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return std::strerror(errno);
+    struct stat st
+    {};
+    std::string error;
+    if (::fstat(fd, &st) != 0)
+        error = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        error = "not a regular file";
+    size_t got = 0;
+    if (error.empty()) {
+        out.resize(size_t(size) + 1);
+        while (got < out.size()) {
+            const ssize_t n = ::pread(fd, out.data() + got, out.size() - got, off_t(got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                error = std::strerror(errno);
+            if (n <= 0)
+                break;
+            got += size_t(n);
+        }
+    }
+    ::close(fd);
+    out.resize(got);
+    return error;
 }
 
 bool isBreak(char c)
@@ -146,7 +185,8 @@ size_t FilePlan::checkedCount() const
 }
 
 FilePlan planFileReplace(const ReplaceTarget &target, const ReplaceMatcher &matcher,
-                         std::string_view replacement, const EncodingMode &mode)
+                         std::string_view replacement, const EncodingMode &mode,
+                         std::string *keptBytes, bool withLines)
 {
     FilePlan plan;
     plan.path = target.path;
@@ -164,12 +204,13 @@ FilePlan planFileReplace(const ReplaceTarget &target, const ReplaceMatcher &matc
         plan.problem = kChangedSinceSearch;
         return plan;
     }
-    FileBytes read = readFile(target.path);
-    if (!read.ok()) {
-        plan.problem = "cannot be read: " + read.error;
+    std::string ownBytes;
+    std::string &bytes = keptBytes ? *keptBytes : ownBytes;
+    if (const std::string error = readSized(target.path, uint64_t(st.st_size), bytes);
+        !error.empty()) {
+        plan.problem = "cannot be read: " + error;
         return plan;
     }
-    const std::string &bytes = read.bytes;
     plan.size = bytes.size();
     plan.mtimeNs = mtimeNs(st);
     if (plan.size != uint64_t(st.st_size)) {
@@ -202,21 +243,26 @@ FilePlan planFileReplace(const ReplaceTarget &target, const ReplaceMatcher &matc
             return plan;
         }
     }
-    std::map<uint64_t, size_t> lineIndex;
     plan.hits.reserve(matches.size());
+    uint64_t lastLine = 0;
     for (const ReplaceMatcher::Match &m : matches) {
         PlannedHit hit;
         hit.line = m.line;
         hit.begin = fileOffset(m.begin);
         hit.end = fileOffset(m.end);
-        hit.original = bytes.substr(hit.begin, hit.end - hit.begin);
-        hit.replacementText = expandReplacement(replacement, m.groups);
+        hit.original.assign(bytes, hit.begin, hit.end - hit.begin);
+        hit.replacementText = expandReplacement(replacement, m.groupList());
         if (hit.replacementText.find_first_of("\r\n") != std::string::npos) {
             plan.problem = "the replacement must be one line";
             break;
         }
+        const PlannedHit *previous = plan.hits.empty() ? nullptr : &plan.hits.back();
         if (reading.encoding.empty()) {
             hit.replacement = hit.replacementText;
+        } else if (previous && previous->replacementText == hit.replacementText
+                   && previous->original == hit.original) {
+            // The same text as the hit before: already found to be held by the encoding.
+            hit.replacement = previous->replacement;
         } else {
             // Only what the encoding holds both ways is written: the hit read back as the text
             // that matched, and the replacement written and read back as itself.
@@ -231,7 +277,13 @@ FilePlan planFileReplace(const ReplaceTarget &target, const ReplaceMatcher &matc
                 break;
             }
         }
-        auto [it, added] = lineIndex.emplace(m.line, plan.lines.size());
+        if (!withLines) {
+            plan.hits.push_back(std::move(hit));
+            continue;
+        }
+        // The matches come in the order of their lines.
+        const bool added = plan.lines.empty() || m.line != lastLine;
+        lastLine = m.line;
         size_t lineStart = m.begin;
         while (lineStart > 0 && !isBreak(text[lineStart - 1]))
             --lineStart;
@@ -241,7 +293,7 @@ FilePlan planFileReplace(const ReplaceTarget &target, const ReplaceMatcher &matc
                 ++lineEnd;
             plan.lines.emplace_back(text.substr(lineStart, lineEnd - lineStart));
         }
-        hit.lineIndex = it->second;
+        hit.lineIndex = plan.lines.size() - 1;
         hit.mark = m.begin - lineStart;
         hit.markEnd = m.end - lineStart;
         plan.hits.push_back(std::move(hit));
@@ -324,7 +376,8 @@ FileOutcome applyFilePlan(const FilePlan &plan, const ApplyOptions &options)
         return fail("cannot be read");
     if (uint64_t(st.st_size) != plan.size || mtimeNs(st) != plan.mtimeNs)
         return skip(kChangedSinceSearch);
-    FileBytes read = readFile(plan.path);
+    FileBytes read;
+    read.error = readSized(plan.path, plan.size, read.bytes);
     if (!read.ok())
         return fail("cannot be read: " + read.error);
     if (read.bytes.size() != plan.size)
@@ -426,6 +479,126 @@ std::string unifiedDiff(std::string_view before, std::string_view after, const s
         }
         for (; ai < aEnd; ++ai)
             appendDiffLine(out, ' ', a[ai]);
+        c = last + 1;
+    }
+    return out;
+}
+
+namespace {
+
+// The line of `bytes` that starts at `at`, and where the next one starts.
+Line lineFrom(std::string_view bytes, size_t at, size_t &next)
+{
+    const size_t end = bytes.find('\n', at);
+    if (end == std::string_view::npos) {
+        next = bytes.size();
+        return {bytes.substr(at), false};
+    }
+    next = end + 1;
+    return {bytes.substr(at, end - at), true};
+}
+
+size_t lineStartBefore(std::string_view bytes, size_t at)
+{
+    const size_t lf = at == 0 ? std::string_view::npos : bytes.rfind('\n', at - 1);
+    return lf == std::string_view::npos ? 0 : lf + 1;
+}
+
+} // namespace
+
+std::string planDiff(std::string_view bytes, const FilePlan &plan, const std::string &oldName,
+                     const std::string &newName)
+{
+    // A hit or a replacement holding a line feed byte (in UTF-16), or text added after the
+    // last line, moves the lines: the whole files are compared.
+    const bool endsInLf = bytes.empty() || bytes.back() == '\n';
+    for (const PlannedHit &hit : plan.hits) {
+        if (hit.checked
+            && (hit.original.find('\n') != std::string::npos
+                || hit.replacement.find('\n') != std::string::npos
+                || (hit.begin >= bytes.size() && endsInLf)))
+            return unifiedDiff(bytes, replacedBytes(bytes, plan), oldName, newName);
+    }
+    // Every line stays a line: the changed ones are those of the checked hits whose text
+    // differs afterwards.
+    struct Changed
+    {
+        size_t index = 0;      // its number, from 0
+        size_t begin = 0;      // where it starts in bytes
+        std::string after;     // its text after the replace, without its line feed
+        bool ended = true;     // a line feed follows
+        std::string_view text; // its text before
+    };
+    std::vector<Changed> changed;
+    size_t index = 0, countedTo = 0;
+    for (size_t h = 0; h < plan.hits.size();) {
+        if (!plan.hits[h].checked) {
+            ++h;
+            continue;
+        }
+        const size_t begin = lineStartBefore(bytes, plan.hits[h].begin);
+        size_t next = 0;
+        const Line line = lineFrom(bytes, begin, next);
+        const size_t end = begin + line.text.size();
+        index += size_t(std::count(bytes.begin() + countedTo, bytes.begin() + begin, '\n'));
+        countedTo = begin;
+        std::string after;
+        after.reserve(line.text.size() + 16);
+        size_t at = begin;
+        for (; h < plan.hits.size() && plan.hits[h].begin <= end; ++h) {
+            const PlannedHit &hit = plan.hits[h];
+            if (!hit.checked)
+                continue;
+            after.append(bytes.substr(at, hit.begin - at));
+            after += hit.replacement;
+            at = hit.end;
+        }
+        after.append(bytes.substr(at, end - at));
+        if (after != line.text)
+            changed.push_back({index, begin, std::move(after), line.ended, line.text});
+    }
+    if (changed.empty())
+        return {};
+
+    constexpr size_t kContext = 3;
+    std::string out = "--- " + oldName + "\n+++ " + newName + "\n";
+    for (size_t c = 0; c < changed.size();) {
+        // The hunk's changed lines: those within twice the context of the one before.
+        size_t last = c;
+        while (last + 1 < changed.size()
+               && changed[last + 1].index <= changed[last].index + 1 + 2 * kContext)
+            ++last;
+        size_t start = changed[c].begin;
+        size_t aStart = changed[c].index;
+        for (; aStart > 0 && aStart + kContext > changed[c].index; --aStart)
+            start = lineStartBefore(bytes, start - 1);
+        size_t afterLast = 0;
+        lineFrom(bytes, changed[last].begin, afterLast);
+        size_t aEnd = changed[last].index + 1;
+        for (size_t tail = afterLast;
+             aEnd < changed[last].index + 1 + kContext && tail < bytes.size(); ++aEnd)
+            lineFrom(bytes, tail, tail);
+        const std::string range = hunkRange(aStart, aEnd - aStart);
+        out += "@@ -" + range + " +" + range + " @@\n";
+        size_t at = start;
+        size_t line = aStart;
+        for (size_t k = c; k <= last;) {
+            for (; line < changed[k].index; ++line)
+                appendDiffLine(out, ' ', lineFrom(bytes, at, at));
+            // A run of changed lines next to each other: all of them before, then after.
+            size_t runEnd = k + 1;
+            while (runEnd <= last && changed[runEnd].index == changed[runEnd - 1].index + 1)
+                ++runEnd;
+            for (size_t i = k; i < runEnd; ++i)
+                appendDiffLine(out, '-', {changed[i].text, changed[i].ended});
+            for (size_t i = k; i < runEnd; ++i)
+                appendDiffLine(out, '+', {changed[i].after, changed[i].ended});
+            line = changed[runEnd - 1].index + 1;
+            lineFrom(bytes, changed[runEnd - 1].begin, at);
+            k = runEnd;
+        }
+        for (; line < aEnd; ++line)
+            appendDiffLine(out, ' ', lineFrom(bytes, at, at));
         c = last + 1;
     }
     return out;

@@ -73,9 +73,12 @@ std::string changedLine(const FilePlan &plan, size_t lineIndex);
 // The hits of `matcher` in the file, each with `replacement` ("$1"... expanded) in the
 // file's encoding under `mode`. A binary file, one the search read as bytes without being
 // UTF-8, one that changed since the search and one whose encoding cannot hold a replacement
-// get a problem and no hits to write.
+// get a problem and no hits to write. The file is read into `keptBytes` when that is set (its
+// room reused): for a plan without a problem, the bytes it was made from. Without `withLines`
+// the plan holds no lines, for a diff that needs none (no preview, no changed lines then).
 FilePlan planFileReplace(const ReplaceTarget &target, const ReplaceMatcher &matcher,
-                         std::string_view replacement, const EncodingMode &mode);
+                         std::string_view replacement, const EncodingMode &mode,
+                         std::string *keptBytes = nullptr, bool withLines = true);
 
 // The file's bytes with the checked hits of the plan replaced.
 std::string replacedBytes(std::string_view bytes, const FilePlan &plan);
@@ -109,5 +112,10 @@ FileOutcome applyFilePlan(const FilePlan &plan, const ApplyOptions &options = {}
 // read ("a/x.c", "b/x.c"); empty when nothing changed.
 std::string unifiedDiff(std::string_view before, std::string_view after, const std::string &oldName,
                         const std::string &newName);
+
+// The same text as unifiedDiff(bytes, replacedBytes(bytes, plan), ...), made from the lines of
+// the checked hits alone: `bytes` are the file as planned.
+std::string planDiff(std::string_view bytes, const FilePlan &plan, const std::string &oldName,
+                     const std::string &newName);
 
 } // namespace vx

@@ -10,6 +10,17 @@ namespace {
 
 constexpr int kMaxGroup = 9;
 
+ReplaceMatcher::Match matchAt(std::string_view text, uint64_t line, size_t begin, size_t end)
+{
+    ReplaceMatcher::Match match;
+    match.line = line;
+    match.begin = begin;
+    match.end = end;
+    match.groups[0] = text.substr(begin, end - begin);
+    match.groupCount = 1;
+    return match;
+}
+
 } // namespace
 
 ReplaceMatcher::ReplaceMatcher(const std::string &words, bool caseSensitive, bool wholeWord,
@@ -46,7 +57,7 @@ std::vector<ReplaceMatcher::Match> ReplaceMatcher::matches(std::string_view text
         return found;
     if (!m_groups) {
         m_finder->forEachHit(text, [&](uint64_t line, size_t pos, size_t end) {
-            found.push_back({line, pos, end, {std::string(text.substr(pos, end - pos))}});
+            found.push_back(matchAt(text, line, pos, end));
             return true;
         });
         return found;
@@ -56,23 +67,28 @@ std::vector<ReplaceMatcher::Match> ReplaceMatcher::matches(std::string_view text
     const int groups = std::min(m_groups->NumberOfCapturingGroups(), kMaxGroup);
     std::vector<re2::StringPiece> pieces(size_t(groups) + 1);
     regex.forEachMatch(text, [&](const RegexMatch &m) {
-        Match match{m.line, m.start, m.end, {std::string(text.substr(m.start, m.end - m.start))}};
+        Match match = matchAt(text, m.line, m.start, m.end);
         // The same span matched again on its own line, anchored at both ends, gives the groups
         // of that match; "^", "$" and "\b" still see the whole line around it.
         const re2::StringPiece line(text.data() + m.lineStart, m.lineEnd - m.lineStart);
         if (m_groups->Match(line, m.start - m.lineStart, m.end - m.lineStart, RE2::ANCHOR_BOTH,
                             pieces.data(), int(pieces.size()))) {
-            for (int g = 1; g <= groups; ++g)
-                match.groups.emplace_back(pieces[size_t(g)].data() ? pieces[size_t(g)]
-                                                                   : re2::StringPiece());
+            for (int g = 1; g <= groups; ++g) {
+                const re2::StringPiece &piece = pieces[size_t(g)];
+                match.groups[size_t(g)] = piece.data()
+                                              ? std::string_view(piece.data(), piece.size())
+                                              : std::string_view();
+            }
+            match.groupCount = size_t(groups) + 1;
         }
-        found.push_back(std::move(match));
+        found.push_back(match);
         return true;
     });
     return found;
 }
 
-std::string expandReplacement(std::string_view replacement, const std::vector<std::string> &groups)
+std::string expandReplacement(std::string_view replacement,
+                              std::span<const std::string_view> groups)
 {
     std::string out;
     out.reserve(replacement.size());

@@ -2,9 +2,11 @@
 
 #include "engine/hitfinder.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +27,12 @@ public:
         size_t begin = 0;  // in the text searched
         size_t end = 0;
         // Group 0 is the whole match, then the regular expression's groups 1..9 (empty when a
-        // group took no part); a literal search has group 0 only.
-        std::vector<std::string> groups;
+        // group took no part); a literal search has group 0 only. They point into the text
+        // searched, so a hit costs no allocation of its own.
+        std::array<std::string_view, 10> groups{};
+        size_t groupCount = 0;
+
+        std::span<const std::string_view> groupList() const { return {groups.data(), groupCount}; }
     };
 
     ReplaceMatcher(const std::string &words, bool caseSensitive, bool wholeWord, bool regex);
@@ -45,4 +51,5 @@ private:
 
 // The replacement text for one match: "$0".."$9" become the match's groups ("" for a group it
 // does not have), "$$" a single "$"; any other "$" stays as it is.
-std::string expandReplacement(std::string_view replacement, const std::vector<std::string> &groups);
+std::string expandReplacement(std::string_view replacement,
+                              std::span<const std::string_view> groups);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <sys/stat.h>
 #include <thread>
 
 namespace vx {
@@ -88,11 +89,7 @@ std::vector<ReplaceTarget> targetsOfResult(const std::vector<std::string> &lines
     return targets;
 }
 
-namespace {
-
-// Runs work(i) for every i below count on `threads` threads, this one included.
-template<typename Work>
-void forEachIndex(size_t count, size_t threads, const Work &work)
+void forEachIndex(size_t count, size_t threads, const std::function<void(size_t)> &work)
 {
     std::atomic<size_t> next{0};
     const auto run = [&] {
@@ -105,26 +102,102 @@ void forEachIndex(size_t count, size_t threads, const Work &work)
     run();
 }
 
-} // namespace
-
 std::vector<FilePlan> planFileReplaces(const std::vector<ReplaceTarget> &targets,
                                        const ReplaceMatcher &matcher, std::string_view replacement,
-                                       const EncodingMode &mode)
+                                       const EncodingMode &mode, RunControl *control)
 {
     std::vector<FilePlan> plans(targets.size());
     forEachIndex(targets.size(), std::max(1u, std::thread::hardware_concurrency()), [&](size_t i) {
+        if (control && control->stop)
+            return;
         plans[i] = planFileReplace(targets[i], matcher, replacement, mode);
+        if (control)
+            ++control->done;
     });
     return plans;
 }
 
-std::vector<FileOutcome> applyFilePlans(const std::vector<FilePlan> &plans,
-                                        const ApplyOptions &options)
+namespace {
+
+// The indexes of `paths` grouped by the file they name, so names that lead to one file (links)
+// are written one after the other by one thread, never at once.
+std::vector<std::vector<size_t>>
+sameFileGroups(size_t count, const std::function<const std::string &(size_t)> &path)
 {
-    std::vector<FileOutcome> outcomes(plans.size());
-    forEachIndex(plans.size(), kWriters,
-                 [&](size_t i) { outcomes[i] = applyFilePlan(plans[i], options); });
+    std::map<std::pair<dev_t, ino_t>, size_t> groupOf;
+    std::vector<std::vector<size_t>> groups;
+    for (size_t i = 0; i < count; ++i) {
+        struct stat st
+        {};
+        if (::stat(path(i).c_str(), &st) != 0) {
+            groups.push_back({i});
+            continue;
+        }
+        const auto [it, added] = groupOf.emplace(std::pair(st.st_dev, st.st_ino), groups.size());
+        if (added)
+            groups.emplace_back();
+        groups[it->second].push_back(i);
+    }
+    return groups;
+}
+
+// Runs write(i) for each index on a few threads, a file's names in turn; a name of a file
+// already written through another name is skipped.
+std::vector<FileOutcome> writeEach(size_t count,
+                                   const std::function<const std::string &(size_t)> &path,
+                                   const std::function<FileOutcome(size_t)> &write)
+{
+    std::vector<FileOutcome> outcomes(count);
+    const std::vector<std::vector<size_t>> groups = sameFileGroups(count, path);
+    forEachIndex(groups.size(), kWriters, [&](size_t g) {
+        const std::string *written = nullptr;
+        for (const size_t i : groups[g]) {
+            if (written) {
+                outcomes[i].kind = FileOutcome::Skipped;
+                outcomes[i].path = path(i);
+                outcomes[i].reason = "the same file as " + *written + ", replaced already";
+                continue;
+            }
+            outcomes[i] = write(i);
+            if (outcomes[i].kind == FileOutcome::Replaced)
+                written = &outcomes[i].path;
+        }
+    });
     return outcomes;
+}
+
+} // namespace
+
+std::vector<FileOutcome> applyFilePlans(const std::vector<FilePlan> &plans,
+                                        const ApplyOptions &options, RunControl *control)
+{
+    return writeEach(
+        plans.size(), [&](size_t i) -> const std::string & { return plans[i].path; },
+        [&](size_t i) {
+            const FilePlan &plan = plans[i];
+            FileOutcome outcome;
+            if (control && control->stop && plan.problem.empty() && plan.checkedCount() > 0) {
+                outcome.kind = FileOutcome::Skipped;
+                outcome.path = plan.path;
+                outcome.reason = kStoppedReason;
+            } else {
+                outcome = applyFilePlan(plan, options);
+            }
+            if (control)
+                ++control->done;
+            return outcome;
+        });
+}
+
+std::vector<FileOutcome> replaceInFiles(const std::vector<ReplaceTarget> &targets,
+                                        const ReplaceMatcher &matcher, std::string_view replacement,
+                                        const EncodingMode &mode, const ApplyOptions &options)
+{
+    return writeEach(
+        targets.size(), [&](size_t i) -> const std::string & { return targets[i].path; },
+        [&](size_t i) {
+            return applyFilePlan(planFileReplace(targets[i], matcher, replacement, mode), options);
+        });
 }
 
 std::string replaceDescription(const std::string &searchDescription, std::string_view replacement)

@@ -26,6 +26,10 @@ const Files kTree = {
     {"sub/big5.c", encodeText("old_name 這是一個中文檔案\n包含中文字，繁體中文測試。\n", "Big5")},
     {"none.c", "nothing here\n"},
     {"far.c", "old_name\n1\n2\n3\n4\n5\n6\n7\n8\n9\nold_name\n"},
+    // Hits on the first lines, on lines next to each other, within and just beyond the
+    // context that joins two hunks, and on a last line without a line feed.
+    {"near.c", "old_name old_name\nold_name\n1\n2\nold_name\n3\n4\n5\n6\n7\n8\nold_name\n1\n2\n3"
+               "\n4\n5\n6\n7\nold_name\n1\nend old_name"},
 };
 
 Files treeBytes(const std::string &root)

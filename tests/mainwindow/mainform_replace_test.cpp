@@ -5,6 +5,7 @@
 
 #include "dialogs/replacedialog.h"
 #include "dialogs/replacepreviewmodel.h"
+#include "dialogs/replaceprogress.h"
 #include "history/historylist.h"
 #include "mainwindow/mainform.h"
 #include "mainwindow/resultlistmodel.h"
@@ -16,9 +17,11 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
@@ -45,6 +48,7 @@ class MainFormReplaceTest : public QObject
 private slots:
     void previewListsEveryHitCheckedAndMarksTheChange();
     void replaceFromAPageThenUndoFromItsHistoryEntry();
+    void replaceRunsBesideTheWindowAndStopsBetweenFiles();
 };
 
 void MainFormReplaceTest::previewListsEveryHitCheckedAndMarksTheChange()
@@ -80,7 +84,7 @@ void MainFormReplaceTest::previewListsEveryHitCheckedAndMarksTheChange()
     QVERIFY(model->setData(hit, Qt::Unchecked, Qt::CheckStateRole));
     QCOMPARE(a.data(Qt::CheckStateRole).toInt(), int(Qt::PartiallyChecked));
     auto *count = dlg.findChild<QLabel *>(QStringLiteral("lblCount"));
-    QCOMPARE(count->text(), QStringLiteral("1 hits in 1 files will be replaced"));
+    QCOMPARE(count->text(), QStringLiteral("1 hits in 1 file will be replaced"));
     // Typing more keeps what was unchecked.
     QTest::keyClicks(edit, "x");
     QVERIFY(runUntil([&] {
@@ -168,6 +172,79 @@ void MainFormReplaceTest::replaceFromAPageThenUndoFromItsHistoryEntry()
     }
     QVERIFY(!QFile::exists(QString::fromStdString(second)));
     QVERIFY(!QFile::exists(QString::fromStdString(vx::undoFolderOf(second))));
+}
+
+void MainFormReplaceTest::replaceRunsBesideTheWindowAndStopsBetweenFiles()
+{
+    TestHome home;
+    writeEnglishSettings(home);
+    TempTree::Entries files;
+    for (int i = 0; i < 1500; ++i)
+        files.emplace_back("f" + std::to_string(1000 + i) + ".txt", "a needle\nneedle\n");
+    TempTree tree(files);
+    const auto window = startWindow();
+    QVERIFY(searchAndSave(*window, testRequest(tree.root(), "needle")));
+
+    // The progress shows at once; its Stop is pressed once the window has had the time to look
+    // at its history folder, where the replace's result file is claimed before the writing.
+    setReplaceProgressDelay(0);
+    bool sawProgress = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto *box = window->findChild<QProgressDialog *>(QStringLiteral("ReplaceProgress"));
+        if (!box || sawProgress)
+            return;
+        sawProgress = true;
+        QVERIFY(box->labelText().startsWith(QStringLiteral("Replacing in files: ")));
+        QTest::qWait(700);
+        QTest::mouseClick(box->findChild<QPushButton *>(), Qt::LeftButton);
+    });
+    watch.start(1);
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<TReplaceDlg *>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        QCOMPARE(dlg->findChild<QLabel *>(QStringLiteral("lblCount"))->text(),
+                 QStringLiteral("3000 hits in 1500 files will be replaced"));
+        QTest::keyClicks(dlg->findChild<QLineEdit *>(QStringLiteral("edtReplace")), "pin");
+        QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("btnReplace")),
+                          Qt::LeftButton);
+    });
+    window->N11Click();
+    watch.stop();
+    setReplaceProgressDelay(400);
+    QVERIFY2(sawProgress, "the window's own events ran while the files were written");
+
+    // Every file is whole: replaced and on the page, or untouched and named as stopped.
+    const std::vector<std::string> lines = window->currentPage()->resultModel()->lines();
+    size_t replaced = 0, stopped = 0;
+    for (const auto &[name, before] : files) {
+        const std::string path = tree.path(name);
+        const std::string now = readFileBytes(path);
+        const bool listed = std::find(lines.begin(), lines.end(), path) != lines.end();
+        const bool named = std::find(lines.begin(), lines.end(),
+                                     "Skipped " + path + ": not written: the replace was stopped")
+                           != lines.end();
+        if (now == "a pin\npin\n") {
+            QVERIFY2(listed && !named, path.c_str());
+            ++replaced;
+        } else {
+            QCOMPARE(now, before);
+            QVERIFY2(named && !listed, path.c_str());
+            ++stopped;
+        }
+    }
+    QCOMPARE(replaced + stopped, files.size());
+    const std::string summary = "Replaced " + std::to_string(2 * replaced) + " times in "
+                                + std::to_string(replaced) + (replaced == 1 ? " file" : " files");
+    QVERIFY2(lines.back().starts_with(summary), lines.back().c_str());
+    // One history entry for the replace, though the window looked at its folder meanwhile.
+    const HistoryList &history = window->historyList();
+    int entries = 0;
+    for (int i = 0; i < history.size(); ++i)
+        entries
+            += QString::fromStdString(history.fileName(i)) == window->currentPage()->historyName();
+    QCOMPARE(entries, 1);
+    QCOMPARE(window->findChild<QComboBox *>(QStringLiteral("cbxHistory"))->count(), history.size());
 }
 
 QTEST_MAIN(MainFormReplaceTest)

@@ -255,6 +255,36 @@ TEST(ReplaceTest, AFileBehindALinkIsWrittenAndTheLinkStays)
     EXPECT_EQ(readFileBytes(tree.path("real.txt")), "pin\n");
 }
 
+// Two names of one file (a link beside it, as a search with links followed finds): written once,
+// through the first name, whether planned before the writing or just before each file.
+TEST(ReplaceTest, AFileFoundUnderTwoNamesIsWrittenOnce)
+{
+    TempTree tree({{"a.txt", "needle x needle\n"}, {"c.txt", "needle\n"}});
+    ASSERT_EQ(::symlink("a.txt", tree.path("b.txt").c_str()), 0);
+    const ReplaceMatcher matcher("needle", true, false, false);
+    const std::vector<vx::ReplaceTarget> targets = {{tree.path("a.txt"), {1, 1}, 0},
+                                                    {tree.path("b.txt"), {1, 1}, 0},
+                                                    {tree.path("c.txt"), {1}, 0}};
+    for (int fused = 0; fused < 2; ++fused) {
+        tree.write("a.txt", "needle x needle\n");
+        tree.write("c.txt", "needle\n");
+        const std::vector<FileOutcome> outcomes
+            = fused ? vx::replaceInFiles(targets, matcher, "pin", autoMode())
+                    : vx::applyFilePlans(vx::planFileReplaces(targets, matcher, "pin", autoMode()));
+        ASSERT_EQ(outcomes.size(), 3u);
+        EXPECT_EQ(outcomes[0].kind, FileOutcome::Replaced) << fused;
+        EXPECT_EQ(outcomes[1].kind, FileOutcome::Skipped) << fused;
+        EXPECT_EQ(outcomes[1].reason,
+                  "the same file as " + tree.path("a.txt") + ", replaced already")
+            << fused;
+        EXPECT_EQ(outcomes[2].kind, FileOutcome::Replaced) << fused;
+        EXPECT_EQ(readFileBytes(tree.path("a.txt")), "pin x pin\n");
+        EXPECT_EQ(vx::replaceSummaryLine(outcomes),
+                  "Replaced 3 times in 2 files; 1 file skipped: the same file as "
+                      + tree.path("a.txt") + ", replaced already.");
+    }
+}
+
 TEST(ReplaceTest, UncheckedHitsAreLeftAlone)
 {
     TempTree tree({{"f.txt", "needle needle\nneedle\n"}});
@@ -271,6 +301,39 @@ TEST(ReplaceTest, UncheckedHitsAreLeftAlone)
     p.hits[0].checked = false;
     EXPECT_EQ(vx::applyFilePlan(p).kind, FileOutcome::Untouched) << "a whole file unchecked";
     EXPECT_EQ(readFileBytes(tree.path("f.txt")), "pin needle\npin\n");
+}
+
+TEST(ReplaceTest, AStoppedRunLeavesTheFilesNotBegunAsTheyWere)
+{
+    TempTree tree(
+        {{"a.txt", "needle\n"}, {"b.txt", "needle\n"}, {"c.bin", std::string("needle\0", 7)}});
+    const ReplaceMatcher matcher("needle", true, false, false);
+    const std::vector<vx::ReplaceTarget> targets = {
+        {tree.path("a.txt"), {1}, 0}, {tree.path("b.txt"), {1}, 0}, {tree.path("c.bin"), {1}, 0}};
+    vx::RunControl planning;
+    const std::vector<vx::FilePlan> plans
+        = vx::planFileReplaces(targets, matcher, "pin", autoMode(), &planning);
+    EXPECT_EQ(planning.done, 3u);
+    ASSERT_EQ(plans[0].hits.size(), 1u);
+
+    vx::RunControl control;
+    control.stop = true;
+    const std::vector<FileOutcome> outcomes = vx::applyFilePlans(plans, {}, &control);
+    ASSERT_EQ(outcomes.size(), 3u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(outcomes[i].kind, FileOutcome::Skipped);
+        EXPECT_EQ(outcomes[i].path, targets[i].path);
+        EXPECT_EQ(outcomes[i].reason, vx::kStoppedReason);
+        EXPECT_EQ(readFileBytes(targets[i].path), "needle\n");
+    }
+    EXPECT_EQ(outcomes[2].reason, "a binary file") << "a file left alone keeps its own reason";
+    EXPECT_EQ(control.done, 3u);
+    EXPECT_EQ(vx::replaceSummaryLine(outcomes), "Replaced 0 times in 0 files; 3 files skipped.");
+
+    vx::RunControl stopped;
+    stopped.stop = true;
+    EXPECT_TRUE(vx::planFileReplaces(targets, matcher, "pin", autoMode(), &stopped)[0].path.empty())
+        << "a stopped planning reads no more files";
 }
 
 TEST(ReplaceTest, PreviewMarksTheChangeBeforeAndAfter)
@@ -375,6 +438,50 @@ TEST(ReplaceTest, SummaryNamesWhatWasDoneAndWhy)
     };
     for (const auto &[outcomes, text] : cases)
         EXPECT_EQ(vx::replaceSummaryLine(outcomes), text);
+}
+
+// The diff made from the hits' lines alone reads exactly as the diff of the whole files, with
+// every hit checked and with every other hit unchecked.
+TEST(ReplaceTest, DiffFromTheHitsIsTheDiffOfTheWholeFiles)
+{
+    struct Case
+    {
+        const char *name;
+        std::string bytes;
+        Search search;
+        std::string replacement;
+    };
+    const std::string near = "old old\nold\n1\n2\nold\n3\n4\n5\n6\n7\n8\nold\n1\n2\n3\n4\n5\n6"
+                             "\n7\nold\n1\nend old";
+    const std::string utf16 = "\xFF\xFE" + encodeText("old\nkeep\nold\n", "UTF-16LE");
+    const std::vector<Case> cases = {
+        {"near each other, first and last line, no final newline", near, {"old"}, "new"},
+        {"the same with a final newline", near + "\n", {"old"}, "new"},
+        {"one line, no newline", "old", {"old"}, "new"},
+        {"a hit that stays as it was", "Old\nold\nOLD\n", {"old", false}, "old"},
+        {"shorter and longer", "a old b\n\nold\n", {"old"}, ""},
+        {"CR LF", "old\r\nx\r\nold\r\n", {"old"}, "new"},
+        {"regex groups",
+         "f(a, b)\nf(c, d)\n",
+         {"f\\((\\w), (\\w)\\)", true, false, true},
+         "f($2, $1)"},
+        {"UTF-16 with a replacement holding a line feed byte", utf16, {"old"}, "\xC4\x8A"},
+        {"UTF-16 plain", utf16, {"old"}, "new"},
+    };
+    for (const Case &c : cases) {
+        TempTree tree({{"f.txt", c.bytes}});
+        vx::FilePlan p = plan(tree.path("f.txt"), c.search, c.replacement);
+        ASSERT_TRUE(p.problem.empty()) << c.name << ": " << p.problem;
+        ASSERT_FALSE(p.hits.empty()) << c.name;
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1)
+                for (size_t h = 0; h < p.hits.size(); h += 2)
+                    p.hits[h].checked = false;
+            EXPECT_EQ(vx::planDiff(c.bytes, p, "a/f", "b/f"),
+                      vx::unifiedDiff(c.bytes, vx::replacedBytes(c.bytes, p), "a/f", "b/f"))
+                << c.name << (pass ? ", every other hit unchecked" : "");
+        }
+    }
 }
 
 TEST(ReplaceTest, UnifiedDiffForm)
