@@ -269,8 +269,6 @@ private:
     std::unique_ptr<QTranslator> m_qtTranslator;
 
     ResultPages m_pages;
-    // The current page, for the replace commands, which read it as a field.
-    TResultPage *const &m_current = m_pages.currentRef();
 
     // widgets
     QWidget *m_toolBar1 = nullptr;

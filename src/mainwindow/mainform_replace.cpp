@@ -37,9 +37,10 @@ std::string encodingOfDescription(const std::string &description)
 // The current page holds a content search's hits that are not being found right now.
 bool TVXMainForm::canReplacePage() const
 {
-    if (!m_current || isSearching() || m_current->resultModel()->lineCount() < 3)
+    const TResultPage *page = currentPage();
+    if (!page || isSearching() || page->resultModel()->lineCount() < 3)
         return false;
-    const std::string description(m_current->resultModel()->line(0));
+    const std::string description(page->resultModel()->line(0));
     return description.find(vx::kReplaceMark) == std::string::npos
            && !searchTextOfDescription(description).empty()
            && description.find(" [names]") == std::string::npos;
@@ -47,9 +48,10 @@ bool TVXMainForm::canReplacePage() const
 
 std::string TVXMainForm::currentUndoResultFile() const
 {
-    if (!m_current)
+    const TResultPage *page = currentPage();
+    if (!page)
         return {};
-    const std::string name = m_current->historyName().toStdString();
+    const std::string name = page->historyName().toStdString();
     if (!vx::isPlainFileName(name))
         return {};
     const std::string path = m_dir.historyDir() + name;
@@ -60,12 +62,12 @@ void TVXMainForm::N11Click()
 {
     if (!canReplacePage())
         return;
-    const std::vector<std::string> lines = m_current->resultModel()->lines();
+    const std::vector<std::string> lines = currentPage()->resultModel()->lines();
     const std::string &description = lines.front();
     const vx::DescriptionMarks marks = vx::readDescriptionMarks(description);
     // A page from history knows when its search ran: a file written after that changed since.
     int64_t searchedAt = 0;
-    const std::string historyName = m_current->historyName().toStdString();
+    const std::string historyName = currentPage()->historyName().toStdString();
     struct stat st
     {};
     if (vx::isPlainFileName(historyName)

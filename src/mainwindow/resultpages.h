@@ -39,7 +39,6 @@ public:
 
     TResultPage *current() const { return m_current; }
     // Read by callers that keep the current page as a field of their own.
-    TResultPage *const &currentRef() const { return m_current; }
     // A page made by add(), not the placeholder.
     bool hasShownPage() const;
     bool isPlaceholder(const TResultPage *page) const { return page == m_placeholder.get(); }
