@@ -93,6 +93,109 @@ nlohmann::json outcomeRecord(const vx::FileOutcome &o)
     return {{"type", "replaced"}, {"path", o.path}, {"replacements", o.replaced}, {"lines", lines}};
 }
 
+// Prints the diff of every planned file: files are planned and diffed on every core, and a
+// thread of its own writes their diffs in the files' order as soon as the files before them
+// are done. True when some file would change.
+bool printDiffs(const std::vector<vx::ReplaceTarget> &targets, const ReplaceMatcher &matcher,
+                const SearchRequest &request, const std::string &replacement, std::FILE *out,
+                std::FILE *err)
+{
+    struct Done
+    {
+        bool ready = false;
+        std::string diff, skipped;
+    };
+    std::vector<Done> done(targets.size());
+    std::mutex mutex;
+    std::condition_variable readyNext;
+    size_t written = 0; // guarded by mutex
+    bool changed = false;
+    std::jthread printer([&] {
+        std::unique_lock lock(mutex);
+        while (written < done.size()) {
+            readyNext.wait(lock, [&] { return done[written].ready; });
+            const Done next = std::exchange(done[written], {true, {}, {}});
+            const size_t index = written++;
+            lock.unlock();
+            if (!next.skipped.empty())
+                std::fprintf(err, "vexlorin-cli: %s: skipped: %s\n", targets[index].path.c_str(),
+                             next.skipped.c_str());
+            changed = changed || !next.diff.empty();
+            std::fwrite(next.diff.data(), 1, next.diff.size(), out);
+            lock.lock();
+        }
+    });
+    vx::forEachIndex(
+        targets.size(), std::max(1u, std::thread::hardware_concurrency()), [&](size_t i) {
+            Done d;
+            // Each thread's read buffer serves file after file.
+            thread_local std::string bytes;
+            const vx::FilePlan plan = vx::planFileReplace(targets[i], matcher, replacement,
+                                                          request.encoding, &bytes, false);
+            if (!plan.problem.empty()) {
+                d.skipped = plan.problem;
+            } else {
+                const std::string name = diffName(plan.path, request.option.SearchPath);
+                d.diff = vx::planDiff(bytes, plan, "a/" + name, "b/" + name);
+            }
+            d.ready = true;
+            const std::lock_guard lock(mutex);
+            done[i] = std::move(d);
+            if (i == written)
+                readyNext.notify_one();
+        });
+    printer.join();
+    return changed;
+}
+
+// Claims the replace's result file in the history folder (its undo data is named after it);
+// empty with the reason printed when it cannot.
+std::string claimResultFile(const ProgramDir &dir, const std::string &searchText,
+                            const std::string &description, std::FILE *err)
+{
+    dir.createDataDirs();
+    std::string name;
+    const IoResult claimed
+        = vx::saveNewResultFile(dir.historyDir(), searchText,
+                                vx::resultFileDate(std::time(nullptr)), description + "\r\n", name);
+    if (!claimed) {
+        std::fprintf(err, "vexlorin-cli: %s\n", claimed.message.c_str());
+        return {};
+    }
+    return dir.historyDir() + name;
+}
+
+// Prints the outcome of every file and the replace's page (or their JSON records), and saves
+// the page when there is a result file; false when something failed.
+bool reportOutcomes(const std::vector<vx::FileOutcome> &outcomes, const std::string &description,
+                    const ReplaceRun &run, const std::string &resultFile, int displayLevel,
+                    std::FILE *out, std::FILE *err)
+{
+    bool ok = true;
+    for (const vx::FileOutcome &outcome : outcomes) {
+        if (outcome.kind == vx::FileOutcome::Failed)
+            ok = false;
+        if (run.json && outcome.kind != vx::FileOutcome::Untouched)
+            std::fprintf(out, "%s\n", jsonText(outcomeRecord(outcome)).c_str());
+    }
+    const std::vector<std::string> page = vx::replacePageLines(description, outcomes);
+    if (run.json)
+        std::fprintf(out, "%s\n", jsonText({{"type", "summary"}, {"text", page.back()}}).c_str());
+    else
+        for (const std::string &line : page)
+            std::fprintf(out, "%s\n", line.c_str());
+    if (!resultFile.empty()) {
+        const IoResult saved = vx::writeFileReplacing(resultFile, vx::joinCrLf(page));
+        if (!saved) {
+            std::fprintf(err, "vexlorin-cli: %s\n", saved.message.c_str());
+            ok = false;
+        } else if (displayLevel >= 1) {
+            std::fprintf(err, "Saved %s\n", resultFile.c_str());
+        }
+    }
+    return ok;
+}
+
 } // namespace
 
 int runReplace(const SearchRequest &request, const ReplaceRun &run, const ProgramDir &dir,
@@ -114,100 +217,28 @@ int runReplace(const SearchRequest &request, const ReplaceRun &run, const Progra
 
     bool failed = host.notRead() > 0;
     if (run.dryRun) {
-        // Files are planned and diffed on every core; a thread of its own writes their diffs in
-        // the files' order as soon as the files before them are done.
-        struct Done
-        {
-            bool ready = false;
-            std::string diff, skipped;
-        };
-        std::vector<Done> done(targets.size());
-        std::mutex mutex;
-        std::condition_variable readyNext;
-        size_t written = 0; // guarded by mutex
-        bool changed = false;
-        std::jthread printer([&] {
-            std::unique_lock lock(mutex);
-            while (written < done.size()) {
-                readyNext.wait(lock, [&] { return done[written].ready; });
-                const Done next = std::exchange(done[written], {true, {}, {}});
-                const size_t index = written++;
-                lock.unlock();
-                if (!next.skipped.empty())
-                    std::fprintf(err, "vexlorin-cli: %s: skipped: %s\n",
-                                 targets[index].path.c_str(), next.skipped.c_str());
-                changed = changed || !next.diff.empty();
-                std::fwrite(next.diff.data(), 1, next.diff.size(), out);
-                lock.lock();
-            }
-        });
-        vx::forEachIndex(
-            targets.size(), std::max(1u, std::thread::hardware_concurrency()), [&](size_t i) {
-                Done d;
-                // Each thread's read buffer serves file after file.
-                thread_local std::string bytes;
-                const vx::FilePlan plan = vx::planFileReplace(targets[i], matcher, run.replacement,
-                                                              request.encoding, &bytes, false);
-                if (!plan.problem.empty()) {
-                    d.skipped = plan.problem;
-                } else {
-                    const std::string name = diffName(plan.path, o.SearchPath);
-                    d.diff = vx::planDiff(bytes, plan, "a/" + name, "b/" + name);
-                }
-                d.ready = true;
-                const std::lock_guard lock(mutex);
-                done[i] = std::move(d);
-                if (i == written)
-                    readyNext.notify_one();
-            });
-        printer.join();
+        const bool changed = printDiffs(targets, matcher, request, run.replacement, out, err);
         if (std::fflush(out) != 0)
             failed = true;
         return failed ? CliError : changed ? CliFound : CliNothingFound;
     }
 
+    const std::string description = vx::replaceDescription(lines[0], run.replacement);
     std::string resultFile;
     std::unique_ptr<vx::UndoWriter> undo;
-    const std::string description = vx::replaceDescription(lines[0], run.replacement);
     if (run.save) {
-        // The result file's name is taken first: the undo data is named after it.
-        dir.createDataDirs();
-        std::string name;
-        const IoResult claimed = vx::saveNewResultFile(dir.historyDir(), o.SearchText,
-                                                       vx::resultFileDate(std::time(nullptr)),
-                                                       description + "\r\n", name);
-        if (!claimed) {
-            std::fprintf(err, "vexlorin-cli: %s\n", claimed.message.c_str());
+        resultFile = claimResultFile(dir, o.SearchText, description, err);
+        if (resultFile.empty())
             return CliError;
-        }
-        resultFile = dir.historyDir() + name;
         undo = std::make_unique<vx::UndoWriter>(vx::undoFolderOf(resultFile));
     }
     const std::vector<vx::FileOutcome> outcomes = vx::replaceInFiles(
         targets, matcher, run.replacement, request.encoding, {false, undo.get()});
     size_t replaced = 0;
-    for (const vx::FileOutcome &outcome : outcomes) {
-        if (outcome.kind == vx::FileOutcome::Failed)
-            failed = true;
+    for (const vx::FileOutcome &outcome : outcomes)
         replaced += outcome.replaced;
-        if (run.json && outcome.kind != vx::FileOutcome::Untouched)
-            std::fprintf(out, "%s\n", jsonText(outcomeRecord(outcome)).c_str());
-    }
-    const std::vector<std::string> page = vx::replacePageLines(description, outcomes);
-    if (run.json)
-        std::fprintf(out, "%s\n", jsonText({{"type", "summary"}, {"text", page.back()}}).c_str());
-    else
-        for (const std::string &line : page)
-            std::fprintf(out, "%s\n", line.c_str());
-    if (!resultFile.empty()) {
-        const IoResult saved = vx::writeFileReplacing(resultFile, vx::joinCrLf(page));
-        if (!saved) {
-            std::fprintf(err, "vexlorin-cli: %s\n", saved.message.c_str());
-            failed = true;
-        } else if (o.DisplayInfoLevel >= 1) {
-            std::fprintf(err, "Saved %s\n", resultFile.c_str());
-        }
-    }
+    if (!reportOutcomes(outcomes, description, run, resultFile, o.DisplayInfoLevel, out, err))
+        failed = true;
     if (std::fflush(out) != 0)
         failed = true;
     return failed ? CliError : replaced > 0 ? CliFound : CliNothingFound;
