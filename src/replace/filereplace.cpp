@@ -184,6 +184,83 @@ size_t FilePlan::checkedCount() const
         std::count_if(hits.begin(), hits.end(), [](const PlannedHit &h) { return h.checked; }));
 }
 
+namespace {
+
+// Reads the file of a target into bytes, as it was when the search saw it; false with the
+// plan's problem set when it cannot be read or changed since.
+bool readTarget(const ReplaceTarget &target, std::string &bytes, FilePlan &plan)
+{
+    struct stat st
+    {};
+    if (::stat(target.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        plan.problem = "cannot be read";
+        return false;
+    }
+    if (target.searchedAt > 0 && st.st_mtim.tv_sec > target.searchedAt) {
+        plan.problem = kChangedSinceSearch;
+        return false;
+    }
+    if (const std::string error = readSized(target.path, uint64_t(st.st_size), bytes);
+        !error.empty()) {
+        plan.problem = "cannot be read: " + error;
+        return false;
+    }
+    plan.size = bytes.size();
+    plan.mtimeNs = mtimeNs(st);
+    if (plan.size != uint64_t(st.st_size)) {
+        plan.problem = kChangedSinceSearch;
+        return false;
+    }
+    return true;
+}
+
+// The hit's replacement in the file's encoding; empty with the reason when the encoding cannot
+// hold it both ways (the hit read back as the text that matched, and the replacement written
+// and read back as itself).
+std::string encodeHit(PlannedHit &hit, const PlannedHit *previous, std::string_view matched,
+                      const std::string &encoding)
+{
+    if (encoding.empty()) {
+        hit.replacement = hit.replacementText;
+        return {};
+    }
+    if (previous && previous->replacementText == hit.replacementText
+        && previous->original == hit.original) {
+        // The same text as the hit before: already found to be held by the encoding.
+        hit.replacement = previous->replacement;
+        return {};
+    }
+    hit.replacement = encodeFromUtf8(hit.replacementText, encoding);
+    if (decodeToUtf8(hit.replacement, encoding) != hit.replacementText)
+        return "the replacement \"" + hit.replacementText + "\" cannot be written in " + encoding;
+    if (decodeToUtf8(hit.original, encoding) != matched)
+        return "a hit does not read back as it was found in " + encoding;
+    return {};
+}
+
+// Adds the hit's line to the plan's lines (once for the hits of one line; the matches come in
+// the order of their lines) and marks the hit in it.
+void addHitLine(FilePlan &plan, PlannedHit &hit, const ReplaceMatcher::Match &m,
+                std::string_view text, uint64_t &lastLine)
+{
+    const bool added = plan.lines.empty() || m.line != lastLine;
+    lastLine = m.line;
+    size_t lineStart = m.begin;
+    while (lineStart > 0 && !isBreak(text[lineStart - 1]))
+        --lineStart;
+    if (added) {
+        size_t lineEnd = m.end;
+        while (lineEnd < text.size() && !isBreak(text[lineEnd]))
+            ++lineEnd;
+        plan.lines.emplace_back(text.substr(lineStart, lineEnd - lineStart));
+    }
+    hit.lineIndex = plan.lines.size() - 1;
+    hit.mark = m.begin - lineStart;
+    hit.markEnd = m.end - lineStart;
+}
+
+} // namespace
+
 FilePlan planFileReplace(const ReplaceTarget &target, const ReplaceMatcher &matcher,
                          std::string_view replacement, const EncodingMode &mode,
                          std::string *keptBytes, bool withLines)
@@ -194,29 +271,10 @@ FilePlan planFileReplace(const ReplaceTarget &target, const ReplaceMatcher &matc
         plan.problem = "the replacement must be one line";
         return plan;
     }
-    struct stat st
-    {};
-    if (::stat(target.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        plan.problem = "cannot be read";
-        return plan;
-    }
-    if (target.searchedAt > 0 && st.st_mtim.tv_sec > target.searchedAt) {
-        plan.problem = kChangedSinceSearch;
-        return plan;
-    }
     std::string ownBytes;
     std::string &bytes = keptBytes ? *keptBytes : ownBytes;
-    if (const std::string error = readSized(target.path, uint64_t(st.st_size), bytes);
-        !error.empty()) {
-        plan.problem = "cannot be read: " + error;
+    if (!readTarget(target, bytes, plan))
         return plan;
-    }
-    plan.size = bytes.size();
-    plan.mtimeNs = mtimeNs(st);
-    if (plan.size != uint64_t(st.st_size)) {
-        plan.problem = kChangedSinceSearch;
-        return plan;
-    }
     const Reading reading = readingOf(bytes, matcher.finder(), mode);
     plan.encoding = reading.encoding;
     if (!reading.problem.empty()) {
@@ -257,45 +315,11 @@ FilePlan planFileReplace(const ReplaceTarget &target, const ReplaceMatcher &matc
             break;
         }
         const PlannedHit *previous = plan.hits.empty() ? nullptr : &plan.hits.back();
-        if (reading.encoding.empty()) {
-            hit.replacement = hit.replacementText;
-        } else if (previous && previous->replacementText == hit.replacementText
-                   && previous->original == hit.original) {
-            // The same text as the hit before: already found to be held by the encoding.
-            hit.replacement = previous->replacement;
-        } else {
-            // Only what the encoding holds both ways is written: the hit read back as the text
-            // that matched, and the replacement written and read back as itself.
-            hit.replacement = encodeFromUtf8(hit.replacementText, reading.encoding);
-            if (decodeToUtf8(hit.replacement, reading.encoding) != hit.replacementText) {
-                plan.problem = "the replacement \"" + hit.replacementText
-                               + "\" cannot be written in " + reading.encoding;
-                break;
-            }
-            if (decodeToUtf8(hit.original, reading.encoding) != m.groups[0]) {
-                plan.problem = "a hit does not read back as it was found in " + reading.encoding;
-                break;
-            }
-        }
-        if (!withLines) {
-            plan.hits.push_back(std::move(hit));
-            continue;
-        }
-        // The matches come in the order of their lines.
-        const bool added = plan.lines.empty() || m.line != lastLine;
-        lastLine = m.line;
-        size_t lineStart = m.begin;
-        while (lineStart > 0 && !isBreak(text[lineStart - 1]))
-            --lineStart;
-        if (added) {
-            size_t lineEnd = m.end;
-            while (lineEnd < text.size() && !isBreak(text[lineEnd]))
-                ++lineEnd;
-            plan.lines.emplace_back(text.substr(lineStart, lineEnd - lineStart));
-        }
-        hit.lineIndex = plan.lines.size() - 1;
-        hit.mark = m.begin - lineStart;
-        hit.markEnd = m.end - lineStart;
+        plan.problem = encodeHit(hit, previous, m.groups[0], reading.encoding);
+        if (!plan.problem.empty())
+            break;
+        if (withLines)
+            addHitLine(plan, hit, m, text, lastLine);
         plan.hits.push_back(std::move(hit));
     }
     if (!plan.problem.empty()) {
