@@ -201,7 +201,11 @@ bool reportOutcomes(const std::vector<vx::FileOutcome> &outcomes, const std::str
 int runReplace(const SearchRequest &request, const ReplaceRun &run, const ProgramDir &dir,
                std::FILE *out, std::FILE *err)
 {
-    const int64_t searchedAt = std::time(nullptr);
+    // The fine clock: a file system may stamp a file from it, a second ahead of the coarse
+    // clock time() reads, and a file written just before the search is not changed since.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const int64_t searchedAt = now.tv_sec;
     CollectingHost host(err);
     {
         const std::unique_ptr<TScanThread> scanner = makeScanner(host, request, dir.projectDir());
