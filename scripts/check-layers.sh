@@ -3,7 +3,7 @@
 # or of a layer below it. The console and the window each stand on the plain layers and
 # never include each other:
 #
-#   common < readers < index < engine < history < replace < cli
+#   common < pdf < readers < index < engine < history < replace < cli
 #                                                         < platform < dialogs < mainwindow < src/main.cpp
 #
 # Prints each include that runs uphill with its file and line, and fails. A new folder under
@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 # The plain layers under both front ends, lowest first; then each front end's own layers,
 # lowest first ("." is src/main.cpp). A folder may include the plain layers below it, and a
 # front end's folder every plain layer and its own front end's layers below it.
-base=(common readers index engine history replace)
+base=(common pdf readers index engine history replace)
 console=(cli)
 window=(platform dialogs mainwindow .)
 

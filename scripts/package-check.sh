@@ -50,6 +50,17 @@ options=$(bash -c 'source "$1" && complete -p vexlorin-cli >/dev/null &&
 
 "$usr/bin/vexlorin-cli" --help | grep -q '^Usage: vexlorin-cli' || fail "vexlorin-cli --help"
 
+# The PDF reader is a module the installed program finds beside itself (lib/vexlorin).
+mkdir -p "$work/pdf"
+printf '%s\n' '%PDF-1.4' '1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj' \
+    '2 0 obj <</Type/Pages/Kids[3 0 R]/Count 1>> endobj' \
+    '3 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R/Resources<</Font<</F1 5 0 R>>>>>> endobj' \
+    '4 0 obj <</Length 41>> stream' 'BT /F1 12 Tf 10 100 Td (one needle) Tj ET' 'endstream endobj' \
+    '5 0 obj <</Type/Font/Subtype/Type1/BaseFont/Helvetica>> endobj' 'trailer <</Root 1 0 R>>' \
+    '%%EOF' >"$work/pdf/a.pdf"
+"$usr/bin/vexlorin-cli" --documents needle "$work/pdf" '*.pdf' >"$work/pdf.txt" 2>&1 || true
+grep -qF '[p. 1] one needle' "$work/pdf.txt" || fail "the installed PDF reader: $(cat "$work/pdf.txt")"
+
 # The window searches at once in its Q mode and closes at the end, leaving the result file.
 mkdir -p "$work/tree" "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"

@@ -2,9 +2,10 @@
 
 #include "readers/archivereader.h"
 
-#include <poppler-document.h>
-#include <poppler-global.h>
-#include <poppler-page.h>
+#include "common/programdir.h"
+#include "pdf/pdfpages.h"
+
+#include <dlfcn.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -291,42 +292,53 @@ DocumentText epubDocument(std::string_view bytes, uint64_t limit)
     return result;
 }
 
-void quietPoppler(const std::string &, void *) {}
+// The PDF module beside the program: <bin>/../lib/vexlorin/ when installed, the build's own
+// lib/vexlorin/ when the program runs from its build folder (never a build folder's path for a
+// program that does not lie in it).
+VxPdfPagesFn pdfModule(std::string &problem)
+{
+    static std::once_flag once;
+    static VxPdfPagesFn pages = nullptr;
+    static std::string missing;
+    std::call_once(once, [] {
+        const std::string exeDir = ProgramDir::executableDir();
+        const std::string buildDir = VX_BUILD_DIR "/";
+        const std::string path = exeDir.compare(0, buildDir.size(), buildDir) == 0
+                                     ? buildDir + "lib/vexlorin/vexlorin-pdf.so"
+                                     : exeDir + "../lib/vexlorin/vexlorin-pdf.so";
+        void *module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (module)
+            pages = reinterpret_cast<VxPdfPagesFn>(::dlsym(module, VX_PDF_PAGES_SYMBOL));
+        if (!pages) {
+            const char *why = ::dlerror();
+            missing = "the PDF reader cannot be loaded: " + std::string(why ? why : path);
+        }
+    });
+    problem = missing;
+    return pages;
+}
 
 DocumentText pdfDocument(std::string_view bytes)
 {
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { poppler::set_debug_error_function(quietPoppler, nullptr); });
     DocumentText result;
-    if (bytes.size() > size_t(INT_MAX)) {
-        result.error = "too large a PDF";
+    const VxPdfPagesFn pages = pdfModule(result.error);
+    if (!pages)
         return result;
-    }
-    // The document reads the bytes in place, so they outlive it.
-    std::unique_ptr<poppler::document> doc(
-        poppler::document::load_from_raw_data(bytes.data(), int(bytes.size())));
-    if (!doc) {
-        result.error = "not a readable PDF";
-        return result;
-    }
-    if (doc->is_locked()) {
-        result.error = "encrypted";
-        return result;
-    }
-    uint64_t line = 1;
-    const int pages = doc->pages();
-    for (int i = 0; i < pages; ++i) {
-        if (i > 0) {
-            result.text += "\f\n";
-            ++line;
+    struct Pages
+    {
+        DocumentText &result;
+        uint64_t line = 1;
+    } into{result};
+    const auto page = [](void *context, const char *utf8, size_t size) {
+        Pages &p = *static_cast<Pages *>(context);
+        if (!p.result.pageLines.empty()) {
+            p.result.text += "\f\n";
+            ++p.line;
         }
-        result.pageLines.push_back(line);
-        std::unique_ptr<poppler::page> page(doc->create_page(i));
-        if (!page)
-            continue;
-        const poppler::byte_array utf8
-            = page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout).to_utf8();
-        std::string text(utf8.begin(), utf8.end());
+        p.result.pageLines.push_back(p.line);
+        if (!utf8)
+            return;
+        std::string text(utf8, size);
         // Lines end in LF alone: a CR would count as a line of its own. Poppler ends a page
         // with blank lines and a form feed of its own; the page ends with its last line.
         std::erase(text, '\r');
@@ -334,8 +346,22 @@ DocumentText pdfDocument(std::string_view bytes)
         while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
             text.pop_back();
         text += '\n';
-        line += uint64_t(std::count(text.begin(), text.end(), '\n'));
-        result.text += text;
+        p.line += uint64_t(std::count(text.begin(), text.end(), '\n'));
+        p.result.text += text;
+    };
+    // The document reads the bytes in place, so they outlive it.
+    switch (pages(bytes.data(), bytes.size(), &into, page)) {
+    case VxPdfRead:
+        break;
+    case VxPdfEncrypted:
+        result.error = "encrypted";
+        break;
+    case VxPdfTooLarge:
+        result.error = "too large a PDF";
+        break;
+    default:
+        result.error = "not a readable PDF";
+        break;
     }
     return result;
 }
