@@ -194,9 +194,10 @@ int main(int argc, char *argv[])
     });
     done.start(5);
     app.exec();
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
-    // The measuring ends with the search: a tick taken while the asking thread is joined
-    // below would count the join's wait as the window's.
+    const qint64 end = clock.nsecsElapsed();
+    const double seconds = double(end) / 1e9;
+    // The measuring ends with the search: a tick, or a click taken, while the asking thread is
+    // joined below would count the join's wait as the window's.
     ticker.stop();
     app.timing = false;
     probing = false;
@@ -204,7 +205,7 @@ int main(int argc, char *argv[])
     app.processEvents();
 
     std::vector<double> clickWait;
-    for (size_t i = 0; i < std::min(posted.size(), pressed.size()); ++i)
+    for (size_t i = 0; i < std::min(posted.size(), pressed.size()) && pressed[i] <= end; ++i)
         clickWait.push_back(double(pressed[i] - posted[i]) / 1e6);
     std::vector<double> paintWait;
     for (qint64 wait : paints)
