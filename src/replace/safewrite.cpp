@@ -36,10 +36,18 @@ bool writeAll(int fd, std::string_view bytes)
 IoResult writeOverFile(const std::string &path, std::string_view bytes,
                        std::optional<timespec> modified)
 {
-    char real[PATH_MAX];
-    if (!::realpath(path.c_str(), real))
-        return failure("Cannot find file", path, errno);
-    const std::string target = real;
+    // A link's target is written, and the link stays. Only a link is resolved: the temporary
+    // file beside any other path is in the same folder whatever links the path runs through,
+    // and resolving every path asks the system once per folder of it.
+    std::string target = path;
+    struct stat own
+    {};
+    if (::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode)) {
+        char real[PATH_MAX];
+        if (!::realpath(path.c_str(), real))
+            return failure("Cannot find file", path, errno);
+        target = real;
+    }
     struct stat st
     {};
     if (::stat(target.c_str(), &st) != 0)
