@@ -50,6 +50,18 @@ std::vector<FileTextView::Columns> occurrencesOn(const HitMarker &marker, const 
     return occurrences;
 }
 
+// A scroll bar over `lines` lines of which `fit` show: hidden when all show.
+void fitScrollbar(QScrollBar *bar, int lines, int fit)
+{
+    if (fit > lines) {
+        bar->hide();
+        return;
+    }
+    bar->show();
+    bar->setMaximum(lines - fit);
+    bar->setPageStep(std::max(fit, 32));
+}
+
 } // namespace
 
 ResultPages::ResultPages()
@@ -362,13 +374,7 @@ void ResultPages::updateListScrollbar()
     TResultListView *list = m_current->resultList();
     QScrollBar *bar = m_current->listScrollbar();
     const int fit = (list->height() - 4) / (list->itemHeight() + 2);
-    if (fit > lines) {
-        bar->hide();
-    } else {
-        bar->show();
-        bar->setMaximum(lines - fit);
-        bar->setPageStep(std::max(fit, 32));
-    }
+    fitScrollbar(bar, lines, fit);
     bar->setValue(list->topIndex());
 }
 
@@ -383,13 +389,7 @@ void ResultPages::updateFileViewScrollbar()
     QScrollBar *bar = m_current->fileViewScrollbar();
     // Halves round to even, as the nearest-integer rounding of the platform does.
     const int fit = int(std::nearbyint(view->height() / (2.0 * view->font().pointSizeF())));
-    if (fit > lines) {
-        bar->hide();
-    } else {
-        bar->show();
-        bar->setMaximum(lines - fit);
-        bar->setPageStep(std::max(fit, 32));
-    }
+    fitScrollbar(bar, lines, fit);
     bar->setValue(lines);
 }
 

@@ -35,6 +35,15 @@ std::string numberedLines(int count)
     return text;
 }
 
+// Puts a shipped language file in the home and chooses it, with more settings lines.
+void useShippedLanguage(const TestHome &home, const QString &file, const QByteArray &more = {})
+{
+    QFile shipped(QStringLiteral(VX_LANGUAGE_SOURCE_DIR) + file);
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    home.write("language/" + file, shipped.readAll());
+    home.write("Vexseek.ini", "[Setup]\r\n" + more + "Language=" + file.toUtf8() + "\r\n");
+}
+
 // The line painted at the top of the file view.
 int firstVisibleLine(const QPlainTextEdit *view)
 {
@@ -546,10 +555,7 @@ void MainFormPagesTest::popupMenuSpeaksTheLanguage()
     QFETCH(QStringList, captions);
     QFETCH(QString, searchHint);
     TestHome home;
-    QFile shipped(QStringLiteral(VX_LANGUAGE_SOURCE_DIR) + file);
-    QVERIFY(shipped.open(QIODevice::ReadOnly));
-    home.write("language/" + file, shipped.readAll());
-    home.write("Vexseek.ini", "[Setup]\r\nToolTip=1\r\nLanguage=" + file.toUtf8() + "\r\n");
+    useShippedLanguage(home, file, "ToolTip=1\r\n");
     const auto window = startWindow();
     QStringList shown;
     for (const QAction *action : window->findChild<QMenu *>("PopupMenu1")->actions())
@@ -704,10 +710,7 @@ void MainFormPagesTest::menuItemsHaveTheirOwnAltLetters()
 {
     QFETCH(QString, language);
     TestHome home;
-    QFile source(QStringLiteral(VX_LANGUAGE_SOURCE_DIR) + language);
-    QVERIFY(source.open(QIODevice::ReadOnly));
-    home.write("language/" + language, source.readAll());
-    home.write("Vexseek.ini", "[Setup]\r\nLanguage=" + language.toUtf8() + "\r\n");
+    useShippedLanguage(home, language);
     const auto window = startWindow();
     const auto ownLetters = [](const QList<QAction *> &actions) {
         std::map<QKeySequence, QString> taken;
@@ -778,10 +781,7 @@ void MainFormPagesTest::helpKeyOpensTheHelpPage()
     QFETCH(QString, language);
     QFETCH(QString, firstLine);
     TestHome home;
-    QFile source(QStringLiteral(VX_LANGUAGE_SOURCE_DIR) + language);
-    QVERIFY(source.open(QIODevice::ReadOnly));
-    home.write("language/" + language, source.readAll());
-    home.write("Vexseek.ini", "[Setup]\r\nLanguage=" + language.toUtf8() + "\r\n");
+    useShippedLanguage(home, language);
     const auto window = startWindow();
     QApplication::setActiveWindow(window.get());
     QString shown;
