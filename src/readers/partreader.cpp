@@ -216,6 +216,9 @@ bool isArchiveName(std::string_view name)
 
 bool readsAsParts(std::string_view name, bool documents, bool archives)
 {
+    // Asked of every file a search meets: the name is looked at only when it can matter.
+    if (!documents && !archives)
+        return false;
     switch (kindOfName(name)) {
     case FileKind::Plain:
         return false;
