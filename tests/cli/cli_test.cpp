@@ -49,11 +49,8 @@ std::string sample(const std::string &name)
 CliRun runCliLines(const Args &args)
 {
     const CliResult r = runCliCaptured(args);
-    CliRun run{r.status, {}, r.err};
-    size_t start = 0;
-    for (size_t nl; (nl = r.out.find('\n', start)) != std::string::npos; start = nl + 1)
-        run.out.push_back(r.out.substr(start, nl - start));
-    EXPECT_EQ(start, r.out.size()) << "every line ends in LF";
+    CliRun run{r.status, lfLines(r.out), r.err};
+    EXPECT_TRUE(r.out.empty() || r.out.back() == '\n') << "every line ends in LF";
     return run;
 }
 

@@ -15,15 +15,6 @@ namespace {
 using Args = std::vector<std::string>;
 using Lines = std::vector<std::string>;
 
-Lines splitLines(const std::string &text)
-{
-    Lines lines;
-    size_t start = 0;
-    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
-        lines.push_back(text.substr(start, nl - start));
-    return lines;
-}
-
 // The lines between the description line and the summary and time lines.
 Lines blocks(const Lines &out)
 {
@@ -193,7 +184,7 @@ TEST(CliDocuments, SearchesInsideDocumentsAndArchives)
         Args args = c.args;
         args.insert(args.end(), {tree.root(), c.masks});
         const CliResult r = runCliCaptured(args);
-        Lines out = blocks(splitLines(r.out));
+        Lines out = blocks(lfLines(r.out));
         // The PDF's block: its hit lines give the line of the document's text and the page.
         Lines pdf;
         const auto at = std::find(out.begin(), out.end(), p("p.pdf"));
@@ -231,7 +222,7 @@ TEST(CliDocuments, EncryptedMembersAndDamagedFilesAreNamed)
     EXPECT_NE(r.err.find("vexlorin-cli: " + tree.path("cut.docx") + ": not a readable document"),
               std::string::npos)
         << r.err;
-    EXPECT_EQ(blocks(splitLines(r.out)),
+    EXPECT_EQ(blocks(lfLines(r.out)),
               (Lines{tree.path("ok.txt"), "   (1): needle", found("needle", 1), kSep}));
 }
 
@@ -242,13 +233,13 @@ TEST(CliDocuments, WithoutTheSwitchFilesAreSearchedAsBytes)
     const std::string stored = fixtures::archive("zip-stored", {{"a.txt", "zip needle\n"}});
     TempTree tree({{"notes.txt", "a needle here\n"}, {"s.zip", stored}, {"sub/x.c", "needle;\n"}});
     const CliResult off = runCliCaptured({"-r", "needle", tree.root()});
-    const Lines lines = splitLines(off.out);
+    const Lines lines = lfLines(off.out);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], "needle in " + tree.root() + "*.*  [case] [subdirs] [encoding: bytes]");
     // The zip is a file of bytes like any other: its block is the one a search of it alone
     // gives.
     const CliResult zipAlone = runCliCaptured({"needle", tree.root(), "s.zip"});
-    const Lines zipLines = blocks(splitLines(zipAlone.out));
+    const Lines zipLines = blocks(lfLines(zipAlone.out));
     ASSERT_FALSE(zipLines.empty());
     EXPECT_EQ(zipLines[0], tree.path("s.zip"));
     const Lines offBlocks = blocks(lines);
@@ -258,8 +249,8 @@ TEST(CliDocuments, WithoutTheSwitchFilesAreSearchedAsBytes)
         EXPECT_EQ(line.find(".zip//"), std::string::npos) << line;
 
     TempTree plain({{"notes.txt", "a needle here\n"}, {"sub/x.c", "needle;\n"}});
-    const Lines plainOff = splitLines(runCliCaptured({"-r", "needle", plain.root()}).out);
-    const Lines plainOn = splitLines(runCliCaptured({"-r", "-z", "needle", plain.root()}).out);
+    const Lines plainOff = lfLines(runCliCaptured({"-r", "needle", plain.root()}).out);
+    const Lines plainOn = lfLines(runCliCaptured({"-r", "-z", "needle", plain.root()}).out);
     ASSERT_EQ(plainOff.size(), plainOn.size());
     EXPECT_EQ(plainOn[0], plainOff[0] + " [documents] [archives]");
     EXPECT_EQ(blocks(plainOn), blocks(plainOff));
@@ -297,7 +288,7 @@ TEST(CliDocuments, IndexedProjectsFindTheTextInside)
             indexed.insert(indexed.end(), {"-p", "docs", tree.root()});
             const CliResult w = runCliCaptured(walk);
             const CliResult p = runCliCaptured(indexed);
-            Lines walkLines = splitLines(w.out), projectLines = splitLines(p.out);
+            Lines walkLines = lfLines(w.out), projectLines = lfLines(p.out);
             ASSERT_GE(projectLines.size(), 3u);
             const size_t at = projectLines[0].find(mark);
             ASSERT_NE(at, std::string::npos) << projectLines[0];

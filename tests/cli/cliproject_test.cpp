@@ -26,15 +26,6 @@ CliResult run(const Args &args)
     return runCliCaptured(args);
 }
 
-Lines linesOf(const std::string &text)
-{
-    Lines lines;
-    size_t start = 0;
-    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
-        lines.push_back(text.substr(start, nl - start));
-    return lines;
-}
-
 // Every line but the last (the time taken differs between runs).
 Lines withoutTime(Lines lines)
 {
@@ -86,7 +77,7 @@ TEST_F(CliProjectTest, ProjectSearchGivesTheBlocksOfADirectorySearch)
     const CliResult made = run({"--make-project", "Demo", src, "*.c;*.h", "-r"});
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_TRUE(vx::fileExists(m_home.path("project/demo.vxi")));
-    EXPECT_EQ(linesOf(made.out), (Lines{m_home.path("project/demo.vxi"), "5 files"}));
+    EXPECT_EQ(lfLines(made.out), (Lines{m_home.path("project/demo.vxi"), "5 files"}));
 
     for (const Args &options : {Args{"-r"}, Args{}, Args{"-r", "-i"}, Args{"--names"}}) {
         Args dirArgs = options;
@@ -97,14 +88,14 @@ TEST_F(CliProjectTest, ProjectSearchGivesTheBlocksOfADirectorySearch)
         const CliResult dir = run(dirArgs);
         const CliResult prj = run(prjArgs);
         EXPECT_EQ(prj.status, dir.status) << prj.err;
-        EXPECT_GT(linesOf(dir.out).size(), 3u);
-        EXPECT_EQ(asWalk(withoutTime(linesOf(prj.out))), withoutTime(linesOf(dir.out)))
+        EXPECT_GT(lfLines(dir.out).size(), 3u);
+        EXPECT_EQ(asWalk(withoutTime(lfLines(prj.out))), withoutTime(lfLines(dir.out)))
             << testing::PrintToString(options);
     }
     // The list file name works as well; so does a directory below the root.
     EXPECT_EQ(asWalk(withoutTime(
-                  linesOf(run({"-r", "--project", "demo.vxi", "key", src + "/lib", "*.c"}).out))),
-              withoutTime(linesOf(run({"-r", "key", src + "/lib", "*.c"}).out)));
+                  lfLines(run({"-r", "--project", "demo.vxi", "key", src + "/lib", "*.c"}).out))),
+              withoutTime(lfLines(run({"-r", "key", src + "/lib", "*.c"}).out)));
 }
 
 TEST_F(CliProjectTest, ProjectErrors)
@@ -150,7 +141,7 @@ TEST_F(CliProjectTest, SaveWritesTheResultLinesWithCrLf)
     const std::string name = m_home.path("history/" + date + "_key_again00.vx");
     ASSERT_TRUE(vx::fileExists(name)) << name;
     std::string crlf;
-    for (const auto &line : linesOf(first.out))
+    for (const auto &line : lfLines(first.out))
         crlf += line + "\r\n";
     EXPECT_EQ(readFileBytes(name), crlf);
 
@@ -174,12 +165,12 @@ TEST_F(CliProjectTest, SaveOfARelativeDirectoryStoresAbsolutePaths)
     ASSERT_EQ(saved.status, 0) << saved.err;
     const std::string name
         = m_home.path("history/" + vx::resultFileDate(std::time(nullptr)) + "_key00.vx");
-    const Lines lines = linesOf(readFileBytes(name));
+    const Lines lines = lfLines(readFileBytes(name));
     ASSERT_GT(lines.size(), 3u);
     EXPECT_TRUE(lines[0].starts_with("key in " + src + "/*.c")) << lines[0];
     EXPECT_TRUE(lines[1].starts_with(src + "/") && lines[1].ends_with(".c\r")) << lines[1];
     EXPECT_EQ(lines[1].find("/./"), std::string::npos) << lines[1];
-    EXPECT_EQ(linesOf(saved.out)[1] + "\r", lines[1]);
+    EXPECT_EQ(lfLines(saved.out)[1] + "\r", lines[1]);
 }
 
 // The summary and time lines in the language of the home's Language setting, as a window on
@@ -209,7 +200,7 @@ TEST_F(CliProjectTest, SummaryLinesInTheLanguageOfTheHome)
         if (c.settings) {
             ASSERT_TRUE(vx::writeFileReplacing(m_home.path("Vexseek.ini"), c.settings));
         }
-        const Lines lines = linesOf(run({"-r", "key", src, "*.c"}).out);
+        const Lines lines = lfLines(run({"-r", "key", src, "*.c"}).out);
         ASSERT_GE(lines.size(), 2u);
         EXPECT_TRUE(lines[lines.size() - 2].starts_with(c.found)) << lines[lines.size() - 2];
         EXPECT_TRUE(lines.back().starts_with(c.time)) << lines.back();
@@ -232,7 +223,7 @@ TEST_F(CliProjectTest, IndexedProjectGivesTheSameResultAndUpdatesChangedFiles)
                 const CliResult prj = run(prjArgs);
                 EXPECT_EQ(prj.status, dir.status) << when << " " << text;
                 EXPECT_EQ(prj.err, "") << when << " " << text;
-                EXPECT_EQ(asWalk(withoutTime(linesOf(prj.out))), withoutTime(linesOf(dir.out)))
+                EXPECT_EQ(asWalk(withoutTime(lfLines(prj.out))), withoutTime(lfLines(dir.out)))
                     << when << " " << text << " " << testing::PrintToString(options);
             }
         }
@@ -242,13 +233,13 @@ TEST_F(CliProjectTest, IndexedProjectGivesTheSameResultAndUpdatesChangedFiles)
     const std::string indexFile = m_home.path("project/demo.vxk");
     const CliResult nothing = run({"--update-project", "demo"});
     EXPECT_EQ(nothing.status, 0) << nothing.err;
-    EXPECT_EQ(linesOf(nothing.out), (Lines{indexFile, "6 files, 0 indexed again, 0 not found"}));
+    EXPECT_EQ(lfLines(nothing.out), (Lines{indexFile, "6 files, 0 indexed again, 0 not found"}));
 
     m_tree.write("Src/util.c", "now with a key");
     m_tree.write("Src/lib/a.c", "KEY again, longer");
     same("two files changed");
     const CliResult two = run({"--update-project", "DEMO.vxi"});
-    EXPECT_EQ(linesOf(two.out), (Lines{indexFile, "6 files, 2 indexed again, 0 not found"}));
+    EXPECT_EQ(lfLines(two.out), (Lines{indexFile, "6 files, 2 indexed again, 0 not found"}));
     same("after the update");
 
     // A damaged index: the search says so and runs without it; an update makes it anew.
@@ -256,15 +247,15 @@ TEST_F(CliProjectTest, IndexedProjectGivesTheSameResultAndUpdatesChangedFiles)
     bytes.resize(bytes.size() - 1);
     ASSERT_TRUE(vx::writeFileReplacing(indexFile, bytes));
     const CliResult damaged = run({"-r", "-p", "demo", "key", src, "*.c;*.h;*.txt"});
-    EXPECT_EQ(asWalk(withoutTime(linesOf(damaged.out))),
-              withoutTime(linesOf(run({"-r", "key", src, "*.c;*.h;*.txt"}).out)));
+    EXPECT_EQ(asWalk(withoutTime(lfLines(damaged.out))),
+              withoutTime(lfLines(run({"-r", "key", src, "*.c;*.h;*.txt"}).out)));
     EXPECT_EQ(damaged.err, "vexlorin-cli: the content index " + indexFile
                                + " is truncated; every listed file is searched\n");
     const CliResult rebuilt = run({"--update-project", "demo"});
     EXPECT_EQ(rebuilt.status, 0);
     EXPECT_EQ(rebuilt.err, "vexlorin-cli: the content index is truncated; every file was indexed "
                            "again\n");
-    EXPECT_EQ(linesOf(rebuilt.out), (Lines{indexFile, "6 files, 6 indexed again, 0 not found"}));
+    EXPECT_EQ(lfLines(rebuilt.out), (Lines{indexFile, "6 files, 6 indexed again, 0 not found"}));
     same("rebuilt");
 }
 
@@ -320,7 +311,7 @@ TEST_F(CliProjectTest, ListedFileThatBecameAFifoBlocksNothing)
     };
     const CliResult update = runWithin({"--update-project", "demo"});
     EXPECT_EQ(update.status, 0) << update.err;
-    EXPECT_EQ(linesOf(update.out).at(0), m_home.path("project/demo.vxk"));
+    EXPECT_EQ(lfLines(update.out).at(0), m_home.path("project/demo.vxk"));
     for (const Args &args : {Args{"-r", "-p", "demo", "key", src, "*.c;*.h;*.txt"},
                              Args{"-r", "--json", "-p", "demo", "key", src, "*.c;*.h;*.txt"}}) {
         const CliResult search = runWithin(args);
@@ -377,7 +368,7 @@ TEST_F(CliProjectTest, ProjectLimit)
     EXPECT_EQ(readFileBytes(indexFile), before);
     const CliResult fits = run({"--update-project", "demo", "--project-limit", "6"});
     EXPECT_EQ(fits.status, 0) << fits.err;
-    EXPECT_EQ(linesOf(fits.out), (Lines{indexFile, "6 files, 1 indexed again, 0 not found"}));
+    EXPECT_EQ(lfLines(fits.out), (Lines{indexFile, "6 files, 1 indexed again, 0 not found"}));
 }
 
 TEST(CliProjectOptions, ProjectLimitOption)

@@ -41,3 +41,12 @@ CliResult runDirectorySearchCaptured(const SearchRequest &request)
     return capture(
         [&](std::FILE *out, std::FILE *err) { return runDirectorySearch(request, out, err); });
 }
+
+std::vector<std::string> lfLines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        lines.push_back(text.substr(start, nl - start));
+    return lines;
+}

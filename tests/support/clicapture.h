@@ -18,5 +18,8 @@ std::string drainFile(std::FILE *f);
 
 CliResult runCliCaptured(const std::vector<std::string> &args);
 
+// The lines of text that end in LF, without their LF (a last line without one is left out).
+std::vector<std::string> lfLines(const std::string &text);
+
 // The console's directory search of request, as it prints it.
 CliResult runDirectorySearchCaptured(const SearchRequest &request);
