@@ -24,9 +24,10 @@ int64_t mtimeNs(const struct stat &st)
     return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-// Reads the file that stat found `size` bytes long into `out` (its room kept for the next
-// file), in one piece: a file that grew shows one byte more. The system's message on failure.
-std::string readSized(const std::string &path, uint64_t size, std::string &out)
+// Reads the whole file into `out` (its room kept for the next file), in one piece of the
+// size its own stat gives, also kept in `st`: a file that grew meanwhile shows one byte more.
+// The system's message on failure.
+std::string readWhole(const std::string &path, std::string &out, struct stat &st)
 {
     out.clear();
     // Opened without waiting and read only when regular, as a fifo put in its place would
@@ -34,8 +35,6 @@ std::string readSized(const std::string &path, uint64_t size, std::string &out)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return std::strerror(errno);
-    struct stat st
-    {};
     std::string error;
     if (::fstat(fd, &st) != 0)
         error = std::strerror(errno);
@@ -43,7 +42,7 @@ std::string readSized(const std::string &path, uint64_t size, std::string &out)
         error = "not a regular file";
     size_t got = 0;
     if (error.empty()) {
-        out.resize(size_t(size) + 1);
+        out.resize(size_t(st.st_size) + 1);
         while (got < out.size()) {
             const ssize_t n = ::pread(fd, out.data() + got, out.size() - got, off_t(got));
             if (n < 0 && errno == EINTR)
@@ -188,21 +187,14 @@ namespace {
 
 // Reads the file of a target into bytes, as it was when the search saw it; false with the
 // plan's problem set when it cannot be read or changed since.
-bool readTarget(const ReplaceTarget &target, std::string &bytes, FilePlan &plan)
+bool readTarget(const ReplaceTarget &target, std::string &bytes, struct stat &st, FilePlan &plan)
 {
-    struct stat st
-    {};
-    if (::stat(target.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        plan.problem = "cannot be read";
+    if (const std::string error = readWhole(target.path, bytes, st); !error.empty()) {
+        plan.problem = "cannot be read: " + error;
         return false;
     }
     if (target.searchedAt > 0 && st.st_mtim.tv_sec > target.searchedAt) {
         plan.problem = kChangedSinceSearch;
-        return false;
-    }
-    if (const std::string error = readSized(target.path, uint64_t(st.st_size), bytes);
-        !error.empty()) {
-        plan.problem = "cannot be read: " + error;
         return false;
     }
     plan.size = bytes.size();
@@ -263,7 +255,7 @@ void addHitLine(FilePlan &plan, PlannedHit &hit, const ReplaceMatcher::Match &m,
 
 FilePlan planFileReplace(const ReplaceTarget &target, const ReplaceMatcher &matcher,
                          std::string_view replacement, const EncodingMode &mode,
-                         std::string *keptBytes, bool withLines)
+                         std::string *keptBytes, bool withLines, struct stat *keptStat)
 {
     FilePlan plan;
     plan.path = target.path;
@@ -273,7 +265,9 @@ FilePlan planFileReplace(const ReplaceTarget &target, const ReplaceMatcher &matc
     }
     std::string ownBytes;
     std::string &bytes = keptBytes ? *keptBytes : ownBytes;
-    if (!readTarget(target, bytes, plan))
+    struct stat ownStat
+    {};
+    if (!readTarget(target, bytes, keptStat ? *keptStat : ownStat, plan))
         return plan;
     const Reading reading = readingOf(bytes, matcher.finder(), mode);
     plan.encoding = reading.encoding;
@@ -340,20 +334,31 @@ MarkedText previewAfter(const FilePlan &plan, const PlannedHit &hit, size_t room
     return around(plan.lines[hit.lineIndex], hit.mark, hit.markEnd, hit.replacementText, room);
 }
 
-std::string changedLine(const FilePlan &plan, size_t lineIndex)
+std::vector<std::pair<uint64_t, std::string>> changedLines(const FilePlan &plan)
 {
-    const std::string &line = plan.lines[lineIndex];
-    std::string out;
-    size_t at = 0;
+    // The hits come in the order of their lines, so each line's hits follow one another.
+    std::vector<std::pair<uint64_t, std::string>> lines;
+    size_t lineIndex = SIZE_MAX, at = 0;
+    const auto close = [&] {
+        if (lineIndex != SIZE_MAX)
+            lines.back().second.append(plan.lines[lineIndex], at);
+    };
     for (const PlannedHit &hit : plan.hits) {
-        if (hit.lineIndex != lineIndex || !hit.checked)
+        if (!hit.checked)
             continue;
-        out.append(line, at, hit.mark - at);
+        if (hit.lineIndex != lineIndex) {
+            close();
+            lineIndex = hit.lineIndex;
+            at = 0;
+            lines.emplace_back(hit.line, std::string());
+        }
+        std::string &out = lines.back().second;
+        out.append(plan.lines[lineIndex], at, hit.mark - at);
         out += hit.replacementText;
         at = hit.markEnd;
     }
-    out.append(line, at);
-    return out;
+    close();
+    return lines;
 }
 
 std::string replacedBytes(std::string_view bytes, const FilePlan &plan)
@@ -372,69 +377,110 @@ std::string replacedBytes(std::string_view bytes, const FilePlan &plan)
     return out;
 }
 
-FileOutcome applyFilePlan(const FilePlan &plan, const ApplyOptions &options)
+namespace {
+
+bool sameFile(const struct stat &a, const struct stat &b)
 {
-    FileOutcome outcome;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
+           && mtimeNs(a) == mtimeNs(b);
+}
+
+} // namespace
+
+StagedFile stageFilePlan(const FilePlan &plan, const ApplyOptions &options, bool flushNow,
+                         const KeptRead *read)
+{
+    StagedFile staged;
+    FileOutcome &outcome = staged.outcome;
     outcome.path = plan.path;
-    if (!plan.problem.empty()) {
-        outcome.kind = FileOutcome::Skipped;
-        outcome.reason = plan.problem;
-        return outcome;
-    }
-    const size_t checked = plan.checkedCount();
-    if (checked == 0)
-        return outcome;
     const auto skip = [&](std::string reason) {
         outcome.kind = FileOutcome::Skipped;
         outcome.reason = std::move(reason);
-        return outcome;
+        return std::move(staged);
     };
     const auto fail = [&](std::string reason) {
         outcome.kind = FileOutcome::Failed;
         outcome.reason = std::move(reason);
-        return outcome;
+        return std::move(staged);
     };
-    struct stat st
-    {};
-    if (::stat(plan.path.c_str(), &st) != 0)
-        return fail("cannot be read");
-    if (uint64_t(st.st_size) != plan.size || mtimeNs(st) != plan.mtimeNs)
-        return skip(kChangedSinceSearch);
-    FileBytes read;
-    read.error = readSized(plan.path, plan.size, read.bytes);
-    if (!read.ok())
-        return fail("cannot be read: " + read.error);
-    if (read.bytes.size() != plan.size)
+    if (!plan.problem.empty())
+        return skip(plan.problem);
+    if (plan.checkedCount() == 0)
+        return staged;
+    // Each thread's read buffer serves file after file.
+    thread_local std::string ownBytes;
+    std::string_view bytes;
+    if (read) {
+        bytes = read->bytes;
+        staged.before = read->st;
+    } else {
+        if (const std::string error = readWhole(plan.path, ownBytes, staged.before); !error.empty())
+            return fail("cannot be read: " + error);
+        bytes = ownBytes;
+    }
+    if (bytes.size() != plan.size || mtimeNs(staged.before) != plan.mtimeNs)
         return skip(kChangedSinceSearch);
     for (const PlannedHit &hit : plan.hits) {
-        if (std::string_view(read.bytes).substr(hit.begin, hit.end - hit.begin) != hit.original)
+        if (bytes.substr(hit.begin, hit.end - hit.begin) != hit.original)
             return skip(kChangedSinceSearch);
     }
-    const std::string written = replacedBytes(read.bytes, plan);
-    int undoId = 0;
+    const std::string written = replacedBytes(bytes, plan);
+    if (options.undo)
+        staged.hash = contentHash(written);
     if (options.undo) {
-        const IoResult kept = options.undo->keepOriginal(plan.path, read.bytes, st, undoId);
+        const IoResult kept
+            = options.undo->keepOriginal(plan.path, bytes, staged.before, staged.undoId, flushNow);
         if (!kept)
             return fail("its original could not be kept for undo: " + kept.message);
     }
-    const IoResult result = writeOverFile(
-        plan.path, written, options.keepDate ? std::optional(st.st_mtim) : std::nullopt);
+    const IoResult result = stageWrite(
+        plan.path, written, options.keepDate ? std::optional(staged.before.st_mtim) : std::nullopt,
+        flushNow, staged.write);
     if (!result) {
         if (options.undo)
-            options.undo->dropOriginal(undoId);
+            options.undo->dropOriginal(staged.undoId);
         return fail(result.message);
     }
-    if (options.undo)
-        options.undo->replaced(undoId, written);
     outcome.kind = FileOutcome::Replaced;
-    outcome.replaced = checked;
-    size_t lastLine = SIZE_MAX;
-    for (const PlannedHit &hit : plan.hits) {
-        if (!hit.checked || hit.lineIndex == lastLine)
-            continue;
-        lastLine = hit.lineIndex;
-        outcome.lines.emplace_back(hit.line, changedLine(plan, hit.lineIndex));
-    }
+    return staged;
+}
+
+FileOutcome finishStagedFile(StagedFile &staged, const FilePlan &plan, const ApplyOptions &options,
+                             const IoResult &flushed)
+{
+    FileOutcome &outcome = staged.outcome;
+    if (outcome.kind != FileOutcome::Replaced)
+        return std::move(outcome);
+    const auto leave = [&](FileOutcome::Kind kind, std::string reason) {
+        dropStaged(staged.write);
+        if (options.undo)
+            options.undo->dropOriginal(staged.undoId);
+        outcome.kind = kind;
+        outcome.reason = std::move(reason);
+        return std::move(outcome);
+    };
+    if (!flushed)
+        return leave(FileOutcome::Failed, flushed.message);
+    // Staged files wait for their batch: one changed meanwhile keeps the change.
+    struct stat now
+    {};
+    if (::stat(plan.path.c_str(), &now) != 0 || !sameFile(now, staged.before))
+        return leave(FileOutcome::Skipped, kChangedSinceSearch);
+    if (const IoResult placed = putInPlace(staged.write); !placed)
+        return leave(FileOutcome::Failed, placed.message);
+    if (options.undo)
+        options.undo->replaced(staged.undoId, staged.hash);
+    outcome.replaced = plan.checkedCount();
+    outcome.lines = changedLines(plan);
+    return std::move(outcome);
+}
+
+FileOutcome applyFilePlan(const FilePlan &plan, const ApplyOptions &options)
+{
+    StagedFile staged = stageFilePlan(plan, options, true);
+    FileOutcome outcome = finishStagedFile(staged, plan, options, IoResult::success());
+    if (options.undo)
+        options.undo->writeRecords();
     return outcome;
 }
 

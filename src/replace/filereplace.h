@@ -1,12 +1,17 @@
 #pragma once
 
+#include "common/ioresult.h"
 #include "common/textencoding.h"
+#include "replace/safewrite.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 class ReplaceMatcher;
 
@@ -67,8 +72,9 @@ struct MarkedText
 // The hit's line before and after its own change, cut to about `room` bytes either side.
 MarkedText previewBefore(const FilePlan &plan, const PlannedHit &hit, size_t room = 120);
 MarkedText previewAfter(const FilePlan &plan, const PlannedHit &hit, size_t room = 120);
-// The line `lineIndex` with every checked hit on it replaced.
-std::string changedLine(const FilePlan &plan, size_t lineIndex);
+// Each line with a checked hit, with its number, as it reads with every checked hit on it
+// replaced.
+std::vector<std::pair<uint64_t, std::string>> changedLines(const FilePlan &plan);
 
 // The hits of `matcher` in the file, each with `replacement` ("$1"... expanded) in the
 // file's encoding under `mode`. A binary file, one the search read as bytes without being
@@ -76,9 +82,11 @@ std::string changedLine(const FilePlan &plan, size_t lineIndex);
 // get a problem and no hits to write. The file is read into `keptBytes` when that is set (its
 // room reused): for a plan without a problem, the bytes it was made from. Without `withLines`
 // the plan holds no lines, for a diff that needs none (no preview, no changed lines then).
+// `keptStat` gets the stat of the file read.
 FilePlan planFileReplace(const ReplaceTarget &target, const ReplaceMatcher &matcher,
                          std::string_view replacement, const EncodingMode &mode,
-                         std::string *keptBytes = nullptr, bool withLines = true);
+                         std::string *keptBytes = nullptr, bool withLines = true,
+                         struct stat *keptStat = nullptr);
 
 // The file's bytes with the checked hits of the plan replaced.
 std::string replacedBytes(std::string_view bytes, const FilePlan &plan);
@@ -107,6 +115,30 @@ struct ApplyOptions
 // time, the hits' bytes); a plan with a problem or without checked hits is skipped. A write
 // that fails leaves the original as it was.
 FileOutcome applyFilePlan(const FilePlan &plan, const ApplyOptions &options = {});
+
+// The two steps of applyFilePlan, for many files whose new bytes reach the disk together: a
+// file's new bytes staged beside it (see stageWrite), then put in place once flushed.
+struct StagedFile
+{
+    FileOutcome outcome; // Replaced once staged; Skipped or Failed with the reason otherwise
+    StagedWrite write;
+    struct stat before
+    {};                // the file as read
+    uint64_t hash = 0; // of the new bytes
+    int undoId = 0;
+};
+// The file as the plan was just made from it, so staging need not read it again.
+struct KeptRead
+{
+    std::string_view bytes;
+    struct stat st;
+};
+StagedFile stageFilePlan(const FilePlan &plan, const ApplyOptions &options, bool flushNow,
+                         const KeptRead *read = nullptr);
+// Puts a staged file in place when its flush went well and the file is still the one read; the
+// undo data of one that is not is dropped.
+FileOutcome finishStagedFile(StagedFile &staged, const FilePlan &plan, const ApplyOptions &options,
+                             const IoResult &flushed);
 
 // The unified diff ("diff -u") of a file before and after, its paths given as they should
 // read ("a/x.c", "b/x.c"); empty when nothing changed.

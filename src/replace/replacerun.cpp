@@ -2,9 +2,11 @@
 
 #include "common/resultlines.h"
 #include "engine/hitmarker.h"
+#include "replace/undostore.h"
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <sys/stat.h>
 #include <thread>
@@ -141,28 +143,118 @@ sameFileGroups(size_t count, const std::function<const std::string &(size_t)> &p
     return groups;
 }
 
-// Runs write(i) for each index on a few threads, a file's names in turn; a name of a file
-// already written through another name is skipped.
-std::vector<FileOutcome> writeEach(size_t count,
-                                   const std::function<const std::string &(size_t)> &path,
-                                   const std::function<FileOutcome(size_t)> &write)
+// Files staged before their flush: enough that one flush serves many files, few enough that a
+// Stop or a failed flush comes soon.
+constexpr size_t kBatch = 256;
+
+// What writeEach asks of its caller for the file at an index.
+struct FileSteps
+{
+    std::function<const std::string &(size_t)> path;
+    // The file's plan; `read` gets the bytes it was made from when they were just read.
+    std::function<const FilePlan &(size_t, KeptRead &read, std::string &bytes)> plan;
+    // Called once the file at an index is done with; may be empty.
+    std::function<void(size_t)> release;
+    RunControl *control = nullptr;
+};
+
+// Writes every file, batch by batch on a few threads: a batch's files are staged, flushed
+// together and put in place. The names of one file (links) are written one after the other
+// by one thread, each flushed on its own; a name of a file already written through another
+// name is skipped.
+std::vector<FileOutcome> writeEach(size_t count, const FileSteps &steps,
+                                   const ApplyOptions &options)
 {
     std::vector<FileOutcome> outcomes(count);
-    const std::vector<std::vector<size_t>> groups = sameFileGroups(count, path);
-    forEachIndex(groups.size(), kWriters, [&](size_t g) {
-        const std::string *written = nullptr;
-        for (const size_t i : groups[g]) {
-            if (written) {
-                outcomes[i].kind = FileOutcome::Skipped;
-                outcomes[i].path = path(i);
-                outcomes[i].reason = "the same file as " + *written + ", replaced already";
-                continue;
-            }
-            outcomes[i] = write(i);
-            if (outcomes[i].kind == FileOutcome::Replaced)
-                written = &outcomes[i].path;
+    const std::vector<std::vector<size_t>> groups = sameFileGroups(count, steps.path);
+    std::vector<StagedFile> staged(count);
+    std::vector<const FilePlan *> plans(count);
+    const auto stage = [&](size_t i, bool flushNow) {
+        thread_local std::string bytes;
+        KeptRead read{};
+        const FilePlan &plan = steps.plan(i, read, bytes);
+        plans[i] = &plan;
+        if (steps.control && steps.control->stop && plan.problem.empty()
+            && plan.checkedCount() > 0) {
+            staged[i].outcome.kind = FileOutcome::Skipped;
+            staged[i].outcome.path = plan.path;
+            staged[i].outcome.reason = kStoppedReason;
+        } else {
+            staged[i] = stageFilePlan(plan, options, flushNow, read.bytes.data() ? &read : nullptr);
         }
-    });
+        if (steps.control)
+            ++steps.control->done;
+    };
+    const auto commit = [&](const std::vector<size_t> &batch) {
+        std::vector<const StagedWrite *> writes;
+        for (const size_t i : batch)
+            writes.push_back(&staged[i].write);
+        std::vector<IoResult> flushed = flushStaged(writes);
+        if (options.undo) {
+            if (const IoResult copies = options.undo->flushCopies(); !copies) {
+                for (IoResult &f : flushed)
+                    f = IoResult::failure(
+                        "its original could not be kept for undo: " + copies.message, copies.code);
+            }
+        }
+        // A folder's files are renamed by one thread: renames in one folder wait for each other.
+        std::vector<std::pair<size_t, size_t>> runs; // [begin, end) in batch
+        const auto folderAt = [&](size_t b) {
+            const std::string &path = steps.path(batch[b]);
+            return std::string_view(path).substr(0, path.rfind('/') + 1);
+        };
+        for (size_t b = 0; b < batch.size(); ++b) {
+            if (runs.empty() || folderAt(runs.back().first) != folderAt(b))
+                runs.emplace_back(b, b);
+            runs.back().second = b + 1;
+        }
+        forEachIndex(runs.size(), std::max(1u, std::thread::hardware_concurrency()), [&](size_t r) {
+            for (size_t b = runs[r].first; b < runs[r].second; ++b) {
+                const size_t i = batch[b];
+                outcomes[i] = finishStagedFile(staged[i], *plans[i], options, flushed[b]);
+                staged[i] = {};
+                if (steps.release)
+                    steps.release(i);
+            }
+        });
+        if (options.undo)
+            options.undo->writeRecords();
+    };
+    std::jthread committer;
+    for (size_t first = 0; first < groups.size(); first += kBatch) {
+        const size_t last = std::min(groups.size(), first + kBatch);
+        forEachIndex(last - first, kWriters, [&](size_t g) {
+            const std::vector<size_t> &names = groups[first + g];
+            if (names.size() == 1) {
+                stage(names[0], false);
+                return;
+            }
+            const std::string *written = nullptr;
+            for (const size_t i : names) {
+                if (written) {
+                    outcomes[i].kind = FileOutcome::Skipped;
+                    outcomes[i].path = steps.path(i);
+                    outcomes[i].reason = "the same file as " + *written + ", replaced already";
+                    continue;
+                }
+                stage(i, true);
+                outcomes[i] = finishStagedFile(staged[i], *plans[i], options, IoResult::success());
+                if (outcomes[i].kind == FileOutcome::Replaced)
+                    written = &outcomes[i].path;
+            }
+        });
+        std::vector<size_t> batch;
+        for (size_t g = first; g < last; ++g) {
+            if (groups[g].size() == 1)
+                batch.push_back(groups[g][0]);
+        }
+        // The batch reaches the disk and its files their places while the next one is staged.
+        if (committer.joinable())
+            committer.join();
+        committer = std::jthread([&commit, batch = std::move(batch)] { commit(batch); });
+    }
+    if (committer.joinable())
+        committer.join();
     return outcomes;
 }
 
@@ -171,33 +263,37 @@ std::vector<FileOutcome> writeEach(size_t count,
 std::vector<FileOutcome> applyFilePlans(const std::vector<FilePlan> &plans,
                                         const ApplyOptions &options, RunControl *control)
 {
-    return writeEach(
-        plans.size(), [&](size_t i) -> const std::string & { return plans[i].path; },
-        [&](size_t i) {
-            const FilePlan &plan = plans[i];
-            FileOutcome outcome;
-            if (control && control->stop && plan.problem.empty() && plan.checkedCount() > 0) {
-                outcome.kind = FileOutcome::Skipped;
-                outcome.path = plan.path;
-                outcome.reason = kStoppedReason;
-            } else {
-                outcome = applyFilePlan(plan, options);
-            }
-            if (control)
-                ++control->done;
-            return outcome;
-        });
+    FileSteps steps;
+    steps.path = [&](size_t i) -> const std::string & {
+        return plans[i].path;
+    };
+    steps.plan = [&](size_t i, KeptRead &, std::string &) -> const FilePlan & {
+        return plans[i];
+    };
+    steps.control = control;
+    return writeEach(plans.size(), steps, options);
 }
 
 std::vector<FileOutcome> replaceInFiles(const std::vector<ReplaceTarget> &targets,
                                         const ReplaceMatcher &matcher, std::string_view replacement,
                                         const EncodingMode &mode, const ApplyOptions &options)
 {
-    return writeEach(
-        targets.size(), [&](size_t i) -> const std::string & { return targets[i].path; },
-        [&](size_t i) {
-            return applyFilePlan(planFileReplace(targets[i], matcher, replacement, mode), options);
-        });
+    // Each file is planned just before it is staged, from the bytes staging writes from.
+    std::vector<FilePlan> plans(targets.size());
+    FileSteps steps;
+    steps.path = [&](size_t i) -> const std::string & {
+        return targets[i].path;
+    };
+    steps.plan = [&](size_t i, KeptRead &read, std::string &bytes) -> const FilePlan & {
+        plans[i] = planFileReplace(targets[i], matcher, replacement, mode, &bytes, true, &read.st);
+        if (plans[i].problem.empty())
+            read.bytes = bytes;
+        return plans[i];
+    };
+    steps.release = [&](size_t i) {
+        plans[i] = {};
+    };
+    return writeEach(targets.size(), steps, options);
 }
 
 std::string replaceDescription(const std::string &searchDescription, std::string_view replacement)

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
+#include <utility>
 
 namespace vx {
 
@@ -29,12 +30,11 @@ std::string hashText(uint64_t hash)
     return text;
 }
 
-IoResult appendLine(const std::string &path, const std::string &line)
+IoResult appendText(const std::string &path, const std::string &text)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return IoResult::failure("Cannot write " + path + ": " + std::strerror(errno), errno);
-    const std::string text = line + "\n";
     const bool ok
         = ::write(fd, text.data(), text.size()) == ssize_t(text.size()) && ::fsync(fd) == 0;
     const int err = errno;
@@ -56,31 +56,73 @@ UndoWriter::UndoWriter(std::string folder)
 {}
 
 IoResult UndoWriter::keepOriginal(const std::string &path, std::string_view bytes,
-                                  const struct stat &before, int &id)
+                                  const struct stat &before, int &id, bool flushNow)
 {
-    if (::mkdir(m_folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return IoResult::failure("Cannot make " + m_folder + ": " + std::strerror(errno), errno);
-    id = int(m_kept.size()) + 1;
-    const IoResult written = writeFileReplacing(m_folder + "/" + originalName(id), bytes);
-    if (!written)
-        return written;
-    m_kept.push_back({path, int64_t(before.st_mtim.tv_sec) * 1000000000 + before.st_mtim.tv_nsec});
-    return IoResult::success();
-}
-
-IoResult UndoWriter::replaced(int id, std::string_view written)
-{
-    Kept kept;
     {
         const std::lock_guard lock(m_mutex);
-        kept = m_kept.at(size_t(id - 1));
+        if (!m_folderMade) {
+            if (::mkdir(m_folder.c_str(), 0700) != 0 && errno != EEXIST)
+                return IoResult::failure("Cannot make " + m_folder + ": " + std::strerror(errno),
+                                         errno);
+            m_folderMade = true;
+        }
+        m_kept.push_back(
+            {path, int64_t(before.st_mtim.tv_sec) * 1000000000 + before.st_mtim.tv_nsec});
+        id = int(m_kept.size());
     }
+    const std::string kept = m_folder + "/" + originalName(id);
+    if (before.st_nlink == 1
+        && ::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        // The name may lead to another file than the one read by now: then a copy.
+        struct stat linked
+        {};
+        if (::stat(kept.c_str(), &linked) == 0 && linked.st_dev == before.st_dev
+            && linked.st_ino == before.st_ino)
+            return IoResult::success();
+        ::unlink(kept.c_str());
+    }
+    std::string temporary;
+    IoResult written
+        = writeTemporary(kept, {bytes}, temporary, flushNow ? Flush::Wait : Flush::Skip);
+    if (written)
+        written = commitTemporary(temporary, kept);
+    if (written && !flushNow) {
+        const std::lock_guard lock(m_mutex);
+        m_copiesToFlush = true;
+    }
+    return written;
+}
+
+IoResult UndoWriter::flushCopies()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!std::exchange(m_copiesToFlush, false))
+            return IoResult::success();
+    }
+    return flushFileSystemOf(m_folder + "/" + kListName);
+}
+
+void UndoWriter::replaced(int id, uint64_t hash)
+{
+    const std::lock_guard lock(m_mutex);
+    const Kept &kept = m_kept.at(size_t(id - 1));
     const nlohmann::json record = {{"path", kept.path},
                                    {"original", originalName(id)},
                                    {"mtimeNs", kept.mtimeNs},
-                                   {"hash", hashText(contentHash(written))}};
-    return appendLine(m_folder + "/" + kListName,
-                      record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+                                   {"hash", hashText(hash)}};
+    m_records += record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    m_records += '\n';
+}
+
+IoResult UndoWriter::writeRecords()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_records.empty())
+        return IoResult::success();
+    const IoResult written = appendText(m_folder + "/" + kListName, m_records);
+    m_records.clear();
+    return written;
 }
 
 void UndoWriter::dropOriginal(int id)

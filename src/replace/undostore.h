@@ -27,11 +27,19 @@ class UndoWriter
 public:
     explicit UndoWriter(std::string folder);
 
-    // Keeps the original bytes of `path` before it is written; `id` names them for replaced().
+    // Keeps the original bytes of `path`, read from the file `before` describes, before the
+    // file is written; `id` names them for replaced(). When that file has no other name and
+    // lies on the folder's file system, it is linked into the folder: the replace puts a new
+    // file in its place, so the old one is kept whole without a copy. A copy made otherwise
+    // reaches the disk now, or with `flushNow` false at flushCopies().
     IoResult keepOriginal(const std::string &path, std::string_view bytes,
-                          const struct stat &before, int &id);
-    // The file `id` now holds `written`.
-    IoResult replaced(int id, std::string_view written);
+                          const struct stat &before, int &id, bool flushNow = true);
+    // Brings the copies kept without flushNow to the disk.
+    IoResult flushCopies();
+    // The file `id` now holds bytes with this hash; its record waits for writeRecords().
+    void replaced(int id, uint64_t hash);
+    // Adds the records of the files replaced since the last call to the list, with one flush.
+    IoResult writeRecords();
     // Removes a kept original whose file was not written after all.
     void dropOriginal(int id);
 
@@ -45,7 +53,10 @@ private:
     };
     std::string m_folder;
     mutable std::mutex m_mutex;
-    std::vector<Kept> m_kept; // guarded by m_mutex
+    std::vector<Kept> m_kept;     // guarded by m_mutex
+    std::string m_records;        // guarded by m_mutex: lines not written yet
+    bool m_folderMade = false;    // guarded by m_mutex
+    bool m_copiesToFlush = false; // guarded by m_mutex
 };
 
 struct UndoOutcome

@@ -297,6 +297,13 @@ TEST(ReplaceTest, UncheckedHitsAreLeftAlone)
     using Lines = std::vector<std::pair<uint64_t, std::string>>;
     EXPECT_EQ(outcome.lines, (Lines{{1, "pin needle"}, {2, "pin"}}));
 
+    // A line whose first hit is unchecked still lists its change, once.
+    TempTree other({{"f.txt", "needle needle needle\nx\nneedle\n"}});
+    vx::FilePlan q = plan(other.path("f.txt"), {"needle"}, "pin");
+    ASSERT_EQ(q.hits.size(), 4u);
+    q.hits[0].checked = false;
+    EXPECT_EQ(vx::applyFilePlan(q).lines, (Lines{{1, "needle pin pin"}, {3, "pin"}}));
+
     p = plan(tree.path("f.txt"), {"needle"}, "pin");
     p.hits[0].checked = false;
     EXPECT_EQ(vx::applyFilePlan(p).kind, FileOutcome::Untouched) << "a whole file unchecked";
