@@ -158,6 +158,7 @@ TEST(ReplaceTest, AFileChangedSinceTheSearchIsSkipped)
         const char *name;
         std::function<void(const std::string &path)> change; // after the plan
         std::vector<uint64_t> hitLines;                      // as the search saw them
+        bool whileStaged = false; // the change comes after the new bytes are staged
     };
     const std::vector<Case> cases = {
         {"hits on other lines than the search's", {}, {1, 3}},
@@ -167,11 +168,28 @@ TEST(ReplaceTest, AFileChangedSinceTheSearchIsSkipped)
         {"grown after the plan",
          [](const std::string &path) { vx::writeFileReplacing(path, "a needle\nneedle\nmore\n"); },
          {}},
+        {"written while its new bytes wait for their batch",
+         [](const std::string &path) { vx::writeFileReplacing(path, "a needle\nneedle\n"); },
+         {1, 2},
+         true},
     };
     for (const Case &c : cases) {
         TempTree tree({{"f.txt", "a needle\nneedle\n"}});
         const std::string path = tree.path("f.txt");
         const vx::FilePlan p = plan(path, {"needle"}, "pin", autoMode(), c.hitLines);
+        if (c.whileStaged) {
+            vx::StagedFile staged = vx::stageFilePlan(p, {}, false);
+            ASSERT_EQ(staged.outcome.kind, FileOutcome::Replaced) << staged.outcome.reason;
+            c.change(path);
+            const FileOutcome outcome = vx::finishStagedFile(staged, p, {}, IoResult::success());
+            EXPECT_EQ(outcome.kind, FileOutcome::Skipped) << c.name;
+            EXPECT_EQ(readFileBytes(path), "a needle\nneedle\n") << c.name;
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree.root()),
+                                    std::filesystem::directory_iterator()),
+                      1)
+                << "the staged bytes are gone";
+            continue;
+        }
         if (c.change) {
             ASSERT_TRUE(p.problem.empty()) << c.name;
             c.change(path);
@@ -388,6 +406,39 @@ TEST(ReplaceTest, UndoRestoresEveryFileAndNamesOneEditedSince)
     EXPECT_EQ(readFileBytes(tree.path("b.txt")), "needle b\n");
     EXPECT_FALSE(vx::hasUndoData(result)) << "nothing left to undo";
     EXPECT_FALSE(vx::directoryExists(vx::undoFolderOf(result)));
+}
+
+TEST(ReplaceTest, UndoOfManyFilesWrittenAtOnceRestoresEachOriginal)
+{
+    // Written by several threads in batches; one file has a second name, which keeps the old
+    // file and is then edited in place: its kept original must not follow the edit.
+    TempTree::Entries entries;
+    for (int i = 0; i < 300; ++i)
+        entries.emplace_back("f" + std::to_string(i) + ".txt",
+                             "needle " + std::to_string(i) + "\n");
+    TempTree tree(entries);
+    ASSERT_EQ(::link(tree.path("f7.txt").c_str(), tree.path("other-name").c_str()), 0);
+    const ReplaceMatcher matcher("needle", true, false, false);
+    std::vector<vx::ReplaceTarget> targets;
+    for (const auto &[name, bytes] : entries)
+        targets.push_back({tree.path(name), {1}, 0});
+    const std::string result = tree.path("history.vx");
+    vx::UndoWriter undo(vx::undoFolderOf(result));
+    const std::vector<FileOutcome> outcomes = vx::applyFilePlans(
+        vx::planFileReplaces(targets, matcher, "pin", autoMode()), {false, &undo});
+    EXPECT_EQ(vx::replaceSummaryLine(outcomes), "Replaced 300 times in 300 files.");
+    EXPECT_EQ(readFileBytes(tree.path("f299.txt")), "pin 299\n");
+    {
+        std::FILE *f = std::fopen(tree.path("other-name").c_str(), "r+");
+        ASSERT_TRUE(f);
+        std::fputs("edited", f);
+        std::fclose(f);
+    }
+    const vx::UndoOutcome undone = vx::undoReplace(vx::undoFolderOf(result));
+    EXPECT_EQ(undone.restored.size(), 300u);
+    EXPECT_TRUE(undone.notRestored.empty());
+    for (const auto &[name, bytes] : entries)
+        EXPECT_EQ(readFileBytes(tree.path(name)), bytes) << name;
 }
 
 TEST(ReplaceTest, UndoDataGoesWithItsResultFile)
