@@ -52,6 +52,9 @@ std::string readWhole(const std::string &path, std::string &out, struct stat &st
             if (n <= 0)
                 break;
             got += size_t(n);
+            // A regular file reads short only at its end.
+            if (got < out.size())
+                break;
         }
     }
     ::close(fd);
@@ -199,6 +202,8 @@ bool readTarget(const ReplaceTarget &target, std::string &bytes, struct stat &st
     }
     plan.size = bytes.size();
     plan.mtimeNs = mtimeNs(st);
+    plan.device = st.st_dev;
+    plan.inode = st.st_ino;
     if (plan.size != uint64_t(st.st_size)) {
         plan.problem = kChangedSinceSearch;
         return false;
@@ -418,7 +423,8 @@ StagedFile stageFilePlan(const FilePlan &plan, const ApplyOptions &options, bool
             return fail("cannot be read: " + error);
         bytes = ownBytes;
     }
-    if (bytes.size() != plan.size || mtimeNs(staged.before) != plan.mtimeNs)
+    if (bytes.size() != plan.size || mtimeNs(staged.before) != plan.mtimeNs
+        || (plan.inode && staged.before.st_ino != plan.inode))
         return skip(kChangedSinceSearch);
     for (const PlannedHit &hit : plan.hits) {
         if (bytes.substr(hit.begin, hit.end - hit.begin) != hit.original)

@@ -55,6 +55,8 @@ struct FilePlan
     std::string encoding; // the encoding written back; empty for UTF-8 or plain ASCII
     uint64_t size = 0;
     int64_t mtimeNs = 0;
+    dev_t device = 0; // the file read, to know its other names
+    ino_t inode = 0;
     std::vector<PlannedHit> hits;
     std::vector<std::string> lines; // the hits' lines in UTF-8, without their line breaks
     // Not empty: the file is left alone, for this reason ("changed since the search", ...).

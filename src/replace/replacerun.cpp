@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 
@@ -121,21 +122,31 @@ std::vector<FilePlan> planFileReplaces(const std::vector<ReplaceTarget> &targets
 
 namespace {
 
-// The indexes of `paths` grouped by the file they name, so names that lead to one file (links)
-// are written one after the other by one thread, never at once.
-std::vector<std::vector<size_t>>
-sameFileGroups(size_t count, const std::function<const std::string &(size_t)> &path)
+using FileId = std::pair<dev_t, ino_t>;
+
+std::optional<FileId> fileIdOf(const std::string &path)
 {
-    std::map<std::pair<dev_t, ino_t>, size_t> groupOf;
+    struct stat st
+    {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileId(st.st_dev, st.st_ino);
+}
+
+// The indexes grouped by the file they name, so names that lead to one file (links) are
+// written one after the other by one thread, never at once.
+std::vector<std::vector<size_t>>
+sameFileGroups(size_t count, const std::function<std::optional<FileId>(size_t)> &idOf)
+{
+    std::map<FileId, size_t> groupOf;
     std::vector<std::vector<size_t>> groups;
     for (size_t i = 0; i < count; ++i) {
-        struct stat st
-        {};
-        if (::stat(path(i).c_str(), &st) != 0) {
+        const std::optional<FileId> id = idOf(i);
+        if (!id) {
             groups.push_back({i});
             continue;
         }
-        const auto [it, added] = groupOf.emplace(std::pair(st.st_dev, st.st_ino), groups.size());
+        const auto [it, added] = groupOf.emplace(*id, groups.size());
         if (added)
             groups.emplace_back();
         groups[it->second].push_back(i);
@@ -145,12 +156,13 @@ sameFileGroups(size_t count, const std::function<const std::string &(size_t)> &p
 
 // Files staged before their flush: enough that one flush serves many files, few enough that a
 // Stop or a failed flush comes soon.
-constexpr size_t kBatch = 256;
+constexpr size_t kBatch = 1024;
 
 // What writeEach asks of its caller for the file at an index.
 struct FileSteps
 {
     std::function<const std::string &(size_t)> path;
+    std::function<std::optional<FileId>(size_t)> fileId;
     // The file's plan; `read` gets the bytes it was made from when they were just read.
     std::function<const FilePlan &(size_t, KeptRead &read, std::string &bytes)> plan;
     // Called once the file at an index is done with; may be empty.
@@ -166,7 +178,7 @@ std::vector<FileOutcome> writeEach(size_t count, const FileSteps &steps,
                                    const ApplyOptions &options)
 {
     std::vector<FileOutcome> outcomes(count);
-    const std::vector<std::vector<size_t>> groups = sameFileGroups(count, steps.path);
+    const std::vector<std::vector<size_t>> groups = sameFileGroups(count, steps.fileId);
     std::vector<StagedFile> staged(count);
     std::vector<const FilePlan *> plans(count);
     const auto stage = [&](size_t i, bool flushNow) {
@@ -267,6 +279,11 @@ std::vector<FileOutcome> applyFilePlans(const std::vector<FilePlan> &plans,
     steps.path = [&](size_t i) -> const std::string & {
         return plans[i].path;
     };
+    // The file each plan was made from; a plan that read none is looked at again.
+    steps.fileId = [&](size_t i) {
+        return plans[i].inode ? std::optional(FileId(plans[i].device, plans[i].inode))
+                              : fileIdOf(plans[i].path);
+    };
     steps.plan = [&](size_t i, KeptRead &, std::string &) -> const FilePlan & {
         return plans[i];
     };
@@ -283,6 +300,9 @@ std::vector<FileOutcome> replaceInFiles(const std::vector<ReplaceTarget> &target
     FileSteps steps;
     steps.path = [&](size_t i) -> const std::string & {
         return targets[i].path;
+    };
+    steps.fileId = [&](size_t i) {
+        return fileIdOf(targets[i].path);
     };
     steps.plan = [&](size_t i, KeptRead &read, std::string &bytes) -> const FilePlan & {
         plans[i] = planFileReplace(targets[i], matcher, replacement, mode, &bytes, true, &read.st);

@@ -39,22 +39,30 @@ bool writeAll(int fd, std::string_view bytes)
 // tmpfs, which has no disk): there a batch of files may wait for one flush. Anywhere else
 // (network and user-space file systems) each file is flushed on its own, as they promise
 // nothing for the whole.
-bool flushesAsAWhole(int fd)
+bool flushesAsAWhole(int fd, dev_t device)
 {
+    // Asked once per file system and thread: a replace's files mostly share one.
+    thread_local std::pair<dev_t, bool> last{dev_t(-1), false};
+    if (last.first == device)
+        return last.second;
     struct statfs fs
     {};
     if (::fstatfs(fd, &fs) != 0)
         return false;
+    bool whole = false;
     switch (static_cast<unsigned long>(fs.f_type)) {
     case EXT4_SUPER_MAGIC: // ext2, ext3 and ext4 share it
     case XFS_SUPER_MAGIC:
     case BTRFS_SUPER_MAGIC:
     case F2FS_SUPER_MAGIC:
     case TMPFS_MAGIC:
-        return true;
+        whole = true;
+        break;
     default:
-        return false;
+        break;
     }
+    last = {device, whole};
+    return whole;
 }
 
 IoResult syncFileSystem(const std::string &folder)
@@ -114,7 +122,7 @@ IoResult stageWrite(const std::string &path, std::string_view bytes,
         if (::futimens(fd, times) != 0)
             err = errno;
     }
-    staged.flushed = flushNow || !flushesAsAWhole(fd);
+    staged.flushed = flushNow || !flushesAsAWhole(fd, st.st_dev);
     if (!err && staged.flushed && ::fsync(fd) != 0)
         err = errno;
     if (::close(fd) != 0 && !err)
