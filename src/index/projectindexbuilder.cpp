@@ -182,16 +182,15 @@ void ProjectIndexBuilder::record(Entry entry, const std::vector<uint32_t> &trigr
         spill();
 }
 
-// The batch's lists are made as at the end, set aside, and their room given back.
+// The batch's lists are made as at the end and set aside; their room is used again by the
+// next batch.
 void ProjectIndexBuilder::spill()
 {
-    {
-        std::vector<vx::Arena> arenas;
-        const std::vector<vx::BucketLists> lists = vx::bucketLists(m_buckets, arenas);
-        m_spillResult = m_spill->add(m_filters, lists);
-    }
+    m_spillResult = m_spill->add(m_filters, vx::bucketLists(m_buckets, m_listArenas));
+    for (vx::Arena &arena : m_listArenas)
+        arena.reuse();
     m_buckets.assign(vx::kTrigramBuckets, {});
-    m_arena = vx::Arena();
+    m_arena.reuse();
     m_filters.clear();
     m_batchBytes = 0;
 }

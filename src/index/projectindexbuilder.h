@@ -101,9 +101,9 @@ private:
 
     static constexpr uint32_t kLastNumber = 0x7FFFFFFFu;
     // Room for this many trigrams of a file is kept for the next file.
-    static constexpr size_t kKeptTrigrams = size_t(1) << 18;
+    static constexpr size_t kKeptTrigrams = size_t(1) << 15;
     // About what a batch's lists and filters take in memory.
-    static constexpr size_t kBatchBytes = size_t(96) << 20;
+    static constexpr size_t kBatchBytes = size_t(64) << 20;
     vx::IndexFileTable m_fileTable;
     vx::Arena m_arena;
     std::vector<vx::TrigramBucket> m_buckets;
@@ -111,6 +111,7 @@ private:
     uint64_t m_filtersSize = 0;
     size_t m_batchBytes = 0; // taken by the lists and filters since the last spill
     std::unique_ptr<vx::IndexSpill> m_spill;
+    std::vector<vx::Arena> m_listArenas; // where a batch's lists are made
     IoResult m_spillResult;
     ReadBuffer m_buffer; // the file being read
     bool m_textInside = false;
