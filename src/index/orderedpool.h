@@ -182,8 +182,9 @@ private:
         if (m_quit || m_next >= paths.size())
             return false;
         i = m_next++;
-        // Copied: more paths may come meanwhile and move the others.
-        path = paths[i];
+        // Taken out, not pointed to: more paths may come meanwhile and move the others. Each is
+        // handed out once, so the feed holds only the paths not yet read.
+        path = std::move(m_feed.m_paths[i]);
         return true;
     }
 

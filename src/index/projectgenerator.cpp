@@ -31,8 +31,9 @@ std::string withSlash(std::string dir)
 
 struct ProjectGenerator::Indexing
 {
-    Indexing(const std::atomic<bool> &stop, bool textInside)
-        : builder(textInside)
+    // Batches of the index are set aside in the project's folder.
+    Indexing(const std::atomic<bool> &stop, bool textInside, const std::string &folder)
+        : builder(textInside, folder)
         , thread([this, &stop] { complete = builder.addFiles(feed, stop); })
     {}
     // Ends the recording, which waits for paths until the feed is closed.
@@ -94,7 +95,10 @@ ProjectGenerator::Outcome ProjectGenerator::generate(const ProjectSetup &setup,
     m_byteTotal = 0;
     m_fileCount = 0;
     m_names.clear();
-    m_indexing = setup.index ? std::make_unique<Indexing>(m_stop, setup.textInside) : nullptr;
+    const std::string &listFile = outcome.paths.listFile;
+    m_indexing = setup.index ? std::make_unique<Indexing>(
+                     m_stop, setup.textInside, listFile.substr(0, listFile.rfind('/') + 1))
+                             : nullptr;
     m_onFile = onFile;
 
     std::string types = setup.masks;

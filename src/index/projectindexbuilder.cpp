@@ -5,10 +5,13 @@
 #include "readers/partreader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -43,12 +46,20 @@ vx::ProjectIndex::Kind takeApartWithText(const std::string &path, std::string_vi
     return vx::takeApart(all, trigrams, filter);
 }
 
+std::atomic<size_t> batchBytesForTests{0};
+
 } // namespace
 
-ProjectIndexBuilder::ProjectIndexBuilder(bool textInside)
+ProjectIndexBuilder::ProjectIndexBuilder(bool textInside, std::string spillFolder)
     : m_buckets(vx::kTrigramBuckets)
+    , m_spill(spillFolder.empty() ? nullptr : std::make_unique<vx::IndexSpill>(spillFolder))
     , m_textInside(textInside)
 {}
+
+void ProjectIndexBuilder::setBatchBytesForTests(size_t bytes)
+{
+    batchBytesForTests = bytes;
+}
 
 ProjectIndexBuilder::~ProjectIndexBuilder() = default;
 
@@ -127,12 +138,13 @@ void ProjectIndexBuilder::addKnown(const std::string &path, int64_t size, int64_
 void ProjectIndexBuilder::record(Entry entry, const std::vector<uint32_t> &trigrams,
                                  std::string_view filter)
 {
-    const uint32_t number = uint32_t(m_files.size());
-    // Beyond this many files, files are searched, not indexed.
-    if (m_files.size() > kLastNumber) {
+    const uint32_t number = m_fileTable.count();
+    // Beyond this many files, files are searched, not indexed; after a failed spill, the
+    // index will not be written.
+    if (number > kLastNumber || !m_spillResult) {
         entry.kind = vx::ProjectIndex::NotIndexed;
         entry.reading = vx::ProjectIndex::UnknownReading;
-        m_files.push_back(std::move(entry));
+        m_fileTable.add(entry);
         return;
     }
     if (!filter.empty()) {
@@ -146,6 +158,7 @@ void ProjectIndexBuilder::record(Entry entry, const std::vector<uint32_t> &trigr
     // A file's trigrams come grouped by bucket (by first byte): each group goes to its bucket
     // at once.
     const size_t n = trigrams.size();
+    size_t groups = 0;
     for (size_t k = 0; k < n;) {
         const uint32_t b = trigrams[k] >> 16;
         size_t end = k + 1;
@@ -155,13 +168,40 @@ void ProjectIndexBuilder::record(Entry entry, const std::vector<uint32_t> &trigr
         if (bucket.marked != number + 1) {
             bucket.marks.push({number, 0}, m_arena);
             bucket.marked = number + 1;
+            ++groups;
         }
         bucket.marks.back().count += uint32_t(end - k);
         // The last two bytes of each trigram.
         bucket.lows.append(trigrams.data() + k, end - k, m_arena);
         k = end;
     }
-    m_files.push_back(std::move(entry));
+    m_fileTable.add(entry);
+    m_batchBytes += n * sizeof(uint16_t) + groups * sizeof(vx::BucketMark) + filter.size();
+    const size_t batch = batchBytesForTests ? batchBytesForTests.load() : kBatchBytes;
+    if (m_spill && m_batchBytes >= batch)
+        spill();
+}
+
+// The batch's lists are made as at the end and set aside; their room is used again by the
+// next batch.
+void ProjectIndexBuilder::spill()
+{
+    m_spillResult = m_spill->add(m_filters, vx::bucketLists(m_buckets, m_listArenas));
+    for (vx::Arena &arena : m_listArenas)
+        arena.reuse();
+    m_buckets.assign(vx::kTrigramBuckets, {});
+    m_arena.reuse();
+    m_filters.clear();
+    m_batchBytes = 0;
+}
+
+IoResult ProjectIndexBuilder::writeSpilled(int fd)
+{
+    if (m_spillResult && m_batchBytes > 0)
+        spill();
+    if (!m_spillResult)
+        return m_spillResult;
+    return m_spill->writeIndex(fd, m_fileTable, m_textInside);
 }
 
 std::string ProjectIndexBuilder::bytes() const
@@ -176,14 +216,37 @@ std::string ProjectIndexBuilder::bytes() const
 
 ProjectIndexBuilder::Image ProjectIndexBuilder::image() const
 {
-    return vx::indexImage({m_files, m_buckets, m_filters, m_filtersSize, m_textInside});
+    return vx::indexImage({m_fileTable, m_buckets, m_filters, m_filtersSize, m_textInside});
 }
 
 namespace vx {
 
-IoResult writeProjectIndexTemporary(const std::string &indexFile,
-                                    const ProjectIndexBuilder &builder, std::string &temporary)
+IoResult writeProjectIndexTemporary(const std::string &indexFile, ProjectIndexBuilder &builder,
+                                    std::string &temporary)
 {
+    temporary.clear();
+    if (!builder.spillResult())
+        return builder.spillResult();
+    if (builder.spilled()) {
+        // An empty temporary, made as any other, then filled by the merge.
+        std::string made;
+        IoResult result = writeTemporary(indexFile, {}, made, Flush::Skip);
+        if (!result)
+            return result;
+        const int fd = ::open(made.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            result = IoResult::failure("Cannot write file \"" + indexFile + "\"", errno);
+        else
+            result = builder.writeSpilled(fd);
+        if (fd >= 0 && ::close(fd) != 0 && result)
+            result = IoResult::failure("Cannot write file \"" + indexFile + "\"", errno);
+        if (!result) {
+            ::unlink(made.c_str());
+            return result;
+        }
+        temporary = std::move(made);
+        return result;
+    }
     const ProjectIndexBuilder::Image bytes = builder.image();
     if (bytes.size >= (uint64_t(1) << 32) + ProjectIndex::kHeaderSize)
         return IoResult::failure("The content index would be larger than 4 GiB");
@@ -324,13 +387,13 @@ IndexUpdate updateProjectIndex(const ProjectPaths &paths)
     } else {
         update.oldProblem = "does not exist";
     }
-    ProjectIndexBuilder builder(textInside);
+    ProjectIndexBuilder builder(textInside, indexFile.substr(0, indexFile.rfind('/') + 1));
     update.missing = recordAgain(builder, listed, old.get(), oldTrigrams, update.reindexed);
     update.files = int64_t(builder.fileCount());
     old.reset();
     oldTrigrams.clear();
     std::string temporary;
-    update.result = writeTemporary(indexFile, builder.image().pieces, temporary, Flush::Skip);
+    update.result = writeProjectIndexTemporary(indexFile, builder, temporary);
     if (update.result)
         update.result = commitTemporary(temporary, indexFile);
     return update;

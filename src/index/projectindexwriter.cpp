@@ -8,13 +8,6 @@
 
 namespace vx {
 
-namespace {
-
-void putU64(std::string &out, size_t at, uint64_t v)
-{
-    std::memcpy(out.data() + at, &v, 8);
-}
-
 char *putVarint(char *out, uint64_t v)
 {
     while (v >= 0x80) {
@@ -25,7 +18,14 @@ char *putVarint(char *out, uint64_t v)
     return out;
 }
 
-void putVarint(std::string &out, uint64_t v)
+namespace {
+
+void putU64(std::string &out, size_t at, uint64_t v)
+{
+    std::memcpy(out.data() + at, &v, 8);
+}
+
+void appendVarint(std::string &out, uint64_t v)
 {
     while (v >= 0x80) {
         out.push_back(char(v | 0x80));
@@ -36,54 +36,15 @@ void putVarint(std::string &out, uint64_t v)
 
 void putSigned(std::string &out, int64_t v)
 {
-    putVarint(out, (uint64_t(v) << 1) ^ uint64_t(v >> 63));
+    appendVarint(out, (uint64_t(v) << 1) ^ uint64_t(v >> 63));
 }
 
 // What the pieces point into, besides the parts.
 struct Kept
 {
-    std::string head;          // the header and the file table
+    std::string head;          // the header
     LargeBuffer table;         // fresh, every byte written
     std::vector<Arena> arenas; // the lists, made on several threads
-};
-
-// The header, its offsets left for later, and the file table; each path shares its start
-// with the path before.
-void putHeadAndFiles(std::string &head, const std::vector<IndexEntry> &files, bool textInside)
-{
-    head.assign(ProjectIndex::kHeaderSize, '\0');
-    // The two versions differ only in what a document's or archive's trigrams are.
-    std::memcpy(head.data(), textInside ? ProjectIndex::kMagic : ProjectIndex::kSecondMagic, 8);
-    const uint32_t count = uint32_t(files.size());
-    std::memcpy(head.data() + 8, &count, 4);
-    std::string_view previous;
-    for (const IndexEntry &f : files) {
-        size_t shared = 0;
-        while (shared < previous.size() && shared < f.path.size()
-               && previous[shared] == f.path[shared])
-            ++shared;
-        putVarint(head, shared);
-        putVarint(head, f.path.size() - shared);
-        head.append(f.path, shared);
-        putVarint(head, f.kind);
-        putVarint(head, f.reading);
-        putVarint(head, uint64_t(std::max<int64_t>(f.size, 0)));
-        putSigned(head, f.mtimeNs);
-        putSigned(head, f.ctimeNs);
-        if (f.kind == ProjectIndex::Filtered) {
-            putVarint(head, f.filterOffset);
-            putVarint(head, f.filterLength);
-        }
-        previous = f.path;
-    }
-}
-
-// One bucket's lists: the postings one after the other, and per list its trigram and its
-// offset in the postings.
-struct Lists
-{
-    std::string_view postings;   // in the worker's arena
-    std::vector<uint32_t> table; // trigram, offset, trigram, offset...
 };
 
 // Counts each trigram's files and places the numbers by trigram (file order is kept within a
@@ -111,7 +72,7 @@ void placeNumbers(const TrigramBucket &bucket, std::vector<uint32_t> &starts,
 
 // Writes the lists in ascending trigram order, each as the gaps between its file numbers.
 void writeLists(uint32_t b, const std::vector<uint32_t> &starts, const uint32_t *numbers,
-                Arena &arena, Lists &out)
+                Arena &arena, BucketLists &out)
 {
     // A gap takes at most five bytes; only the room written is faulted in.
     char *const start = static_cast<char *>(arena.take(starts.back() * 5));
@@ -121,6 +82,8 @@ void writeLists(uint32_t b, const std::vector<uint32_t> &starts, const uint32_t 
             continue;
         out.table.push_back(b << 16 | low);
         out.table.push_back(uint32_t(at - start));
+        out.table.push_back(numbers[starts[low]]);
+        out.table.push_back(numbers[starts[low + 1] - 1]);
         uint32_t lastPlusOne = 0;
         for (uint32_t k = starts[low]; k < starts[low + 1]; ++k) {
             at = putVarint(at, numbers[k] + 1 - lastPlusOne);
@@ -131,12 +94,12 @@ void writeLists(uint32_t b, const std::vector<uint32_t> &starts, const uint32_t 
     arena.giveBack(start, out.postings.size());
 }
 
-// Every bucket's lists, made on as many threads as there are cores (up to four), each thread
-// in its own arena.
-std::vector<Lists> bucketLists(const std::vector<TrigramBucket> &buckets,
-                               std::vector<Arena> &arenas)
+} // namespace
+
+std::vector<BucketLists> bucketLists(const std::vector<TrigramBucket> &buckets,
+                                     std::vector<Arena> &arenas)
 {
-    std::vector<Lists> lists(buckets.size());
+    std::vector<BucketLists> lists(buckets.size());
     std::atomic<uint32_t> nextBucket{0};
     size_t most = 1;
     for (const TrigramBucket &bucket : buckets)
@@ -164,9 +127,11 @@ std::vector<Lists> bucketLists(const std::vector<TrigramBucket> &buckets,
     return lists;
 }
 
+namespace {
+
 // The table of every list's trigram and offset in the postings, the buckets' postings put one
 // after the other, closed by an end entry.
-void writeTable(LargeBuffer &table, const std::vector<Lists> &lists, size_t tableSize,
+void writeTable(LargeBuffer &table, const std::vector<BucketLists> &lists, size_t tableSize,
                 size_t postingsLength)
 {
     table = LargeBuffer(tableSize);
@@ -177,8 +142,8 @@ void writeTable(LargeBuffer &table, const std::vector<Lists> &lists, size_t tabl
         entry += 8;
     };
     size_t base = 0;
-    for (const Lists &l : lists) {
-        for (size_t k = 0; k < l.table.size(); k += 2)
+    for (const BucketLists &l : lists) {
+        for (size_t k = 0; k < l.table.size(); k += kBucketListFields)
             tableEntry(l.table[k], uint32_t(base + l.table[k + 1]));
         base += l.postings.size();
     }
@@ -187,48 +152,88 @@ void writeTable(LargeBuffer &table, const std::vector<Lists> &lists, size_t tabl
 
 } // namespace
 
+void IndexFileTable::add(const IndexEntry &f)
+{
+    size_t shared = 0;
+    while (shared < m_previous.size() && shared < f.path.size()
+           && m_previous[shared] == f.path[shared])
+        ++shared;
+    appendVarint(m_bytes, shared);
+    appendVarint(m_bytes, f.path.size() - shared);
+    m_bytes.append(f.path, shared);
+    appendVarint(m_bytes, f.kind);
+    appendVarint(m_bytes, f.reading);
+    appendVarint(m_bytes, uint64_t(std::max<int64_t>(f.size, 0)));
+    putSigned(m_bytes, f.mtimeNs);
+    putSigned(m_bytes, f.ctimeNs);
+    if (f.kind == ProjectIndex::Filtered) {
+        appendVarint(m_bytes, f.filterOffset);
+        appendVarint(m_bytes, f.filterLength);
+    }
+    m_previous = f.path;
+    ++m_count;
+}
+
+uint64_t indexSize(const IndexLayout &layout)
+{
+    return ProjectIndex::kHeaderSize + layout.fileTableLength + (uint64_t(layout.trigrams) + 1) * 8
+           + layout.postingsLength + layout.filtersLength;
+}
+
+std::string indexHeader(const IndexLayout &layout)
+{
+    std::string head(ProjectIndex::kHeaderSize, '\0');
+    // The two versions differ only in what a document's or archive's trigrams are.
+    std::memcpy(head.data(), layout.textInside ? ProjectIndex::kMagic : ProjectIndex::kSecondMagic,
+                8);
+    std::memcpy(head.data() + 8, &layout.files, 4);
+    std::memcpy(head.data() + 12, &layout.trigrams, 4);
+    const uint64_t filesOffset = ProjectIndex::kHeaderSize;
+    const uint64_t tableOffset = filesOffset + layout.fileTableLength;
+    const uint64_t postingsOffset = tableOffset + (uint64_t(layout.trigrams) + 1) * 8;
+    const uint64_t filtersOffset = postingsOffset + layout.postingsLength;
+    putU64(head, 16, filesOffset);
+    putU64(head, 24, layout.fileTableLength);
+    putU64(head, 32, tableOffset);
+    putU64(head, 40, postingsOffset);
+    putU64(head, 48, layout.postingsLength);
+    putU64(head, 56, filtersOffset);
+    putU64(head, 64, layout.filtersLength);
+    putU64(head, 72, indexSize(layout));
+    return head;
+}
+
 IndexImage indexImage(const IndexParts &parts)
 {
     const auto kept = std::make_shared<Kept>();
-    std::string &head = kept->head;
-    putHeadAndFiles(head, parts.files, parts.textInside);
-    const size_t filesOffset = ProjectIndex::kHeaderSize;
-    const size_t tableOffset = head.size();
-    const std::vector<Lists> lists = bucketLists(parts.buckets, kept->arenas);
-    uint32_t trigrams = 0;
-    size_t postingsLength = 0;
-    for (const Lists &l : lists) {
-        trigrams += uint32_t(l.table.size() / 2);
-        postingsLength += l.postings.size();
+    const std::vector<BucketLists> lists = bucketLists(parts.buckets, kept->arenas);
+    IndexLayout layout;
+    layout.files = parts.files.count();
+    layout.fileTableLength = parts.files.bytes().size();
+    layout.filtersLength = parts.filtersSize;
+    layout.textInside = parts.textInside;
+    for (const BucketLists &l : lists) {
+        layout.trigrams += uint32_t(l.table.size() / kBucketListFields);
+        layout.postingsLength += l.postings.size();
     }
-    std::memcpy(head.data() + 12, &trigrams, 4);
-    const size_t tableSize = (size_t(trigrams) + 1) * 8;
-    const size_t postingsOffset = tableOffset + tableSize;
-    const size_t filtersOffset = postingsOffset + postingsLength;
-    const size_t total = filtersOffset + parts.filtersSize;
-    putU64(head, 16, filesOffset);
-    putU64(head, 24, tableOffset - filesOffset);
-    putU64(head, 32, tableOffset);
-    putU64(head, 40, postingsOffset);
-    putU64(head, 48, postingsLength);
-    putU64(head, 56, filtersOffset);
-    putU64(head, 64, parts.filtersSize);
-    putU64(head, 72, total);
-    writeTable(kept->table, lists, tableSize, postingsLength);
+    kept->head = indexHeader(layout);
+    const size_t tableSize = (size_t(layout.trigrams) + 1) * 8;
+    writeTable(kept->table, lists, tableSize, layout.postingsLength);
 
     IndexImage image;
-    image.size = total;
-    image.pieces.reserve(2 + lists.size() + parts.filters.size());
-    image.pieces.push_back(head);
+    image.size = indexSize(layout);
+    image.pieces.reserve(3 + lists.size() + parts.filters.size());
+    image.pieces.push_back(kept->head);
+    image.pieces.push_back(parts.files.bytes());
     image.pieces.emplace_back(kept->table.data(), tableSize);
-    for (const Lists &l : lists)
+    for (const BucketLists &l : lists)
         if (!l.postings.empty())
             image.pieces.push_back(l.postings);
     image.pieces.insert(image.pieces.end(), parts.filters.begin(), parts.filters.end());
     ProjectIndex::Checksum sum;
     for (const std::string_view piece : image.pieces)
         sum.add(piece);
-    putU64(head, ProjectIndex::kChecksumAt, sum.value());
+    putU64(kept->head, ProjectIndex::kChecksumAt, sum.value());
     image.kept = kept;
     return image;
 }

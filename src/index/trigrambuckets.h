@@ -17,12 +17,20 @@ public:
     // The last room taken shrinks to its first bytes; the rest goes to the next take.
     void giveBack(void *last, size_t kept)
     {
-        m_used = size_t(static_cast<char *>(last) - m_blocks.back().data()) + kept;
+        m_used = size_t(static_cast<char *>(last) - m_blocks[m_current].data()) + kept;
+    }
+    // Everything taken is free again; the blocks are kept for the next takes, their pages
+    // already there.
+    void reuse()
+    {
+        m_current = 0;
+        m_used = 0;
     }
 
 private:
     std::vector<LargeBuffer> m_blocks;
-    size_t m_used = 0;
+    size_t m_current = 0; // the block taken from
+    size_t m_used = 0;    // of it
 };
 
 // Grows by chunks: a vector's doubling would copy and fault in most of the items again.

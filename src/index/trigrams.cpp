@@ -140,7 +140,15 @@ size_t Splitter::keepNew(size_t m)
     uint64_t *const seen = m_scratch.seen.data();
     uint32_t *const found = m_found;
     size_t n = 0;
+    uint32_t previous = ~0u;
     for (size_t k = 0; k < m; ++k) {
+        if constexpr (!kAhead) {
+            // A run of one byte (indentation, rules of dashes) gives the same trigram again and
+            // again, each waiting for the bit the one before just set.
+            if (found[k] == previous)
+                continue;
+            previous = found[k];
+        }
         if constexpr (kAhead) {
             constexpr size_t kAsked = 32;
             if (k + kAsked < m)
