@@ -35,8 +35,9 @@ struct RegexMatch
 //
 // Speed: the literal bytes every match must hold are looked for first with the literal
 // matcher's SIMD scan (as written when case matters, which passes fewer lines), and the engine
-// runs only on lines that hold them; a pattern without such bytes runs over the whole buffer at
-// once when the buffer has no CR.
+// runs only on lines that hold them: one call for a run of such lines close together, and
+// after a match it starts again only at the line of the next such bytes. A pattern without
+// such bytes runs over the whole buffer at once when the buffer has no CR.
 class RegexMatcher final : public HitFinder
 {
 public:
@@ -78,6 +79,9 @@ private:
     bool matchLine(std::string_view buffer, size_t lineStart, size_t lineEnd, Cursor &cursor) const;
     bool matchWhole(std::string_view buffer, Cursor &cursor) const;
     bool eachLine(std::string_view buffer, Cursor &cursor) const;
+    bool eachCandidate(std::string_view buffer, Cursor &cursor) const;
+    bool matchRegion(std::string_view buffer, size_t regionStart, size_t regionEnd,
+                     Cursor &cursor) const;
 
     std::string m_pattern;
     bool m_wholeWord;

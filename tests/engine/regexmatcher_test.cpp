@@ -240,6 +240,119 @@ TEST(RegexMatcher, StopAtACheckpointEndsALongBufferOnEveryPath)
     }
 }
 
+// Lines that hold a pattern's required bytes go to the engine in runs, and after a match the
+// search starts again at the line of the next required bytes: every case must give the plain
+// line-by-line matches, which the table also pins down.
+TEST(RegexMatcher, CandidateLinesGiveTheLineByLineMatches)
+{
+    const std::string far(300, '.'); // candidates farther apart than one run of lines
+    const std::vector<PatternCase> cases = {
+        {"several matches on a line and on neighbouring lines",
+         "a_t b_t\nx\nc_t d_t",
+         "\\w+_t\\b",
+         true,
+         false,
+         {"1:0-3", "1:4-7", "3:0-3", "3:4-7"}},
+        {"required bytes without a match between matches",
+         "a_t _t9 b_t\n_t\nc_t",
+         "\\w+_t\\b",
+         true,
+         false,
+         {"1:0-3", "1:8-11", "3:0-3"}},
+        {"matches at the buffer's first and last bytes",
+         "a_t\nb_t",
+         "\\w+_t\\b",
+         true,
+         false,
+         {"1:0-3", "2:0-3"}},
+        {"matches far apart",
+         "a_t\n" + far + "\nb_t\n",
+         "\\w+_t\\b",
+         true,
+         false,
+         {"1:0-3", "3:0-3"}},
+        {"start anchor inside a run of lines",
+         "EXIT_A x\nz EXIT_B\nEXIT_C",
+         "^EXIT_[A-Z]+",
+         true,
+         false,
+         {"1:0-6", "3:0-6"}},
+        {"end anchor inside a run of lines",
+         "return a;\nreturn b; x\nreturn c;",
+         "return [a-z]+;$",
+         true,
+         false,
+         {"1:0-9", "3:0-9"}},
+        {"word boundary at a line's ends",
+         "x_t\ny_t\n_tz",
+         "_t\\b",
+         true,
+         false,
+         {"1:1-3", "2:1-3"}},
+        {"CR LF and lone CR between candidate lines",
+         "a_t\r\nb_t\rc_t\nd_t\r",
+         "^\\w_t$",
+         true,
+         false,
+         {"1:0-3", "2:0-3", "3:0-3", "4:0-3"}},
+        {"alternation sharing the required bytes",
+         "return x;\nreturn 1;\nreturn yy;",
+         "return ([a-z]|[a-z]{2});",
+         true,
+         false,
+         {"1:0-9", "3:0-10"}},
+        {"case folding with non-ASCII letters",
+         "\xc5\xbfIZE_T size_t\n\xc3\xa9 SIZE_T\xc3\xa9",
+         "size_t",
+         false,
+         false,
+         {"1:0-7", "1:8-14", "2:3-9"}},
+        {"multi-byte characters in the match and around it",
+         "\xc3\xa9t\xc3\xa9_t \xce\xa9_t\n\xe2\x82\xac_t",
+         "\\pL+_t",
+         true,
+         false,
+         {"1:0-7", "1:8-12"}},
+        {"whole word over a run of lines",
+         "EXIT_A EXIT_Bx\n(EXIT_C)\nxEXIT_D EXIT_E",
+         "EXIT_[A-Z]+",
+         true,
+         true,
+         {"1:0-6", "2:1-7", "3:8-14"}},
+        {"the next match starts before its required bytes",
+         "ac_t abc_t\nzz abc_t\n",
+         "\\b[a-z]+c_t",
+         true,
+         false,
+         {"1:0-4", "1:5-10", "2:3-8"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const RegexMatcher m(c.pattern, c.caseSensitive, c.wholeWord);
+        ASSERT_TRUE(m.ok());
+        ASSERT_FALSE(m.requiredLiteral().empty());
+        EXPECT_EQ(spans(m, c.file), c.expected);
+        EXPECT_EQ(spans(m, c.file, true), c.expected);
+    }
+}
+
+// A buffer where every line holds the required bytes is cut into runs of bounded length; the
+// matches across those cuts, and the hit lines, are those of the plain way.
+TEST(RegexMatcher, LongRunsOfCandidateLinesAgreeWithLineByLineMatching)
+{
+    std::string file;
+    for (int i = 0; i < 30000; ++i)
+        file += i % 7 == 0 ? "x_t y_t\n" : i % 5 == 0 ? "  _t\r\n" : "size_t n = 1;\n";
+    for (const char *pattern : {"\\w+_t\\b", "^\\w+_t", "_t$", "size_t [a-z]"}) {
+        SCOPED_TRACE(pattern);
+        const RegexMatcher m(pattern, true, false);
+        ASSERT_FALSE(m.requiredLiteral().empty());
+        const Spans fast = spans(m, file);
+        EXPECT_FALSE(fast.empty());
+        EXPECT_EQ(fast, spans(m, file, true));
+    }
+}
+
 // Random buffers with every kind of line break: the prefilter, the whole-buffer pass and the
 // line-by-line fallback must each give the plain line-by-line matches exactly.
 TEST(RegexMatcher, AgreesWithLineByLineMatchingOnGeneratedBuffers)
@@ -252,7 +365,9 @@ TEST(RegexMatcher, AgreesWithLineByLineMatchingOnGeneratedBuffers)
            // Literal text around repetitions, groups, classes and escapes, as written: only
            // the characters every match holds may be looked for first.
            "abc?", "xyc{0}a", "Ke{1,}", "(ab)?xy", "a\\x62c", "a\\x{62}c", "[(]?ab", "ab[]a]b",
-           "\\pLb", "_\\bab", "a\\142c", "Ke|ab", "(?i)Ke", "ab\\\\?c"};
+           "\\pLb", "_\\bab", "a\\142c", "Ke|ab", "(?i)Ke", "ab\\\\?c",
+           // Required bytes with anchors and boundaries, over runs of candidate lines.
+           "^ab", "ab$", "^\\w*ab\\b", "\\bab\\w*$", "xy.*ab", "(?i)^ke", "ab|abc"};
     std::mt19937 random(20261216);
     for (int round = 0; round < 300; ++round) {
         std::string file;
