@@ -217,6 +217,31 @@ std::string findCasedLiteral(std::string_view p)
     return depth == 0 ? best : std::string();
 }
 
+// The text a pattern stands for when it is plain text, its punctuation maybe escaped ("a\\.b"
+// is "a.b"); nothing when any character means more than itself, or for a line break, which no
+// match holds.
+std::optional<std::string> plainText(std::string_view p)
+{
+    std::string text;
+    for (size_t i = 0; i < p.size(); ++i) {
+        char c = p[i];
+        if (c == '\\') {
+            if (++i == p.size())
+                return std::nullopt;
+            c = p[i];
+            const auto e = static_cast<unsigned char>(c);
+            if (e >= 0x80 || std::isalnum(e))
+                return std::nullopt;
+        } else if (std::strchr(".+*?()|[]{}^$", c) && c != 0) {
+            return std::nullopt;
+        }
+        if (isBreak(c))
+            return std::nullopt;
+        text += c;
+    }
+    return text;
+}
+
 } // namespace
 
 // Walks the matches of one buffer: counts lines, calls the visitor, checks for a stop. A line
@@ -318,6 +343,17 @@ RegexMatcher::RegexMatcher(std::string pattern, bool caseSensitive, bool wholeWo
     // A pattern that is plain text hints with its own letters, as the literal mode does.
     if (RE2::QuoteMeta(m_pattern) == m_pattern)
         m_hint = caseSensitive ? m_pattern : vx::toAsciiLower(m_pattern);
+    // Plain text is found by the literal matcher, with the same hits: as written when case
+    // matters; without case only ASCII text without "k" and "s", which Unicode folding lets
+    // other characters match too.
+    if (const auto text = plainText(m_pattern); text && !text->empty()) {
+        const bool ascii = std::all_of(text->begin(), text->end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (caseSensitive)
+            m_plain.emplace(*text, true, m_wholeWord);
+        else if (ascii && text->find_first_of("kKsS") == std::string::npos)
+            m_plain.emplace(vx::toAsciiLower(*text), false, m_wholeWord);
+    }
     const std::string cased = caseSensitive ? findCasedLiteral(m_pattern) : std::string();
     if (cased.size() >= 2 && cased.size() >= m_literal.size())
         m_prefilter.emplace(cased, true, false);
@@ -515,6 +551,8 @@ size_t RegexMatcher::forEachMatchByLine(std::string_view buffer, const Visitor &
 size_t RegexMatcher::search(std::string_view buffer, std::vector<std::string> &lines,
                             const Checkpoint &checkpoint) const
 {
+    if (m_plain)
+        return m_plain->search(buffer, lines, checkpoint);
     return forEachMatch(
         buffer,
         [&](const RegexMatch &m) {
@@ -527,6 +565,8 @@ size_t RegexMatcher::search(std::string_view buffer, std::vector<std::string> &l
 size_t RegexMatcher::searchText(std::string_view buffer, std::string &text,
                                 const Checkpoint &checkpoint) const
 {
+    if (m_plain)
+        return m_plain->searchText(buffer, text, checkpoint);
     return forEachMatch(
         buffer,
         [&](const RegexMatch &m) {
@@ -539,6 +579,8 @@ size_t RegexMatcher::searchText(std::string_view buffer, std::string &text,
 size_t RegexMatcher::forEachHit(std::string_view buffer, const HitVisitor &visit,
                                 const Checkpoint &checkpoint) const
 {
+    if (m_plain)
+        return m_plain->forEachHit(buffer, visit, checkpoint);
     return forEachMatch(
         buffer, [&](const RegexMatch &m) { return visit(m.line, m.start, m.end); }, checkpoint);
 }

@@ -1,5 +1,7 @@
 #include "common/regexsyntax.h"
+#include "engine/hitblock.h"
 #include "engine/regexmatcher.h"
+#include "engine/textmatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -333,6 +335,70 @@ TEST(RegexMatcher, CandidateLinesGiveTheLineByLineMatches)
         ASSERT_FALSE(m.requiredLiteral().empty());
         EXPECT_EQ(spans(m, c.file), c.expected);
         EXPECT_EQ(spans(m, c.file, true), c.expected);
+    }
+}
+
+// A pattern that is plain text goes to the literal matcher only where that gives the hits and
+// hit lines of the engine, line by line: case as written, or ASCII folding without the letters
+// that other characters fold onto.
+TEST(RegexMatcher, PlainTextPatternsFindWhatTheEngineFinds)
+{
+    struct Case
+    {
+        const char *pattern;
+        bool caseSensitive;
+        bool wholeWord;
+        bool plain;
+        std::string file;
+    } const cases[] = {
+        {"size_t", true, false, true, "size_t ssize_t SIZE_T\r\nsize_t"},
+        {"EXIT_", false, false, true, "exit_ Exit_ EXIT_\nxEXIT_y"},
+        {"fix", false, false, true, "F\xc4\xb0X f\xc4\xb1x FIX fix"},
+        {"a\\.b c", true, false, true, "a.b c axb c a.b  c\na.b c"},
+        {"aa", true, false, true, "aaaa a\naaa"},
+        {"ab", true, true, true, "ab abc _ab (ab)\r\nab\rab\xc3\xa9 ab"},
+        {"ab", false, true, true, "AB aB\nAbc ab"},
+        {"\xc3\xa9"
+         "cole",
+         true, false, true,
+         "\xc3\x89"
+         "COLE \xc3\xa9"
+         "cole"},
+        // Unicode folding lets the Kelvin sign, the long s and capitals beyond ASCII match.
+        {"size_t", false, false, false, "\xc5\xbfize_t SIZE_T"},
+        {"kelvin", false, false, false,
+         "\xe2\x84\xaa"
+         "elvin Kelvin"},
+        {"\xc3\xa9"
+         "cole",
+         false, false, false,
+         "\xc3\x89"
+         "COLE \xc3\xa9"
+         "cole"},
+        {"a.b", true, false, false, "a.b axb"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const RegexMatcher m(c.pattern, c.caseSensitive, c.wholeWord);
+        ASSERT_TRUE(m.ok());
+        EXPECT_EQ(m.findsAsPlainText(), c.plain);
+        std::vector<std::string> engine, found;
+        std::string engineText, foundText;
+        m.forEachMatchByLine(c.file, [&](const RegexMatch &x) {
+            engine.push_back(std::to_string(x.line) + ":" + std::to_string(x.start) + "-"
+                             + std::to_string(x.end));
+            appendHitText(engineText, x.line, contextView(c.file, x.start));
+            return true;
+        });
+        m.forEachHit(c.file, [&](uint64_t line, size_t start, size_t end) {
+            found.push_back(std::to_string(line) + ":" + std::to_string(start) + "-"
+                            + std::to_string(end));
+            return true;
+        });
+        m.searchText(c.file, foundText);
+        EXPECT_FALSE(engine.empty());
+        EXPECT_EQ(found, engine);
+        EXPECT_EQ(foundText, engineText);
     }
 }
 
