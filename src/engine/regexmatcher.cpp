@@ -15,10 +15,51 @@ constexpr size_t kSlice = size_t(1) << 20; // checkpoint interval of a long buff
 // The ASCII bytes that are not word bytes; the rest of ASCII and every byte >= 0x80 are.
 constexpr const char *kNonWord = R"([\x00-\x2f\x3a-\x40\x5b-\x5e\x60\x7b-\x7f])";
 
+// Candidate lines this close together go to the engine in one call, up to this much text: a
+// call costs about as much as scanning a hundred bytes, and a long run of text must still
+// reach the checkpoint in time.
+constexpr size_t kJoinGap = 128;
+constexpr size_t kMaxRegion = size_t(64) << 10;
+
 bool isBreak(char c)
 {
     return c == '\r' || c == '\n';
 }
+
+// The start of the line that holds `pos`, not before `from`.
+size_t lineStartOf(std::string_view buffer, size_t from, size_t pos)
+{
+    const char *d = buffer.data();
+    const void *lf = ::memrchr(d + from, '\n', pos - from);
+    const size_t start = lf ? size_t(static_cast<const char *>(lf) - d) + 1 : from;
+    const void *cr = ::memrchr(d + start, '\r', pos - start);
+    return cr ? size_t(static_cast<const char *>(cr) - d) + 1 : start;
+}
+
+// The ends of the lines that hold ascending offsets of one buffer: the next LF is remembered,
+// so a buffer without one (or with CR breaks only) is not searched again for each line.
+class LineEnds
+{
+public:
+    explicit LineEnds(std::string_view buffer)
+        : m_buffer(buffer)
+    {}
+    // The first CR or LF at or after `pos`, or the buffer's end.
+    size_t from(size_t pos)
+    {
+        const char *d = m_buffer.data();
+        if (m_lf == std::string_view::npos || m_lf < pos) {
+            const void *lf = std::memchr(d + pos, '\n', m_buffer.size() - pos);
+            m_lf = lf ? size_t(static_cast<const char *>(lf) - d) : m_buffer.size();
+        }
+        const void *cr = std::memchr(d + pos, '\r', m_lf - pos);
+        return cr ? size_t(static_cast<const char *>(cr) - d) : m_lf;
+    }
+
+private:
+    std::string_view m_buffer;
+    size_t m_lf = std::string_view::npos;
+};
 
 // One step past `pos`, over a whole UTF-8 character, so an empty match never splits one.
 size_t nextCharacter(std::string_view text, size_t pos)
@@ -176,6 +217,31 @@ std::string findCasedLiteral(std::string_view p)
     return depth == 0 ? best : std::string();
 }
 
+// The text a pattern stands for when it is plain text, its punctuation maybe escaped ("a\\.b"
+// is "a.b"); nothing when any character means more than itself, or for a line break, which no
+// match holds.
+std::optional<std::string> plainText(std::string_view p)
+{
+    std::string text;
+    for (size_t i = 0; i < p.size(); ++i) {
+        char c = p[i];
+        if (c == '\\') {
+            if (++i == p.size())
+                return std::nullopt;
+            c = p[i];
+            const auto e = static_cast<unsigned char>(c);
+            if (e >= 0x80 || std::isalnum(e))
+                return std::nullopt;
+        } else if (std::strchr(".+*?()|[]{}^$", c) && c != 0) {
+            return std::nullopt;
+        }
+        if (isBreak(c))
+            return std::nullopt;
+        text += c;
+    }
+    return text;
+}
+
 } // namespace
 
 // Walks the matches of one buffer: counts lines, calls the visitor, checks for a stop. A line
@@ -277,6 +343,17 @@ RegexMatcher::RegexMatcher(std::string pattern, bool caseSensitive, bool wholeWo
     // A pattern that is plain text hints with its own letters, as the literal mode does.
     if (RE2::QuoteMeta(m_pattern) == m_pattern)
         m_hint = caseSensitive ? m_pattern : vx::toAsciiLower(m_pattern);
+    // Plain text is found by the literal matcher, with the same hits: as written when case
+    // matters; without case only ASCII text without "k" and "s", which Unicode folding lets
+    // other characters match too.
+    if (const auto text = plainText(m_pattern); text && !text->empty()) {
+        const bool ascii = std::all_of(text->begin(), text->end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (caseSensitive)
+            m_plain.emplace(*text, true, m_wholeWord);
+        else if (ascii && text->find_first_of("kKsS") == std::string::npos)
+            m_plain.emplace(vx::toAsciiLower(*text), false, m_wholeWord);
+    }
     const std::string cased = caseSensitive ? findCasedLiteral(m_pattern) : std::string();
     if (cased.size() >= 2 && cased.size() >= m_literal.size())
         m_prefilter.emplace(cased, true, false);
@@ -295,8 +372,16 @@ bool RegexMatcher::ok() const
 // are given for a single line, else looked up per match (a whole buffer without CR).
 namespace {
 
-template<typename Found>
-bool eachMatch(const re2::RE2 &re, bool wholeWord, std::string_view text, Found &&found)
+// No match starts before what `seek` returns for the position a search would start at (npos:
+// none is left); it lets the engine skip text that cannot match.
+struct NoSeek
+{
+    size_t operator()(size_t pos) const { return pos; }
+};
+
+template<typename Found, typename Seek = NoSeek>
+bool eachMatch(const re2::RE2 &re, bool wholeWord, std::string_view text, Found &&found,
+               Seek &&seek = {})
 {
     const int group = wholeWord ? 1 : 0;
     re2::StringPiece sub[2];
@@ -304,6 +389,11 @@ bool eachMatch(const re2::RE2 &re, bool wholeWord, std::string_view text, Found 
     size_t pos = 0;
     size_t lastEnd = std::string_view::npos;
     while (pos <= text.size()) {
+        if (lastEnd != std::string_view::npos) {
+            pos = seek(pos);
+            if (pos == std::string_view::npos)
+                break;
+        }
         if (!re.Match(piece, pos, text.size(), RE2::UNANCHORED, sub, group + 1))
             break;
         const size_t start = size_t(sub[group].data() - text.data());
@@ -359,22 +449,7 @@ size_t RegexMatcher::forEachMatch(std::string_view buffer, const Visitor &visit,
         return 0;
     const size_t size = buffer.size();
     if (m_prefilter) {
-        // Only lines that hold the required bytes can match.
-        size_t pos = 0;
-        while (pos < size) {
-            const size_t hit = m_prefilter->find(buffer, pos);
-            if (hit == std::string_view::npos)
-                break;
-            size_t lineStart = hit;
-            while (lineStart > pos && !isBreak(buffer[lineStart - 1]))
-                --lineStart;
-            size_t lineEnd = hit;
-            while (lineEnd < size && !isBreak(buffer[lineEnd]))
-                ++lineEnd;
-            if (!matchLine(buffer, lineStart, lineEnd, cursor) || !cursor.reached(lineEnd))
-                break;
-            pos = lineEnd;
-        }
+        eachCandidate(buffer, cursor);
         cursor.flush();
         return cursor.count();
     }
@@ -384,6 +459,64 @@ size_t RegexMatcher::forEachMatch(std::string_view buffer, const Visitor &visit,
         eachLine(buffer, cursor);
     cursor.flush();
     return cursor.count();
+}
+
+bool RegexMatcher::eachCandidate(std::string_view buffer, Cursor &cursor) const
+{
+    // Only lines that hold the required bytes can match. Lines split by LF alone whose
+    // candidates lie close together are one region for the engine, as the whole-buffer pass
+    // would see them.
+    const size_t size = buffer.size();
+    LineEnds ends(buffer);
+    size_t pos = 0;
+    while (pos < size) {
+        const size_t hit = m_prefilter->find(buffer, pos);
+        if (hit == std::string_view::npos)
+            break;
+        const size_t start = lineStartOf(buffer, pos, hit);
+        size_t end = ends.from(hit);
+        while (m_wholeBufferAllowed && end < size && buffer[end] == '\n'
+               && end - start < kMaxRegion) {
+            const size_t reach = std::min(size, end + kJoinGap + m_prefilter->pattern().size());
+            const size_t next = m_prefilter->find(buffer.substr(0, reach), end);
+            if (next == std::string_view::npos
+                || std::memchr(buffer.data() + end, '\r', next - end) != nullptr)
+                break;
+            end = ends.from(next);
+        }
+        if (!matchRegion(buffer, start, end, cursor) || !cursor.reached(end))
+            return false;
+        pos = end;
+    }
+    return true;
+}
+
+bool RegexMatcher::matchRegion(std::string_view buffer, size_t regionStart, size_t regionEnd,
+                               Cursor &cursor) const
+{
+    const std::string_view region = buffer.substr(regionStart, regionEnd - regionStart);
+    // After a match, the next one holds the next required bytes, on their line or a later one.
+    auto seek = [&](size_t pos) {
+        const size_t hit = m_prefilter->find(region, pos);
+        return hit == std::string_view::npos ? hit : lineStartOf(region, pos, hit);
+    };
+    // The line of the latest match, within the region (whose breaks are all LF).
+    size_t lineStart = 0;
+    size_t lineEnd = std::string_view::npos;
+    return eachMatch(
+        *m_re, m_wholeWord, region,
+        [&](size_t start, size_t end) {
+            if (lineEnd == std::string_view::npos || start < lineStart || start > lineEnd) {
+                lineStart = lineStartOf(region, 0, start);
+                const void *lf = std::memchr(region.data() + start, '\n', region.size() - start);
+                lineEnd
+                    = lf ? size_t(static_cast<const char *>(lf) - region.data()) : region.size();
+            }
+            return cursor.found(regionStart + lineStart, regionStart + lineEnd, regionStart + start,
+                                regionStart + end)
+                   && cursor.reached(regionStart + end);
+        },
+        seek);
 }
 
 bool RegexMatcher::eachLine(std::string_view buffer, Cursor &cursor) const
@@ -418,6 +551,8 @@ size_t RegexMatcher::forEachMatchByLine(std::string_view buffer, const Visitor &
 size_t RegexMatcher::search(std::string_view buffer, std::vector<std::string> &lines,
                             const Checkpoint &checkpoint) const
 {
+    if (m_plain)
+        return m_plain->search(buffer, lines, checkpoint);
     return forEachMatch(
         buffer,
         [&](const RegexMatch &m) {
@@ -430,6 +565,8 @@ size_t RegexMatcher::search(std::string_view buffer, std::vector<std::string> &l
 size_t RegexMatcher::searchText(std::string_view buffer, std::string &text,
                                 const Checkpoint &checkpoint) const
 {
+    if (m_plain)
+        return m_plain->searchText(buffer, text, checkpoint);
     return forEachMatch(
         buffer,
         [&](const RegexMatch &m) {
@@ -442,6 +579,8 @@ size_t RegexMatcher::searchText(std::string_view buffer, std::string &text,
 size_t RegexMatcher::forEachHit(std::string_view buffer, const HitVisitor &visit,
                                 const Checkpoint &checkpoint) const
 {
+    if (m_plain)
+        return m_plain->forEachHit(buffer, visit, checkpoint);
     return forEachMatch(
         buffer, [&](const RegexMatch &m) { return visit(m.line, m.start, m.end); }, checkpoint);
 }

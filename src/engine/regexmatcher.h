@@ -33,10 +33,12 @@ struct RegexMatch
 // around it are not word bytes (ASCII letters, digits, "_", bytes >= 0x80), as in the literal
 // mode.
 //
-// Speed: the literal bytes every match must hold are looked for first with the literal
+// Speed: a pattern that is plain text is found by the literal matcher where its hits are the
+// same. Otherwise the literal bytes every match must hold are looked for first with the literal
 // matcher's SIMD scan (as written when case matters, which passes fewer lines), and the engine
-// runs only on lines that hold them; a pattern without such bytes runs over the whole buffer at
-// once when the buffer has no CR.
+// runs only on lines that hold them: one call for a run of such lines close together, and
+// after a match it starts again only at the line of the next such bytes. A pattern without
+// such bytes runs over the whole buffer at once when the buffer has no CR.
 class RegexMatcher final : public HitFinder
 {
 public:
@@ -58,6 +60,9 @@ public:
     size_t forEachHit(std::string_view buffer, const HitVisitor &visit,
                       const Checkpoint &checkpoint = {}) const override;
     bool mayHit(std::string_view bytes) const override;
+    // Whether search(), searchText() and forEachHit() go to the literal matcher: a pattern
+    // that is plain text, where that gives the same hits.
+    bool findsAsPlainText() const { return m_plain.has_value(); }
     // The longest text every match holds (lower case when case is folded).
     std::string_view encodingHint() const override;
     std::string_view requiredText() const override { return m_literal; }
@@ -78,6 +83,9 @@ private:
     bool matchLine(std::string_view buffer, size_t lineStart, size_t lineEnd, Cursor &cursor) const;
     bool matchWhole(std::string_view buffer, Cursor &cursor) const;
     bool eachLine(std::string_view buffer, Cursor &cursor) const;
+    bool eachCandidate(std::string_view buffer, Cursor &cursor) const;
+    bool matchRegion(std::string_view buffer, size_t regionStart, size_t regionEnd,
+                     Cursor &cursor) const;
 
     std::string m_pattern;
     bool m_wholeWord;
@@ -86,4 +94,5 @@ private:
     std::string m_literal;
     std::string m_hint;
     std::optional<TextMatcher> m_prefilter;
+    std::optional<TextMatcher> m_plain; // the literal matcher for a plain-text pattern
 };

@@ -1,5 +1,7 @@
 #include "common/regexsyntax.h"
+#include "engine/hitblock.h"
 #include "engine/regexmatcher.h"
+#include "engine/textmatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +242,183 @@ TEST(RegexMatcher, StopAtACheckpointEndsALongBufferOnEveryPath)
     }
 }
 
+// Lines that hold a pattern's required bytes go to the engine in runs, and after a match the
+// search starts again at the line of the next required bytes: every case must give the plain
+// line-by-line matches, which the table also pins down.
+TEST(RegexMatcher, CandidateLinesGiveTheLineByLineMatches)
+{
+    const std::string far(300, '.'); // candidates farther apart than one run of lines
+    const std::vector<PatternCase> cases = {
+        {"several matches on a line and on neighbouring lines",
+         "a_t b_t\nx\nc_t d_t",
+         "\\w+_t\\b",
+         true,
+         false,
+         {"1:0-3", "1:4-7", "3:0-3", "3:4-7"}},
+        {"required bytes without a match between matches",
+         "a_t _t9 b_t\n_t\nc_t",
+         "\\w+_t\\b",
+         true,
+         false,
+         {"1:0-3", "1:8-11", "3:0-3"}},
+        {"matches at the buffer's first and last bytes",
+         "a_t\nb_t",
+         "\\w+_t\\b",
+         true,
+         false,
+         {"1:0-3", "2:0-3"}},
+        {"matches far apart",
+         "a_t\n" + far + "\nb_t\n",
+         "\\w+_t\\b",
+         true,
+         false,
+         {"1:0-3", "3:0-3"}},
+        {"start anchor inside a run of lines",
+         "EXIT_A x\nz EXIT_B\nEXIT_C",
+         "^EXIT_[A-Z]+",
+         true,
+         false,
+         {"1:0-6", "3:0-6"}},
+        {"end anchor inside a run of lines",
+         "return a;\nreturn b; x\nreturn c;",
+         "return [a-z]+;$",
+         true,
+         false,
+         {"1:0-9", "3:0-9"}},
+        {"word boundary at a line's ends",
+         "x_t\ny_t\n_tz",
+         "_t\\b",
+         true,
+         false,
+         {"1:1-3", "2:1-3"}},
+        {"CR LF and lone CR between candidate lines",
+         "a_t\r\nb_t\rc_t\nd_t\r",
+         "^\\w_t$",
+         true,
+         false,
+         {"1:0-3", "2:0-3", "3:0-3", "4:0-3"}},
+        {"alternation sharing the required bytes",
+         "return x;\nreturn 1;\nreturn yy;",
+         "return ([a-z]|[a-z]{2});",
+         true,
+         false,
+         {"1:0-9", "3:0-10"}},
+        {"case folding with non-ASCII letters",
+         "\xc5\xbfIZE_T size_t\n\xc3\xa9 SIZE_T\xc3\xa9",
+         "size_t",
+         false,
+         false,
+         {"1:0-7", "1:8-14", "2:3-9"}},
+        {"multi-byte characters in the match and around it",
+         "\xc3\xa9t\xc3\xa9_t \xce\xa9_t\n\xe2\x82\xac_t",
+         "\\pL+_t",
+         true,
+         false,
+         {"1:0-7", "1:8-12"}},
+        {"whole word over a run of lines",
+         "EXIT_A EXIT_Bx\n(EXIT_C)\nxEXIT_D EXIT_E",
+         "EXIT_[A-Z]+",
+         true,
+         true,
+         {"1:0-6", "2:1-7", "3:8-14"}},
+        {"the next match starts before its required bytes",
+         "ac_t abc_t\nzz abc_t\n",
+         "\\b[a-z]+c_t",
+         true,
+         false,
+         {"1:0-4", "1:5-10", "2:3-8"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const RegexMatcher m(c.pattern, c.caseSensitive, c.wholeWord);
+        ASSERT_TRUE(m.ok());
+        ASSERT_FALSE(m.requiredLiteral().empty());
+        EXPECT_EQ(spans(m, c.file), c.expected);
+        EXPECT_EQ(spans(m, c.file, true), c.expected);
+    }
+}
+
+// A pattern that is plain text goes to the literal matcher only where that gives the hits and
+// hit lines of the engine, line by line: case as written, or ASCII folding without the letters
+// that other characters fold onto.
+TEST(RegexMatcher, PlainTextPatternsFindWhatTheEngineFinds)
+{
+    struct Case
+    {
+        const char *pattern;
+        bool caseSensitive;
+        bool wholeWord;
+        bool plain;
+        std::string file;
+    } const cases[] = {
+        {"size_t", true, false, true, "size_t ssize_t SIZE_T\r\nsize_t"},
+        {"EXIT_", false, false, true, "exit_ Exit_ EXIT_\nxEXIT_y"},
+        {"fix", false, false, true, "F\xc4\xb0X f\xc4\xb1x FIX fix"},
+        {"a\\.b c", true, false, true, "a.b c axb c a.b  c\na.b c"},
+        {"aa", true, false, true, "aaaa a\naaa"},
+        {"ab", true, true, true, "ab abc _ab (ab)\r\nab\rab\xc3\xa9 ab"},
+        {"ab", false, true, true, "AB aB\nAbc ab"},
+        {"\xc3\xa9"
+         "cole",
+         true, false, true,
+         "\xc3\x89"
+         "COLE \xc3\xa9"
+         "cole"},
+        // Unicode folding lets the Kelvin sign, the long s and capitals beyond ASCII match.
+        {"size_t", false, false, false, "\xc5\xbfize_t SIZE_T"},
+        {"kelvin", false, false, false,
+         "\xe2\x84\xaa"
+         "elvin Kelvin"},
+        {"\xc3\xa9"
+         "cole",
+         false, false, false,
+         "\xc3\x89"
+         "COLE \xc3\xa9"
+         "cole"},
+        {"a.b", true, false, false, "a.b axb"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const RegexMatcher m(c.pattern, c.caseSensitive, c.wholeWord);
+        ASSERT_TRUE(m.ok());
+        EXPECT_EQ(m.findsAsPlainText(), c.plain);
+        std::vector<std::string> engine, found;
+        std::string engineText, foundText;
+        m.forEachMatchByLine(c.file, [&](const RegexMatch &x) {
+            engine.push_back(std::to_string(x.line) + ":" + std::to_string(x.start) + "-"
+                             + std::to_string(x.end));
+            appendHitText(engineText, x.line, contextView(c.file, x.start));
+            return true;
+        });
+        m.forEachHit(c.file, [&](uint64_t line, size_t start, size_t end) {
+            found.push_back(std::to_string(line) + ":" + std::to_string(start) + "-"
+                            + std::to_string(end));
+            return true;
+        });
+        m.searchText(c.file, foundText);
+        EXPECT_FALSE(engine.empty());
+        EXPECT_EQ(found, engine);
+        EXPECT_EQ(foundText, engineText);
+    }
+}
+
+// A buffer where every line holds the required bytes is cut into runs of bounded length; the
+// matches across those cuts, and the hit lines, are those of the plain way.
+TEST(RegexMatcher, LongRunsOfCandidateLinesAgreeWithLineByLineMatching)
+{
+    std::string file;
+    for (int i = 0; i < 30000; ++i)
+        file += i % 7 == 0 ? "x_t y_t\n" : i % 5 == 0 ? "  _t\r\n" : "size_t n = 1;\n";
+    for (const char *pattern : {"\\w+_t\\b", "^\\w+_t", "_t$", "size_t [a-z]"}) {
+        SCOPED_TRACE(pattern);
+        const RegexMatcher m(pattern, true, false);
+        ASSERT_FALSE(m.requiredLiteral().empty());
+        const Spans fast = spans(m, file);
+        EXPECT_FALSE(fast.empty());
+        EXPECT_EQ(fast, spans(m, file, true));
+    }
+}
+
 // Random buffers with every kind of line break: the prefilter, the whole-buffer pass and the
 // line-by-line fallback must each give the plain line-by-line matches exactly.
 TEST(RegexMatcher, AgreesWithLineByLineMatchingOnGeneratedBuffers)
@@ -252,7 +431,9 @@ TEST(RegexMatcher, AgreesWithLineByLineMatchingOnGeneratedBuffers)
            // Literal text around repetitions, groups, classes and escapes, as written: only
            // the characters every match holds may be looked for first.
            "abc?", "xyc{0}a", "Ke{1,}", "(ab)?xy", "a\\x62c", "a\\x{62}c", "[(]?ab", "ab[]a]b",
-           "\\pLb", "_\\bab", "a\\142c", "Ke|ab", "(?i)Ke", "ab\\\\?c"};
+           "\\pLb", "_\\bab", "a\\142c", "Ke|ab", "(?i)Ke", "ab\\\\?c",
+           // Required bytes with anchors and boundaries, over runs of candidate lines.
+           "^ab", "ab$", "^\\w*ab\\b", "\\bab\\w*$", "xy.*ab", "(?i)^ke", "ab|abc"};
     std::mt19937 random(20261216);
     for (int round = 0; round < 300; ++round) {
         std::string file;
