@@ -12,8 +12,9 @@
 #include <sys/stat.h>
 
 // The undo data of a replace: a folder "<result file>.undo" beside the replace's result file in
-// the history folder. It holds a copy of each file's original bytes ("1.orig", "2.orig"...)
-// and "files.jsonl", one JSON record per replaced file: its path, the copy's name, its former
+// the history folder. It holds each file's original bytes ("1.orig", "2.orig"...: the original
+// file linked, or a copy) and "files.jsonl", one JSON record per replaced file: its path, the
+// original's name, its former
 // modification time and the hash of the bytes the replace wrote. A record is added only once
 // its file is written, so the list names exactly the files the replace changed.
 
