@@ -49,6 +49,11 @@ bool startsWith(std::string_view text, std::string_view prefix)
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
+int64_t nanoseconds(const timespec &t)
+{
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 } // namespace
 
 ListedFileWatch::ListedFileWatch()
@@ -78,6 +83,9 @@ std::string ListedFileWatch::beginSearch()
         return {};
     m_overflowed = false;
     m_states.clear();
+    for (NumberState &state : m_numberState)
+        if (state != NumberState::Never)
+            state = NumberState::Unknown;
     return "more changes came than the watch could follow";
 }
 
@@ -106,8 +114,30 @@ const ListedFileWatch::State *ListedFileWatch::known(const std::string &path) co
     // Only what lies under this search's start directory, as spelled, was checked for it.
     if (off() || m_startDir.empty() || !startsWith(path, m_startDir))
         return nullptr;
+    if (const auto number = numberOf(path))
+        return known(*number);
     const auto it = m_states.find(path);
     return it == m_states.end() ? nullptr : &it->second;
+}
+
+const ListedFileWatch::State *ListedFileWatch::known(uint32_t number) const
+{
+    if (!vouching() || !startsWith(m_index->file(number).path, m_startDir))
+        return nullptr;
+    const NumberState state = m_numberState[number];
+    return state == NumberState::Known || state == NumberState::Unchanged ? &m_numbered[number]
+                                                                          : nullptr;
+}
+
+std::optional<uint32_t> ListedFileWatch::numberOf(std::string_view path) const
+{
+    if (!m_index)
+        return std::nullopt;
+    // A search asks in the index's order: the number after the last one is tried first.
+    const auto number = m_index->find(path, m_nextNumber);
+    if (number)
+        m_nextNumber = *number + 1;
+    return number;
 }
 
 bool ListedFileWatch::watchDirectory(const std::string &dir)
@@ -156,8 +186,24 @@ bool ListedFileWatch::addWatch(const std::string &dir)
 
 void ListedFileWatch::record(const std::string &path, const State &state)
 {
-    if (!off())
+    if (off())
+        return;
+    if (const auto number = numberOf(path))
+        record(*number, state);
+    else
         m_states[path] = state;
+}
+
+void ListedFileWatch::record(uint32_t number, const State &state)
+{
+    if (off() || m_numberState[number] == NumberState::Never)
+        return;
+    m_numbered[number] = state;
+    const vx::ProjectIndex::File &f = m_index->file(number);
+    const bool unchanged = state.found && f.kind != vx::ProjectIndex::NotIndexed
+                           && f.size == state.size && f.mtimeNs == nanoseconds(state.mtime)
+                           && f.ctimeNs == nanoseconds(state.ctime);
+    m_numberState[number] = unchanged ? NumberState::Unchanged : NumberState::Known;
 }
 
 void ListedFileWatch::readEvents()
@@ -191,6 +237,9 @@ void ListedFileWatch::readEvents()
                 unwatchUnder(path + "/");
             } else {
                 m_states.erase(path);
+                // The first entry of the path: a second one is never vouched for.
+                if (const auto number = m_index ? m_index->find(path) : std::nullopt)
+                    m_numberState[*number] = NumberState::Unknown;
             }
         }
     }
@@ -200,6 +249,10 @@ void ListedFileWatch::forgetUnder(std::string_view prefix)
 {
     std::erase_if(m_states,
                   [prefix](const auto &entry) { return startsWith(entry.first, prefix); });
+    for (uint32_t number = 0; number < m_numberState.size(); ++number)
+        if (m_numberState[number] != NumberState::Never
+            && startsWith(m_index->file(number).path, prefix))
+            m_numberState[number] = NumberState::Unknown;
 }
 
 void ListedFileWatch::unwatchUnder(std::string_view prefix)
@@ -219,6 +272,8 @@ void ListedFileWatch::turnOff(std::string reason)
 {
     m_offReason = std::move(reason);
     m_states.clear();
+    m_numbered = {};
+    m_numberState = {};
     m_dirOfWatch.clear();
     m_watchOfDir.clear();
     m_states.rehash(0);
@@ -230,11 +285,60 @@ void ListedFileWatch::turnOff(std::string reason)
 std::shared_ptr<const vx::ProjectIndex> ListedFileWatch::keptIndex(const std::string &indexFile)
 {
     if (m_index && vx::ProjectIndex::identityOf(indexFile) != m_index->identity())
-        m_index.reset();
+        keepIndex(nullptr);
     return m_index;
 }
 
 void ListedFileWatch::keepIndex(std::shared_ptr<const vx::ProjectIndex> index)
 {
+    if (m_listing.index != index)
+        m_listing = {};
+    if (index == m_index)
+        return;
+    statesByPath();
     m_index = std::move(index);
+    statesByNumber();
+}
+
+void ListedFileWatch::statesByNumber()
+{
+    m_nextNumber = 0;
+    if (!m_index || off())
+        return;
+    const uint32_t count = m_index->fileCount();
+    m_numbered.assign(count, State{});
+    m_numberState.assign(count, NumberState::Unknown);
+    for (uint32_t number = 0; number < count; ++number) {
+        const std::string_view path = m_index->file(number).path;
+        if (m_index->find(path) != number) {
+            m_numberState[number] = NumberState::Never;
+            continue;
+        }
+        // The table is keyed by std::string: a key made for the lookup alone.
+        const auto it = m_states.find(std::string(path));
+        if (it == m_states.end())
+            continue;
+        record(number, it->second);
+        m_states.erase(it);
+    }
+}
+
+void ListedFileWatch::statesByPath()
+{
+    for (uint32_t number = 0; number < m_numberState.size(); ++number)
+        if (m_numberState[number] == NumberState::Known
+            || m_numberState[number] == NumberState::Unchanged)
+            m_states.try_emplace(std::string(m_index->file(number).path), m_numbered[number]);
+    m_numbered = {};
+    m_numberState = {};
+}
+
+const ListedFileWatch::Listing *ListedFileWatch::listing(const std::string &key) const
+{
+    return m_index && m_listing.index == m_index && m_listing.key == key ? &m_listing : nullptr;
+}
+
+void ListedFileWatch::keepListing(Listing listing)
+{
+    m_listing = std::move(listing);
 }
