@@ -122,7 +122,7 @@ const ListedFileWatch::State *ListedFileWatch::known(const std::string &path) co
 
 const ListedFileWatch::State *ListedFileWatch::known(uint32_t number) const
 {
-    if (!vouching() || !startsWith(m_index->file(number).path, m_startDir))
+    if (!vouching() || !startsWith(m_statesIndex->file(number).path, m_startDir))
         return nullptr;
     const NumberState state = m_numberState[number];
     return state == NumberState::Known || state == NumberState::Unchanged ? &m_numbered[number]
@@ -131,10 +131,10 @@ const ListedFileWatch::State *ListedFileWatch::known(uint32_t number) const
 
 std::optional<uint32_t> ListedFileWatch::numberOf(std::string_view path) const
 {
-    if (!m_index)
+    if (!m_statesIndex)
         return std::nullopt;
     // A search asks in the index's order: the number after the last one is tried first.
-    const auto number = m_index->find(path, m_nextNumber);
+    const auto number = m_statesIndex->find(path, m_nextNumber);
     if (number)
         m_nextNumber = *number + 1;
     return number;
@@ -199,7 +199,7 @@ void ListedFileWatch::record(uint32_t number, const State &state)
     if (off() || m_numberState[number] == NumberState::Never)
         return;
     m_numbered[number] = state;
-    const vx::ProjectIndex::File &f = m_index->file(number);
+    const vx::ProjectIndex::File &f = m_statesIndex->file(number);
     const bool unchanged = state.found && f.kind != vx::ProjectIndex::NotIndexed
                            && f.size == state.size && f.mtimeNs == nanoseconds(state.mtime)
                            && f.ctimeNs == nanoseconds(state.ctime);
@@ -237,9 +237,7 @@ void ListedFileWatch::readEvents()
                 unwatchUnder(path + "/");
             } else {
                 m_states.erase(path);
-                // The first entry of the path: a second one is never vouched for.
-                if (const auto number = m_index ? m_index->find(path) : std::nullopt)
-                    m_numberState[*number] = NumberState::Unknown;
+                forgetNumbered(path);
             }
         }
     }
@@ -251,8 +249,24 @@ void ListedFileWatch::forgetUnder(std::string_view prefix)
                   [prefix](const auto &entry) { return startsWith(entry.first, prefix); });
     for (uint32_t number = 0; number < m_numberState.size(); ++number)
         if (m_numberState[number] != NumberState::Never
-            && startsWith(m_index->file(number).path, prefix))
+            && startsWith(m_statesIndex->file(number).path, prefix))
             m_numberState[number] = NumberState::Unknown;
+}
+
+void ListedFileWatch::forgetNumbered(const std::string &path)
+{
+    if (!m_statesIndex)
+        return;
+    // An event names a path, which the index finds as its first entry: a second entry of the
+    // same path is never vouched for. Looked for once, at the first event.
+    if (!m_secondsMarked) {
+        m_secondsMarked = true;
+        for (uint32_t number = 0; number < m_numberState.size(); ++number)
+            if (m_statesIndex->find(m_statesIndex->file(number).path) != number)
+                m_numberState[number] = NumberState::Never;
+    }
+    if (const auto number = m_statesIndex->find(path))
+        m_numberState[*number] = NumberState::Unknown;
 }
 
 void ListedFileWatch::unwatchUnder(std::string_view prefix)
@@ -272,6 +286,7 @@ void ListedFileWatch::turnOff(std::string reason)
 {
     m_offReason = std::move(reason);
     m_states.clear();
+    m_statesIndex.reset();
     m_numbered = {};
     m_numberState = {};
     m_dirOfWatch.clear();
@@ -293,44 +308,41 @@ void ListedFileWatch::keepIndex(std::shared_ptr<const vx::ProjectIndex> index)
 {
     if (m_listing.index != index)
         m_listing = {};
-    if (index == m_index)
-        return;
-    statesByPath();
     m_index = std::move(index);
-    statesByNumber();
+    // The states stay by the numbers of the index they were kept by while no other is kept:
+    // a search through an index opened anew finds them there.
+    if (m_index && m_index != m_statesIndex && !off())
+        numberStatesBy(m_index);
 }
 
-void ListedFileWatch::statesByNumber()
+// An index written anew mostly lists the same paths in the same order: each is looked for
+// where the last one was found, in the index the states were kept by.
+void ListedFileWatch::numberStatesBy(std::shared_ptr<const vx::ProjectIndex> index)
 {
+    std::vector<State> numbered(index->fileCount());
+    std::vector<NumberState> states(index->fileCount(), NumberState::Unknown);
+    m_numbered.swap(numbered);
+    m_numberState.swap(states);
+    const std::shared_ptr<const vx::ProjectIndex> before = std::exchange(m_statesIndex, index);
     m_nextNumber = 0;
-    if (!m_index || off())
-        return;
-    const uint32_t count = m_index->fileCount();
-    m_numbered.assign(count, State{});
-    m_numberState.assign(count, NumberState::Unknown);
-    for (uint32_t number = 0; number < count; ++number) {
-        const std::string_view path = m_index->file(number).path;
-        if (m_index->find(path) != number) {
-            m_numberState[number] = NumberState::Never;
+    m_secondsMarked = false;
+    uint32_t next = 0;
+    for (uint32_t number = 0; before && number < index->fileCount(); ++number) {
+        const auto old = before->find(index->file(number).path, next);
+        if (!old)
             continue;
-        }
-        // The table is keyed by std::string: a key made for the lookup alone.
-        const auto it = m_states.find(std::string(path));
-        if (it == m_states.end())
-            continue;
-        record(number, it->second);
-        m_states.erase(it);
+        next = *old + 1;
+        if (states[*old] == NumberState::Known || states[*old] == NumberState::Unchanged)
+            record(number, numbered[*old]);
     }
-}
-
-void ListedFileWatch::statesByPath()
-{
-    for (uint32_t number = 0; number < m_numberState.size(); ++number)
-        if (m_numberState[number] == NumberState::Known
-            || m_numberState[number] == NumberState::Unchanged)
-            m_states.try_emplace(std::string(m_index->file(number).path), m_numbered[number]);
-    m_numbered = {};
-    m_numberState = {};
+    for (auto it = m_states.begin(); it != m_states.end();) {
+        if (const auto number = index->find(it->first)) {
+            record(*number, it->second);
+            it = m_states.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 const ListedFileWatch::Listing *ListedFileWatch::listing(const std::string &key) const

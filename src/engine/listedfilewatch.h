@@ -114,9 +114,9 @@ private:
     void unwatchUnder(std::string_view prefix);
     void turnOff(std::string reason);
     bool vouching() const { return !off() && !m_startDir.empty(); }
-    // Moves the states of the kept index's files between the table of paths and the numbers.
-    void statesByNumber();
-    void statesByPath();
+    // Keeps the states by the numbers of index from now on.
+    void numberStatesBy(std::shared_ptr<const vx::ProjectIndex> index);
+    void forgetNumbered(const std::string &path);
     std::optional<uint32_t> numberOf(std::string_view path) const;
 
     enum class NumberState : uint8_t {
@@ -135,13 +135,16 @@ private:
     std::unordered_map<std::string, std::pair<dev_t, ino_t>> m_startDirs;
     std::unordered_map<int, std::string> m_dirOfWatch;
     std::unordered_map<std::string, int> m_watchOfDir;
-    // The states of files the kept index does not hold (all of them while none is kept).
+    // The states of files m_statesIndex does not hold (all of them before an index was kept).
     std::unordered_map<std::string, State> m_states;
     std::vector<char> m_eventRoom;
     std::shared_ptr<const vx::ProjectIndex> m_index;
-    // Per file number of m_index.
+    // The index the states are kept by: the kept one, or the last one kept while none is.
+    std::shared_ptr<const vx::ProjectIndex> m_statesIndex;
+    // Per file number of m_statesIndex.
     std::vector<State> m_numbered;
     std::vector<NumberState> m_numberState;
+    bool m_secondsMarked = false;      // the second entries of a path are marked Never
     mutable uint32_t m_nextNumber = 0; // where a path is looked for first
     Listing m_listing;
 };
