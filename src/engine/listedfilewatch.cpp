@@ -335,13 +335,16 @@ void ListedFileWatch::numberStatesBy(std::shared_ptr<const vx::ProjectIndex> ind
         if (states[*old] == NumberState::Known || states[*old] == NumberState::Unchanged)
             record(number, numbered[*old]);
     }
-    for (auto it = m_states.begin(); it != m_states.end();) {
-        if (const auto number = index->find(it->first)) {
-            record(*number, it->second);
-            it = m_states.erase(it);
-        } else {
-            ++it;
-        }
+    // The paths kept before any index was: looked up in the index's order, which needs no
+    // table of the index's paths.
+    std::string key;
+    for (uint32_t number = 0; number < index->fileCount() && !m_states.empty(); ++number) {
+        key.assign(index->file(number).path);
+        const auto it = m_states.find(key);
+        if (it == m_states.end())
+            continue;
+        record(number, it->second);
+        m_states.erase(it);
     }
 }
 
