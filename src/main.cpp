@@ -1,7 +1,12 @@
+#include "common/runstate.h"
 #include "mainwindow/mainform.h"
 #include "platform/appicon.h"
 
 #include <QApplication>
+#include <QClipboard>
+
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char *argv[])
 {
@@ -13,6 +18,15 @@ int main(int argc, char *argv[])
     TVXMainForm window(arguments);
     window.show();
     const int status = app.exec();
+    const bool searchedAndQuit = isStartQuitState(window.runState());
     const int written = window.finish();
-    return status != 0 ? status : written;
+    const int code = status != 0 ? status : written;
+    // A run that searched once and quit has nothing left to save once finish() has its result
+    // file on disk: its pages and the toolkit are not taken apart piece by piece. Text it put
+    // on the clipboard is handed over by the toolkit's own end.
+    if (searchedAndQuit && !QApplication::clipboard()->ownsClipboard()) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }

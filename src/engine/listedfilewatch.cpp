@@ -49,6 +49,11 @@ bool startsWith(std::string_view text, std::string_view prefix)
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
+int64_t nanoseconds(const timespec &t)
+{
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 } // namespace
 
 ListedFileWatch::ListedFileWatch()
@@ -78,6 +83,9 @@ std::string ListedFileWatch::beginSearch()
         return {};
     m_overflowed = false;
     m_states.clear();
+    for (NumberState &state : m_numberState)
+        if (state != NumberState::Never)
+            state = NumberState::Unknown;
     return "more changes came than the watch could follow";
 }
 
@@ -106,8 +114,30 @@ const ListedFileWatch::State *ListedFileWatch::known(const std::string &path) co
     // Only what lies under this search's start directory, as spelled, was checked for it.
     if (off() || m_startDir.empty() || !startsWith(path, m_startDir))
         return nullptr;
+    if (const auto number = numberOf(path))
+        return known(*number);
     const auto it = m_states.find(path);
     return it == m_states.end() ? nullptr : &it->second;
+}
+
+const ListedFileWatch::State *ListedFileWatch::known(uint32_t number) const
+{
+    if (!vouching() || !startsWith(m_statesIndex->file(number).path, m_startDir))
+        return nullptr;
+    const NumberState state = m_numberState[number];
+    return state == NumberState::Known || state == NumberState::Unchanged ? &m_numbered[number]
+                                                                          : nullptr;
+}
+
+std::optional<uint32_t> ListedFileWatch::numberOf(std::string_view path) const
+{
+    if (!m_statesIndex)
+        return std::nullopt;
+    // A search asks in the index's order: the number after the last one is tried first.
+    const auto number = m_statesIndex->find(path, m_nextNumber);
+    if (number)
+        m_nextNumber = *number + 1;
+    return number;
 }
 
 bool ListedFileWatch::watchDirectory(const std::string &dir)
@@ -156,8 +186,24 @@ bool ListedFileWatch::addWatch(const std::string &dir)
 
 void ListedFileWatch::record(const std::string &path, const State &state)
 {
-    if (!off())
+    if (off())
+        return;
+    if (const auto number = numberOf(path))
+        record(*number, state);
+    else
         m_states[path] = state;
+}
+
+void ListedFileWatch::record(uint32_t number, const State &state)
+{
+    if (off() || m_numberState[number] == NumberState::Never)
+        return;
+    m_numbered[number] = state;
+    const vx::ProjectIndex::File &f = m_statesIndex->file(number);
+    const bool unchanged = state.found && f.kind != vx::ProjectIndex::NotIndexed
+                           && f.size == state.size && f.mtimeNs == nanoseconds(state.mtime)
+                           && f.ctimeNs == nanoseconds(state.ctime);
+    m_numberState[number] = unchanged ? NumberState::Unchanged : NumberState::Known;
 }
 
 void ListedFileWatch::readEvents()
@@ -191,6 +237,7 @@ void ListedFileWatch::readEvents()
                 unwatchUnder(path + "/");
             } else {
                 m_states.erase(path);
+                forgetNumbered(path);
             }
         }
     }
@@ -200,6 +247,26 @@ void ListedFileWatch::forgetUnder(std::string_view prefix)
 {
     std::erase_if(m_states,
                   [prefix](const auto &entry) { return startsWith(entry.first, prefix); });
+    for (uint32_t number = 0; number < m_numberState.size(); ++number)
+        if (m_numberState[number] != NumberState::Never
+            && startsWith(m_statesIndex->file(number).path, prefix))
+            m_numberState[number] = NumberState::Unknown;
+}
+
+void ListedFileWatch::forgetNumbered(const std::string &path)
+{
+    if (!m_statesIndex)
+        return;
+    // An event names a path, which the index finds as its first entry: a second entry of the
+    // same path is never vouched for. Looked for once, at the first event.
+    if (!m_secondsMarked) {
+        m_secondsMarked = true;
+        for (uint32_t number = 0; number < m_numberState.size(); ++number)
+            if (m_statesIndex->find(m_statesIndex->file(number).path) != number)
+                m_numberState[number] = NumberState::Never;
+    }
+    if (const auto number = m_statesIndex->find(path))
+        m_numberState[*number] = NumberState::Unknown;
 }
 
 void ListedFileWatch::unwatchUnder(std::string_view prefix)
@@ -219,6 +286,9 @@ void ListedFileWatch::turnOff(std::string reason)
 {
     m_offReason = std::move(reason);
     m_states.clear();
+    m_statesIndex.reset();
+    m_numbered = {};
+    m_numberState = {};
     m_dirOfWatch.clear();
     m_watchOfDir.clear();
     m_states.rehash(0);
@@ -230,11 +300,60 @@ void ListedFileWatch::turnOff(std::string reason)
 std::shared_ptr<const vx::ProjectIndex> ListedFileWatch::keptIndex(const std::string &indexFile)
 {
     if (m_index && vx::ProjectIndex::identityOf(indexFile) != m_index->identity())
-        m_index.reset();
+        keepIndex(nullptr);
     return m_index;
 }
 
 void ListedFileWatch::keepIndex(std::shared_ptr<const vx::ProjectIndex> index)
 {
+    if (m_listing.index != index)
+        m_listing = {};
     m_index = std::move(index);
+    // The states stay by the numbers of the index they were kept by while no other is kept:
+    // a search through an index opened anew finds them there.
+    if (m_index && m_index != m_statesIndex && !off())
+        numberStatesBy(m_index);
+}
+
+// An index written anew mostly lists the same paths in the same order: each is looked for
+// where the last one was found, in the index the states were kept by.
+void ListedFileWatch::numberStatesBy(std::shared_ptr<const vx::ProjectIndex> index)
+{
+    std::vector<State> numbered(index->fileCount());
+    std::vector<NumberState> states(index->fileCount(), NumberState::Unknown);
+    m_numbered.swap(numbered);
+    m_numberState.swap(states);
+    const std::shared_ptr<const vx::ProjectIndex> before = std::exchange(m_statesIndex, index);
+    m_nextNumber = 0;
+    m_secondsMarked = false;
+    uint32_t next = 0;
+    for (uint32_t number = 0; before && number < index->fileCount(); ++number) {
+        const auto old = before->find(index->file(number).path, next);
+        if (!old)
+            continue;
+        next = *old + 1;
+        if (states[*old] == NumberState::Known || states[*old] == NumberState::Unchanged)
+            record(number, numbered[*old]);
+    }
+    // The paths kept before any index was: looked up in the index's order, which needs no
+    // table of the index's paths.
+    std::string key;
+    for (uint32_t number = 0; number < index->fileCount() && !m_states.empty(); ++number) {
+        key.assign(index->file(number).path);
+        const auto it = m_states.find(key);
+        if (it == m_states.end())
+            continue;
+        record(number, it->second);
+        m_states.erase(it);
+    }
+}
+
+const ListedFileWatch::Listing *ListedFileWatch::listing(const std::string &key) const
+{
+    return m_index && m_listing.index == m_index && m_listing.key == key ? &m_listing : nullptr;
+}
+
+void ListedFileWatch::keepListing(Listing listing)
+{
+    m_listing = std::move(listing);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -71,8 +73,35 @@ public:
     // The content index a search of this session opened and verified, when indexFile is still
     // the file it was read from (one stat); otherwise nothing, and the kept index is let go.
     std::shared_ptr<const vx::ProjectIndex> keptIndex(const std::string &indexFile);
-    // Keeps an index whose checksum matched (nullptr: keeps none).
+    // Keeps an index whose checksum matched (nullptr: keeps none). The states of its listed
+    // files are then kept by their numbers in it, so a search through it looks nothing up.
     void keepIndex(std::shared_ptr<const vx::ProjectIndex> index);
+
+    // The same by the kept index's file numbers (number < its file count).
+    const State *known(uint32_t number) const;
+    void record(uint32_t number, const State &state);
+    // Vouched for, a regular file, and the same size and times as when it was indexed: the
+    // kept index's trigrams still hold for it.
+    bool unchangedSinceIndexing(uint32_t number) const
+    {
+        return vouching() && m_numberState[number] == NumberState::Unchanged;
+    }
+
+    // The listed files a search accepts by their names, in the order of the project's listing,
+    // as numbers in the kept index: what a search with the same key (the list and names files'
+    // identities, the start directory, the masks...) accepts again, as long as the index is
+    // kept. An entry of kUnindexed + k names unindexed[k], a path the index does not hold.
+    struct Listing
+    {
+        static constexpr uint32_t kUnindexed = 0x80000000u;
+        std::string key;
+        std::shared_ptr<const vx::ProjectIndex> index;
+        std::vector<uint32_t> entries;
+        std::vector<std::string> unindexed;
+    };
+    // The listing kept for key, when it is of the kept index; nullptr otherwise.
+    const Listing *listing(const std::string &key) const;
+    void keepListing(Listing listing);
 
     // Tests: the most directories one watch may watch, as if the user's limit were this (0: the
     // system's own limit).
@@ -84,6 +113,18 @@ private:
     void forgetUnder(std::string_view prefix);
     void unwatchUnder(std::string_view prefix);
     void turnOff(std::string reason);
+    bool vouching() const { return !off() && !m_startDir.empty(); }
+    // Keeps the states by the numbers of index from now on.
+    void numberStatesBy(std::shared_ptr<const vx::ProjectIndex> index);
+    void forgetNumbered(const std::string &path);
+    std::optional<uint32_t> numberOf(std::string_view path) const;
+
+    enum class NumberState : uint8_t {
+        Unknown,
+        Known,
+        Unchanged, // known, and as the index has it
+        Never,     // a second entry of a path the index lists twice: its events name the first
+    };
 
     std::mutex m_mutex;
     int m_fd = -1;
@@ -94,7 +135,16 @@ private:
     std::unordered_map<std::string, std::pair<dev_t, ino_t>> m_startDirs;
     std::unordered_map<int, std::string> m_dirOfWatch;
     std::unordered_map<std::string, int> m_watchOfDir;
+    // The states of files m_statesIndex does not hold (all of them before an index was kept).
     std::unordered_map<std::string, State> m_states;
     std::vector<char> m_eventRoom;
     std::shared_ptr<const vx::ProjectIndex> m_index;
+    // The index the states are kept by: the kept one, or the last one kept while none is.
+    std::shared_ptr<const vx::ProjectIndex> m_statesIndex;
+    // Per file number of m_statesIndex.
+    std::vector<State> m_numbered;
+    std::vector<NumberState> m_numberState;
+    bool m_secondsMarked = false;      // the second entries of a path are marked Never
+    mutable uint32_t m_nextNumber = 0; // where a path is looked for first
+    Listing m_listing;
 };

@@ -19,6 +19,22 @@ namespace {
 // Files accepted from one block are handed over in batches of this many.
 constexpr int kBatch = 61;
 
+// Stats a listed file; false when it is not a regular file. spotLinks: tells a link's own entry
+// apart (in link), which the same stat gives for any other file.
+template<typename Times>
+bool statListed(const std::string &path, Times &times, bool spotLinks, bool &link)
+{
+    struct stat st;
+    bool ok = spotLinks ? ::lstat(path.c_str(), &st) == 0 : ::stat(path.c_str(), &st) == 0;
+    link = ok && spotLinks && S_ISLNK(st.st_mode);
+    if (link)
+        ok = ::stat(path.c_str(), &st) == 0;
+    if (!ok || !S_ISREG(st.st_mode))
+        return false;
+    times = {int64_t(st.st_size), st.st_mtim, st.st_ctim};
+    return true;
+}
+
 } // namespace
 
 TPrjThread::TPrjThread(SearchHost &host, SearchRequest request, const std::string &projectDir,
@@ -59,7 +75,19 @@ void TPrjThread::scan()
         }
     }
     OpenContentIndex();
-    LookupDirectory();
+    const std::string key = ListingKey();
+    const ListedFileWatch::Listing *listing = key.empty() ? nullptr : m_watch->listing(key);
+    if (listing && listing->index == m_contentIndex) {
+        ScanListing(*listing);
+    } else {
+        if (!key.empty())
+            m_newListing = ListedFileWatch::Listing{key, m_contentIndex, {}, {}};
+        LookupDirectory();
+        // A stopped search read only some of the names.
+        if (m_newListing && !stopRequested())
+            m_indexKeeper->keepListing(std::move(*m_newListing));
+        m_newListing.reset();
+    }
     if (m_indexChecked.valid())
         m_indexChecked.wait(); // it reads the index
     KeepContentIndex();
@@ -136,7 +164,12 @@ bool TPrjThread::NeedsReading(const std::string &path, const FileTimes &times)
     if (!number)
         return true;
     m_nextInIndex = *number + 1;
-    const vx::ProjectIndex::File &f = m_contentIndex->file(*number);
+    return NeedsReading(*number, times);
+}
+
+bool TPrjThread::NeedsReading(uint32_t number, const FileTimes &times) const
+{
+    const vx::ProjectIndex::File &f = m_contentIndex->file(number);
     const auto ns = [](const timespec &t) {
         return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
     };
@@ -144,7 +177,96 @@ bool TPrjThread::NeedsReading(const std::string &path, const FileTimes &times)
     if (f.kind == vx::ProjectIndex::NotIndexed || f.size != times.size
         || f.mtimeNs != ns(times.mtime) || f.ctimeNs != ns(times.ctime))
         return true;
-    return m_candidates[*number];
+    return m_candidates[number];
+}
+
+std::string TPrjThread::ListingKey() const
+{
+    // Display level 2 shows every file by its path; a filter or the readers look at more than
+    // the names the listing keeps.
+    if (!m_watch || !contentSearch() || !m_contentIndex || m_filter.active()
+        || m_request.readers.any() || m_displayLevel >= 2)
+        return {};
+    const auto list = vx::ProjectIndex::identityOf(m_listPath);
+    const auto names = vx::ProjectIndex::identityOf(m_namesPath);
+    if (!list || !names)
+        return {};
+    std::string key = m_lookupDir + '\n' + (m_request.flags.SubDir ? "1" : "0") + '\n'
+                      + m_request.option.SearchExt + '\n';
+    for (const auto &id : {*list, *names})
+        for (const int64_t n : {int64_t(id.device), int64_t(id.inode), id.size, id.mtimeNs})
+            key += std::to_string(n) + ' ';
+    return key;
+}
+
+// The files accepted by name, in the listing's order, as the names would give them: a file the
+// watch vouches for as indexed and the index rules out only adds to a run of unread files.
+void TPrjThread::ScanListing(const ListedFileWatch::Listing &listing)
+{
+    using Listing = ListedFileWatch::Listing;
+    size_t unread = 0;
+    int handed = 0;
+    for (size_t i = 0; i < listing.entries.size(); ++i) {
+        if (i % 1024 == 0 && !keepGoing())
+            return;
+        const uint32_t entry = listing.entries[i];
+        const bool indexed = entry < Listing::kUnindexed;
+        if (indexed && m_watch && m_watch->unchangedSinceIndexing(entry) && !m_candidates[entry]) {
+            ++unread;
+            continue;
+        }
+        acceptSkippedRun(unread);
+        unread = 0;
+        std::string path = indexed ? std::string(m_contentIndex->file(entry).path)
+                                   : listing.unindexed[entry - Listing::kUnindexed];
+        FileTimes times;
+        if (!CurrentTimes(entry, path, times))
+            continue;
+        const bool read = !indexed || NeedsReading(entry, times);
+        acceptFile(std::move(path), read);
+        if (++handed >= kBatch) {
+            endOfBatch();
+            handed = 0;
+        }
+    }
+    acceptSkippedRun(unread);
+    endOfBatch();
+}
+
+bool TPrjThread::CurrentTimes(uint32_t entry, const std::string &path, FileTimes &times)
+{
+    const bool indexed = entry < ListedFileWatch::Listing::kUnindexed;
+    if (m_watch) {
+        const ListedFileWatch::State *known
+            = indexed ? m_watch->known(entry) : m_watch->known(path);
+        if (known) {
+            times = {known->size, known->mtime, known->ctime};
+            return known->found;
+        }
+    }
+    // A folder is watched before its files are stat'ed, so no change after the stat goes
+    // unreported.
+    bool vouched = false;
+    if (m_watch) {
+        const std::string dir = path.substr(0, path.rfind('/') + 1);
+        vouched = dir == m_lastWatchedDir || m_watch->watchDirectory(dir);
+        m_lastWatchedDir = vouched ? dir : std::string();
+    }
+    bool link = false;
+    const bool found = statListed(path, times, m_watch != nullptr, link);
+    if (m_watch && m_watch->off()) {
+        WatchNotice(m_watch->offReason());
+        m_watch = nullptr;
+    }
+    // What a link names may change in a folder nobody watches.
+    if (m_watch && vouched && !link) {
+        const ListedFileWatch::State state{found, times.size, times.mtime, times.ctime};
+        if (indexed)
+            m_watch->record(entry, state);
+        else
+            m_watch->record(path, state);
+    }
+    return found;
 }
 
 // A document or archive searched for the text inside it is ruled out only by an index that
@@ -259,16 +381,7 @@ struct TPrjThread::NameChunk
         const auto statRange = [this, &which, spotLinks](size_t from, size_t to) {
             for (size_t i = from; i < to; ++i) {
                 Name &n = names[which.empty() ? i : which[i]];
-                struct stat st;
-                bool ok = spotLinks ? ::lstat(n.path.c_str(), &st) == 0
-                                    : ::stat(n.path.c_str(), &st) == 0;
-                if (ok && spotLinks && S_ISLNK(st.st_mode)) {
-                    n.link = true;
-                    ok = ::stat(n.path.c_str(), &st) == 0;
-                }
-                n.found = ok && S_ISREG(st.st_mode);
-                if (n.found)
-                    n.times = {int64_t(st.st_size), st.st_mtim, st.st_ctim};
+                n.found = statListed(n.path, n.times, spotLinks, n.link);
             }
         };
         // Asked once: the answer is read from a file of the system.
@@ -342,7 +455,11 @@ void TPrjThread::CheckNames(NameChunk &chunk)
                 return;
             NameChunk::Name &n = chunk.names[next];
             const std::string_view name = std::string_view(n.path).substr(n.nameAt);
-            if (!n.found || !nameAccepted(name) || !m_filter.acceptsName(name))
+            const bool named
+                = (n.found || m_newListing) && nameAccepted(name) && m_filter.acceptsName(name);
+            if (m_newListing && named)
+                AddToListing(n.path);
+            if (!n.found || !named)
                 continue;
             // Sizes in kilobytes, as in a directory search.
             if (m_filter.needsStat() && !m_filter.acceptsStat(n.times.size, n.times.mtime.tv_sec))
@@ -357,6 +474,19 @@ void TPrjThread::CheckNames(NameChunk &chunk)
         if (!stopRequested())
             endOfBatch();
     }
+}
+
+void TPrjThread::AddToListing(const std::string &path)
+{
+    ListedFileWatch::Listing &listing = *m_newListing;
+    if (const auto number = listing.index->find(path, m_nextListed)) {
+        listing.entries.push_back(*number);
+        m_nextListed = *number + 1;
+        return;
+    }
+    listing.entries.push_back(ListedFileWatch::Listing::kUnindexed
+                              + uint32_t(listing.unindexed.size()));
+    listing.unindexed.push_back(path);
 }
 
 void TPrjThread::StartWatch()

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "engine/listedfilewatch.h"
 #include "engine/scanthread.h"
 
 #include <ctime>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +26,11 @@
 // With a ListedFileWatch (a long-lived caller's, kept between its searches of the project) only
 // the files the watch cannot vouch for are stat'ed; the others keep the state it remembers. The
 // watch also keeps the content index open from one search to the next while its file is the same
-// one, so only the first search of a session opens and verifies it.
-class ListedFileWatch;
+// one, so only the first search of a session opens and verifies it, and the files a search
+// accepted by their names, so a later search with the same names goes through the index's
+// numbers: a file the watch vouches for as indexed and the index rules out costs no path, no
+// stat and no look-up.
+
 namespace vx {
 class ProjectIndex;
 }
@@ -59,6 +64,15 @@ private:
         timespec ctime{};
     };
     bool NeedsReading(const std::string &path, const FileTimes &times);
+    bool NeedsReading(uint32_t number, const FileTimes &times) const;
+    // What the session's listing of the files accepted by name is kept under; empty when this
+    // search does not go by it.
+    std::string ListingKey() const;
+    void ScanListing(const ListedFileWatch::Listing &listing);
+    void AddToListing(const std::string &path);
+    // The state of one listed file, through the watch when it vouches for it. False when it is
+    // not a regular file.
+    bool CurrentTimes(uint32_t entry, const std::string &path, FileTimes &times);
     void StartWatch();
     void StatWithWatch(NameChunk &chunk);
     void WatchNotice(const std::string &reason);
@@ -76,4 +90,8 @@ private:
     uint32_t m_nextInIndex = 0;               // where the next file is expected
     ListedFileWatch *m_watch;                 // none, or off for this search: every file is stat'ed
     ListedFileWatch *m_indexKeeper = nullptr; // the watch whose lock this search holds
+    // The listing this search makes while it reads the names, for the next ones.
+    std::optional<ListedFileWatch::Listing> m_newListing;
+    uint32_t m_nextListed = 0;    // where the next name is expected in the index
+    std::string m_lastWatchedDir; // ScanListing: the folder watchDirectory() last accepted
 };

@@ -139,6 +139,20 @@ void TScanThread::acceptFile(std::string path, bool read, std::shared_ptr<const 
         m_worker->Wake();
 }
 
+void TScanThread::acceptSkippedRun(size_t count)
+{
+    if (count == 0)
+        return;
+    const int64_t total = m_bufferCount += int64_t(count);
+    if (m_displayLevel < 1)
+        return;
+    m_worker->AddSkippedRun(count);
+    ++m_batch;
+    m_host.setStatusText(SearchHost::BuffersPanel, "Buffers: " + std::to_string(total));
+    if (m_batch > 60 && !m_worker->walking())
+        m_worker->Wake();
+}
+
 void TScanThread::endOfBatch()
 {
     // A directory without a file for the workers wakes nobody.

@@ -57,6 +57,10 @@ protected:
     // `dir`, when given, is the open directory the file lies in.
     void acceptFile(std::string path, bool read = true,
                     std::shared_ptr<const DirHandle> dir = nullptr);
+    // count files in a row that need not be read, in a content search: as many acceptFile(path,
+    // false) calls, less what only display level 2 shows of each (the caller handles that level
+    // file by file).
+    void acceptSkippedRun(size_t count);
     bool contentSearch() const { return !m_nameSearch; }
     // After each directory or batch: wakes a waiting worker, flushes listed names.
     void endOfBatch();

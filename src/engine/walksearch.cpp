@@ -36,6 +36,7 @@ struct Queued
     std::string path;
     bool read = true;
     std::shared_ptr<const DirHandle> dir;
+    size_t walked = 0; // files handed over up to this one (a run of skipped files counts each)
 };
 
 // How a host takes what the worker found.
@@ -163,6 +164,7 @@ struct TWalkThread::Shared
     std::deque<Queued> queue; // guarded by queueMutex
     size_t nextIndex = 0;     // queue index of the next path to take; guarded by queueMutex
     size_t queueCount = 0;    // paths handed over so far; guarded by queueMutex
+    size_t fileCount = 0;     // files handed over so far; guarded by queueMutex
     std::atomic<bool> finish{false};
     std::atomic<bool> stop{false};
     int waiting = 0; // guarded by queueMutex
@@ -208,7 +210,7 @@ void TWalkThread::AddFile(std::string path, std::shared_ptr<const DirHandle> dir
 {
     std::unique_lock lock(m_shared->queueMutex);
     m_shared->waitForRoom(lock);
-    m_shared->queue.push_back({std::move(path), true, std::move(dir)});
+    m_shared->queue.push_back({std::move(path), true, std::move(dir), ++m_shared->fileCount});
     ++m_shared->queueCount;
 }
 
@@ -216,7 +218,18 @@ void TWalkThread::AddSkipped(std::string path)
 {
     std::unique_lock lock(m_shared->queueMutex);
     m_shared->waitForRoom(lock);
-    m_shared->queue.push_back({std::move(path), false, nullptr});
+    m_shared->queue.push_back({std::move(path), false, nullptr, ++m_shared->fileCount});
+    ++m_shared->queueCount;
+}
+
+void TWalkThread::AddSkippedRun(size_t count)
+{
+    if (count == 0)
+        return;
+    std::unique_lock lock(m_shared->queueMutex);
+    m_shared->waitForRoom(lock);
+    m_shared->fileCount += count;
+    m_shared->queue.push_back({{}, false, nullptr, m_shared->fileCount});
     ++m_shared->queueCount;
 }
 
@@ -225,7 +238,7 @@ void TWalkThread::AddFiles(std::vector<std::string> paths)
     std::unique_lock lock(m_shared->queueMutex);
     for (auto &path : paths) {
         m_shared->waitForRoom(lock);
-        m_shared->queue.push_back({std::move(path), true, nullptr});
+        m_shared->queue.push_back({std::move(path), true, nullptr, ++m_shared->fileCount});
         ++m_shared->queueCount;
     }
 }
@@ -394,6 +407,7 @@ void TWalkThread::Shared::workLoop()
     };
     for (;;) {
         size_t index;
+        size_t walked;
         std::string path;
         bool read;
         std::shared_ptr<const DirHandle> dir;
@@ -414,6 +428,7 @@ void TWalkThread::Shared::workLoop()
             index = nextIndex++;
             path = std::move(queue.front().path);
             read = queue.front().read;
+            walked = queue.front().walked;
             dir = std::move(queue.front().dir);
             queue.pop_front();
             if (queue.size() + 1 == kMaxQueued)
@@ -431,12 +446,12 @@ void TWalkThread::Shared::workLoop()
         if (displayLevel >= 1) {
             // Threads take files in order but may post out of it: never show a lower ordinal.
             std::lock_guard walkedLock(walkedMutex);
-            if (index + 1 > walkedShown) {
-                walkedShown = index + 1;
-                host.setStatusText(SearchHost::WalkedPanel, "Walked: " + std::to_string(index + 1));
+            if (walked > walkedShown) {
+                walkedShown = walked;
+                host.setStatusText(SearchHost::WalkedPanel, "Walked: " + std::to_string(walked));
             }
         }
-        if (displayLevel >= 2)
+        if (displayLevel >= 2 && !path.empty())
             host.appendFileViewLines({"[Go   ] " + path});
 
         Block block;

@@ -47,6 +47,9 @@ public:
     // A file known not to hold the text (a content index says so): it takes its turn in the
     // queue and is counted and shown as walked like any other, but is never read.
     void AddSkipped(std::string path);
+    // count such files in a row, taking their turns together: counted and shown as walked, never
+    // read, and without a path, as nothing shows them one by one below display level 2.
+    void AddSkippedRun(size_t count);
     void Wake();
     // No more files will come: search what is queued, then end.
     void Finish();

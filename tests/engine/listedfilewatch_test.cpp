@@ -27,6 +27,7 @@ struct Search
     std::string path = "src";
     bool subDirs = true;
     bool names = false;
+    std::string masks = "*.*"; // of a content search
 };
 
 // One session of a long-lived caller: the same watch serves each search of an indexed project;
@@ -42,11 +43,13 @@ protected:
     }
     ~ListedFileWatchTest() override { ListedFileWatch::setWatchLimitForTests(0); }
 
-    // Everything a search hands the host but the found count's timing: the calls in order.
+    // Everything a search hands the host but the found count's timing: the calls in order,
+    // and the counts the status bar is left with.
     struct Outcome
     {
         Lines results, notices;
         int64_t found = -1;
+        Lines counts;
         bool operator==(const Outcome &) const = default;
     };
 
@@ -55,7 +58,7 @@ protected:
         SearchRequest r;
         r.option.SearchText = s.text;
         r.option.SearchPath = m_tree.path(s.path);
-        r.option.SearchExt = s.names ? s.text : "*.*";
+        r.option.SearchExt = s.names ? s.text : s.masks;
         r.option.ProjectName = "idx.vxi";
         r.option.DisplayInfoLevel = 1;
         r.kind = s.names ? SearchKind::FileNames : SearchKind::Contents;
@@ -66,7 +69,10 @@ protected:
         TPrjThread scanner(host, r, m_tree.path("project/"), watch);
         scanner.Start();
         scanner.WaitFor();
-        Outcome out{host.results(), {}, host.foundCount()};
+        Outcome out{host.results(), {}, host.foundCount(), {}};
+        for (const int panel :
+             {SearchHost::BuffersPanel, SearchHost::WalkedPanel, SearchHost::FoundPanel})
+            out.counts.push_back(host.lastStatus(panel));
         for (const std::string &call : host.calls())
             if (call.starts_with("notice: "))
                 out.notices.push_back(call);
@@ -114,6 +120,8 @@ const std::vector<std::pair<std::string, Search>> &searches()
         {"a sub-directory", {"return", true, "src/lib"}},
         {"without sub-directories", {"return", true, "src", false}},
         {"file names", {"*.h", true, "src", true, true}},
+        {"other masks", {"return", true, "src", true, false, "*.c;*.h"}},
+        {"other masks, rare text", {"GIT_ROOT_DIR", false, "src", true, false, "*.h"}},
     };
     return table;
 }
