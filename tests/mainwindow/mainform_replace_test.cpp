@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -196,8 +197,11 @@ void MainFormReplaceTest::replaceRunsBesideTheWindowAndStopsBetweenFiles()
             return;
         sawProgress = true;
         QVERIFY(box->labelText().startsWith(QStringLiteral("Replacing in files: ")));
+        // The replace may end meanwhile and take its box with it.
+        const QPointer<QProgressDialog> kept(box);
         QTest::qWait(700);
-        QTest::mouseClick(box->findChild<QPushButton *>(), Qt::LeftButton);
+        if (kept)
+            QTest::mouseClick(kept->findChild<QPushButton *>(), Qt::LeftButton);
     });
     watch.start(1);
     QTimer::singleShot(0, [&] {
