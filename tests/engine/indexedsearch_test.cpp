@@ -13,22 +13,12 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-std::string dataBytes(unsigned seed, size_t size)
-{
-    std::mt19937 rng(seed);
-    std::string s(size, '\0');
-    for (char &c : s)
-        c = char(rng());
-    return s;
-}
 
 // One tree made into two projects of the same files: "idx" with a content index, "plain"
 // without. Every search must give the same calls through both.

@@ -8,7 +8,6 @@
 
 #include <csignal>
 #include <dirent.h>
-#include <random>
 #include <set>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -23,15 +22,6 @@ struct BatchBytes
     explicit BatchBytes(size_t bytes) { ProjectIndexBuilder::setBatchBytesForTests(bytes); }
     ~BatchBytes() { ProjectIndexBuilder::setBatchBytesForTests(0); }
 };
-
-std::string dataBytes(unsigned seed, size_t size)
-{
-    std::mt19937 rng(seed);
-    std::string s(size, '\0');
-    for (char &c : s)
-        c = char(rng());
-    return s;
-}
 
 // Text files sharing most trigrams, so a list runs through every batch and its file numbers
 // pass 127 (a gap's second byte) and 16383 (its third) within a batch and across batches; data

@@ -98,16 +98,6 @@ public:
     std::string m_indexFile;
 };
 
-// A file of data: more distinct trigrams than the lists take, so it gets a filter.
-std::string dataBytes(unsigned seed, size_t size)
-{
-    std::mt19937 rng(seed);
-    std::string s(size, '\0');
-    for (char &c : s)
-        c = char(rng());
-    return s;
-}
-
 // Checks the candidates of text against the reference for every file of the fixture.
 void expectCandidates(const IndexFixture &f, const ProjectIndex &index, const std::string &text)
 {

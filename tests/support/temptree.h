@@ -32,3 +32,7 @@ private:
 };
 
 std::string readFileBytes(const std::string &path);
+
+// `size` bytes of data, the same for the same seed: a file with more distinct trigrams than a
+// text has.
+std::string dataBytes(unsigned seed, size_t size);
