@@ -106,7 +106,14 @@ bool isValidUtf8(std::string_view bytes)
     const size_t n = bytes.size();
     size_t i = 0;
     while (i < n) {
-        // Runs of ASCII are skipped eight bytes at a time.
+        // Runs of ASCII are skipped 32 bytes at a time, then eight.
+        while (i + 32 <= n) {
+            uint64_t words[4];
+            std::memcpy(words, d + i, 32);
+            if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull)
+                break;
+            i += 32;
+        }
         while (i + 8 <= n) {
             uint64_t word;
             std::memcpy(&word, d + i, 8);
@@ -220,7 +227,8 @@ AutoReading autoReading(std::string_view bytes)
         return AutoReading::AsIs;
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
         return AutoReading::Utf16;
-    if (std::memchr(bytes.data(), 0, bytes.size()) || isValidUtf8(bytes))
+    // Valid UTF-8 first: most files are, and then the look for a NUL is not needed.
+    if (isValidUtf8(bytes) || std::memchr(bytes.data(), 0, bytes.size()))
         return AutoReading::AsIs;
     return AutoReading::Legacy;
 }

@@ -30,6 +30,9 @@ TEST(TextEncoding, ValidUtf8)
         {"lone continuation", "a\x80z", false},
         {"cut at the end", "abc\xE4\xB8", false},
         {"cut after a long run", std::string(16, 'a') + "\xE4", false},
+        {"bad byte inside a long run", std::string(45, 'a') + "\xFF" + std::string(40, 'b'), false},
+        {"letter inside a long run", std::string(33, 'a') + "é" + std::string(64, 'a'), true},
+        {"only ascii, many runs", std::string(100, 'x'), true},
         {"big5 bytes", "\xA4\xA4\xA4\xE5", false},
         {"latin-1 letter", "caf\xE9", false},
     };
