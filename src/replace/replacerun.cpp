@@ -220,7 +220,7 @@ std::vector<FileOutcome> writeEach(size_t count, const FileSteps &steps,
                 runs.emplace_back(b, b);
             runs.back().second = b + 1;
         }
-        forEachIndex(runs.size(), std::max(1u, std::thread::hardware_concurrency()), [&](size_t r) {
+        forEachIndex(runs.size(), kWriters, [&](size_t r) {
             for (size_t b = runs[r].first; b < runs[r].second; ++b) {
                 const size_t i = batch[b];
                 outcomes[i] = finishStagedFile(staged[i], *plans[i], options, flushed[b]);
