@@ -90,7 +90,11 @@ nlohmann::json outcomeRecord(const vx::FileOutcome &o)
     nlohmann::json lines = nlohmann::json::array();
     for (const auto &[number, text] : o.lines)
         lines.push_back({{"line_number", number}, {"text", text}});
-    return {{"type", "replaced"}, {"path", o.path}, {"replacements", o.replaced}, {"lines", lines}};
+    nlohmann::json record
+        = {{"type", "replaced"}, {"path", o.path}, {"replacements", o.replaced}, {"lines", lines}};
+    if (!o.reason.empty())
+        record["reason"] = o.reason;
+    return record;
 }
 
 // Prints the diff of every planned file: files are planned and diffed on every core, and a
@@ -173,7 +177,9 @@ bool reportOutcomes(const std::vector<vx::FileOutcome> &outcomes, const std::str
 {
     bool ok = true;
     for (const vx::FileOutcome &outcome : outcomes) {
-        if (outcome.kind == vx::FileOutcome::Failed)
+        // A replaced file with a reason cannot be undone: its undo data was not written.
+        if (outcome.kind == vx::FileOutcome::Failed
+            || (outcome.kind == vx::FileOutcome::Replaced && !outcome.reason.empty()))
             ok = false;
         if (run.json && outcome.kind != vx::FileOutcome::Untouched)
             std::fprintf(out, "%s\n", jsonText(outcomeRecord(outcome)).c_str());

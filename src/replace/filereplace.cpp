@@ -485,8 +485,11 @@ FileOutcome applyFilePlan(const FilePlan &plan, const ApplyOptions &options)
 {
     StagedFile staged = stageFilePlan(plan, options, true);
     FileOutcome outcome = finishStagedFile(staged, plan, options, IoResult::success());
-    if (options.undo)
-        options.undo->writeRecords();
+    if (options.undo) {
+        const IoResult records = options.undo->writeRecords();
+        if (!records && outcome.kind == FileOutcome::Replaced)
+            outcome.reason = "its undo data could not be written: " + records.message;
+    }
     return outcome;
 }
 

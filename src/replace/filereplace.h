@@ -102,7 +102,9 @@ struct FileOutcome
     size_t replaced = 0;
     // The changed lines after the replace, in UTF-8, with their numbers.
     std::vector<std::pair<uint64_t, std::string>> lines;
-    std::string reason; // why it was skipped or failed
+    // Why it was skipped or failed; for a replaced file, why it cannot be undone (empty when
+    // it can).
+    std::string reason;
 };
 
 class UndoWriter;

@@ -43,7 +43,8 @@ std::string partLine(const std::vector<FileOutcome> &outcomes, FileOutcome::Kind
     size_t count = 0;
     std::map<std::string, size_t> reasons;
     for (const FileOutcome &o : outcomes) {
-        if (o.kind == kind) {
+        // A replaced file counts only when something went wrong with it.
+        if (o.kind == kind && (kind != FileOutcome::Replaced || !o.reason.empty())) {
             ++count;
             ++reasons[o.reason];
         }
@@ -154,6 +155,18 @@ sameFileGroups(size_t count, const std::function<std::optional<FileId>(size_t)> 
     return groups;
 }
 
+// Files replaced whose undo records could not be written cannot be undone: their outcomes say so.
+void noteUndoRecords(const IoResult &written, const std::vector<size_t> &batch,
+                     std::vector<FileOutcome> &outcomes)
+{
+    if (written)
+        return;
+    for (const size_t i : batch) {
+        if (outcomes[i].kind == FileOutcome::Replaced)
+            outcomes[i].reason = "its undo data could not be written: " + written.message;
+    }
+}
+
 // Files staged before their flush: enough that one flush serves many files, few enough that a
 // Stop or a failed flush comes soon.
 constexpr size_t kBatch = 1024;
@@ -230,7 +243,7 @@ std::vector<FileOutcome> writeEach(size_t count, const FileSteps &steps,
             }
         });
         if (options.undo)
-            options.undo->writeRecords();
+            noteUndoRecords(options.undo->writeRecords(), batch, outcomes);
     };
     std::jthread committer;
     for (size_t first = 0; first < groups.size(); first += kBatch) {
@@ -332,7 +345,9 @@ std::string replaceSummaryLine(const std::vector<FileOutcome> &outcomes)
     }
     return "Replaced " + plural(times, "time", "times") + " in " + plural(files, "file", "files")
            + partLine(outcomes, FileOutcome::Skipped, "skipped", "skipped")
-           + partLine(outcomes, FileOutcome::Failed, "failed", "failed") + ".";
+           + partLine(outcomes, FileOutcome::Failed, "failed", "failed")
+           + partLine(outcomes, FileOutcome::Replaced, "cannot be undone", "cannot be undone")
+           + ".";
 }
 
 std::vector<std::string> replacePageLines(const std::string &description,
@@ -352,6 +367,8 @@ std::vector<std::string> replacePageLines(const std::string &description,
             lines.push_back("Skipped " + o.path + ": " + o.reason);
         else if (o.kind == FileOutcome::Failed)
             lines.push_back("Failed " + o.path + ": " + o.reason);
+        else if (o.kind == FileOutcome::Replaced && !o.reason.empty())
+            lines.push_back("Cannot be undone " + o.path + ": " + o.reason);
     }
     lines.push_back(replaceSummaryLine(outcomes));
     return lines;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -439,6 +440,37 @@ TEST(ReplaceTest, UndoOfManyFilesWrittenAtOnceRestoresEachOriginal)
     EXPECT_TRUE(undone.notRestored.empty());
     for (const auto &[name, bytes] : entries)
         EXPECT_EQ(readFileBytes(tree.path(name)), bytes) << name;
+}
+
+TEST(ReplaceTest, UndoDataThatCannotBeWrittenIsSaidOnThePage)
+{
+    // The files are small enough to be written; the undo records are not.
+    TempTree tree({{"a.txt", "needle\n"}, {"b.txt", "needle\n"}});
+    const ReplaceMatcher matcher("needle", true, false, false);
+    const std::vector<vx::ReplaceTarget> targets
+        = {{tree.path("a.txt"), {1}, 0}, {tree.path("b.txt"), {1}, 0}};
+    const std::vector<vx::FilePlan> plans
+        = vx::planFileReplaces(targets, matcher, "pin", autoMode());
+    vx::UndoWriter undo(vx::undoFolderOf(tree.path("history.vx")));
+    std::vector<FileOutcome> outcomes;
+    {
+        FileSizeLimit limit(32);
+        outcomes = vx::applyFilePlans(plans, {false, &undo});
+    }
+    ASSERT_EQ(outcomes.size(), 2u);
+    for (const FileOutcome &o : outcomes) {
+        EXPECT_EQ(o.kind, FileOutcome::Replaced) << o.path;
+        EXPECT_TRUE(o.reason.starts_with("its undo data could not be written: ")) << o.reason;
+        EXPECT_EQ(readFileBytes(o.path), "pin\n");
+    }
+    const std::vector<std::string> page = vx::replacePageLines("d", outcomes);
+    EXPECT_TRUE(page.back().starts_with(
+        "Replaced 2 times in 2 files; 2 files cannot be undone: its undo data could not be "
+        "written: "))
+        << page.back();
+    EXPECT_NE(std::find(page.begin(), page.end(),
+                        "Cannot be undone " + tree.path("a.txt") + ": " + outcomes[0].reason),
+              page.end());
 }
 
 TEST(ReplaceTest, UndoDataGoesWithItsResultFile)
