@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <future>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 
@@ -21,14 +22,15 @@ constexpr int kBatch = 61;
 
 // Stats a listed file; false when it is not a regular file. spotLinks: tells a link's own entry
 // apart (in link), which the same stat gives for any other file.
+// The name is looked up in the folder dirFd (AT_FDCWD: as a path of its own).
 template<typename Times>
-bool statListed(const std::string &path, Times &times, bool spotLinks, bool &link)
+bool statListed(int dirFd, const char *name, Times &times, bool spotLinks, bool &link)
 {
     struct stat st;
-    bool ok = spotLinks ? ::lstat(path.c_str(), &st) == 0 : ::stat(path.c_str(), &st) == 0;
+    bool ok = ::fstatat(dirFd, name, &st, spotLinks ? AT_SYMLINK_NOFOLLOW : 0) == 0;
     link = ok && spotLinks && S_ISLNK(st.st_mode);
     if (link)
-        ok = ::stat(path.c_str(), &st) == 0;
+        ok = ::fstatat(dirFd, name, &st, 0) == 0;
     if (!ok || !S_ISREG(st.st_mode))
         return false;
     times = {int64_t(st.st_size), st.st_mtim, st.st_ctim};
@@ -253,7 +255,7 @@ bool TPrjThread::CurrentTimes(uint32_t entry, const std::string &path, FileTimes
         m_lastWatchedDir = vouched ? dir : std::string();
     }
     bool link = false;
-    const bool found = statListed(path, times, m_watch != nullptr, link);
+    const bool found = statListed(AT_FDCWD, path.c_str(), times, m_watch != nullptr, link);
     if (m_watch && m_watch->off()) {
         WatchNotice(m_watch->offReason());
         m_watch = nullptr;
@@ -339,9 +341,9 @@ int64_t TPrjThread::FindInIndex(std::string_view key, int64_t start) const
 }
 
 // Names of several blocks, stat'ed together on every core: one stat after the other is most of
-// an indexed search, and the stats of different files need not wait for each other. Paths are
-// stat'ed whole: a descriptor held per directory would save little and could leave the
-// workers none to open their files with.
+// an indexed search, and the stats of different files need not wait for each other. Each name
+// is stat'ed in its folder, opened once for the names in a row that share it: the system then
+// looks up one name rather than every folder of the path again.
 struct TPrjThread::NameChunk
 {
     static constexpr size_t kMaxNames = 1024;
@@ -379,9 +381,21 @@ struct TPrjThread::NameChunk
     {
         const size_t count = which.empty() ? names.size() : which.size();
         const auto statRange = [this, &which, spotLinks](size_t from, size_t to) {
+            std::optional<vx::OwnedFd> dir;
+            std::string_view dirPath;
             for (size_t i = from; i < to; ++i) {
                 Name &n = names[which.empty() ? i : which[i]];
-                n.found = statListed(n.path, n.times, spotLinks, n.link);
+                const std::string_view nameDir = std::string_view(n.path).substr(0, n.nameAt);
+                if (nameDir != dirPath || i == from) {
+                    dirPath = nameDir;
+                    dir.emplace(
+                        ::open(std::string(nameDir).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+                }
+                // A folder that cannot be opened: the whole path gives the same answer.
+                n.found = dir->get() >= 0
+                              ? statListed(dir->get(), n.path.c_str() + n.nameAt, n.times,
+                                           spotLinks, n.link)
+                              : statListed(AT_FDCWD, n.path.c_str(), n.times, spotLinks, n.link);
             }
         };
         // Asked once: the answer is read from a file of the system.
