@@ -483,17 +483,66 @@ bool ProjectIndex::candidates(std::string_view text, std::vector<bool> &marks, s
 bool ProjectIndex::fileTrigrams(std::vector<std::vector<uint32_t>> &perFile,
                                 std::string &problem) const
 {
-    perFile.assign(fileCount(), {});
-    std::vector<uint32_t> numbers;
-    for (uint32_t entry = 0; entry < m_trigramCount; ++entry) {
-        if (!decodeList(entry, numbers)) {
-            problem = "is damaged";
-            return false;
+    ListCursors cursors;
+    return fileTrigrams(cursors, fileCount(), perFile, problem);
+}
+
+bool ProjectIndex::fileTrigrams(ListCursors &cursors, uint32_t end,
+                                std::vector<std::vector<uint32_t>> &perFile,
+                                std::string &problem) const
+{
+    constexpr uint32_t kDone = ListCursors::kDone;
+    // The next number of a list from its gap at at, checked as decodeList checks it.
+    const auto step = [this](VarintReader &list, int64_t previous, uint32_t &next) {
+        uint64_t gap;
+        if (list.at == list.end) {
+            next = kDone;
+            return true;
         }
-        const uint32_t trigram = readU32(m_table + size_t(entry) * 8);
-        for (uint32_t n : numbers)
-            perFile[n].push_back(trigram);
+        if (!list.next(gap) || gap == 0 || gap > uint64_t(fileCount())
+            || previous + int64_t(gap) >= int64_t(fileCount()))
+            return false;
+        next = uint32_t(previous + int64_t(gap));
+        return true;
+    };
+    const auto listEnd = [this](uint32_t entry) {
+        return m_postings + readU32(m_table + size_t(entry) * 8 + 12);
+    };
+    problem = "is damaged";
+    if (cursors.at.size() != m_trigramCount) {
+        cursors.at.resize(m_trigramCount);
+        cursors.next.resize(m_trigramCount);
+        cursors.end = 0;
+        for (uint32_t entry = 0; entry < m_trigramCount; ++entry) {
+            VarintReader list{m_postings + readU32(m_table + size_t(entry) * 8 + 4),
+                              listEnd(entry)};
+            if (!step(list, -1, cursors.next[entry]))
+                return false;
+            cursors.at[entry] = uint32_t(list.at - m_postings);
+        }
     }
+    const uint32_t from = cursors.end;
+    end = std::clamp(end, from, uint32_t(fileCount()));
+    perFile.resize(end - from);
+    for (std::vector<uint32_t> &trigrams : perFile)
+        trigrams.clear();
+    for (uint32_t entry = 0; entry < m_trigramCount; ++entry) {
+        uint32_t number = cursors.next[entry];
+        // Most lists have nothing in a window: one look at their next number.
+        if (number >= end)
+            continue;
+        const uint32_t trigram = readU32(m_table + size_t(entry) * 8);
+        VarintReader list{m_postings + cursors.at[entry], listEnd(entry)};
+        while (number < end) {
+            perFile[number - from].push_back(trigram);
+            if (!step(list, number, number))
+                return false;
+        }
+        cursors.at[entry] = uint32_t(list.at - m_postings);
+        cursors.next[entry] = number;
+    }
+    cursors.end = end;
+    problem.clear();
     return true;
 }
 

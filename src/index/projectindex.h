@@ -148,8 +148,23 @@ public:
     // every file.
     bool candidates(std::string_view text, std::vector<bool> &marks, std::string &problem,
                     unsigned readAnyway = 0) const;
-    // The trigrams of every listed file, ascending (empty for the others); for a refresh.
     std::string_view filterBytes(uint32_t number) const;
+    // Where a refresh stands in reading the files' trigrams back, a window of file numbers at a
+    // time: each list goes on from where the window before left it, so every list is decoded
+    // once and only a window's trigrams are held.
+    struct ListCursors
+    {
+        static constexpr uint32_t kDone = 0xFFFFFFFFu;
+        uint32_t end = 0;           // the files before it are done
+        std::vector<uint32_t> at;   // per list, where it goes on in the postings
+        std::vector<uint32_t> next; // per list, the number it gives next (kDone: none)
+    };
+    // The trigrams, ascending, of the files from cursors.end up to end (empty for the files
+    // not listed): perFile[k] is file cursors.end + k's. False, with the reason, when a list is
+    // damaged.
+    bool fileTrigrams(ListCursors &cursors, uint32_t end,
+                      std::vector<std::vector<uint32_t>> &perFile, std::string &problem) const;
+    // The same for every file at once.
     bool fileTrigrams(std::vector<std::vector<uint32_t>> &perFile, std::string &problem) const;
 
 private:

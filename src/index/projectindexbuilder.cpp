@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,6 +48,7 @@ vx::ProjectIndex::Kind takeApartWithText(const std::string &path, std::string_vi
 }
 
 std::atomic<size_t> batchBytesForTests{0};
+std::atomic<uint64_t> updateWindowForTests{0};
 
 } // namespace
 
@@ -323,18 +325,139 @@ bool isCurrent(const ProjectIndex &old, const std::vector<std::string> &listed, 
     return true;
 }
 
-// Records the listed files, each unchanged one as old (if any) has it, the others read again;
-// returns how many are gone.
-int64_t recordAgain(ProjectIndexBuilder &builder, const std::vector<std::string> &listed,
-                    const ProjectIndex *old, const std::vector<std::vector<uint32_t>> &oldTrigrams,
-                    int64_t &reindexed)
+// The trigrams an update takes over from the old index, read back a window of old file numbers
+// at a time (ProjectIndex::ListCursors): a window is read when its first file is asked for and
+// let go once each of its files an update may take over was taken or let go, so the update
+// holds a window or two of lists rather than every file's.
+class OldTrigrams
 {
+public:
+    // planned: the old numbers of the files that may be taken over, ascending.
+    OldTrigrams(const ProjectIndex &old, const std::vector<uint32_t> &planned)
+        : m_old(old)
+    {
+        // A listed file has at most as many trigrams as bytes: a window's lists stay within
+        // about kWindowTrigrams, whatever the files are.
+        const uint64_t window
+            = updateWindowForTests ? updateWindowForTests.load() : kWindowTrigrams;
+        uint64_t room = 0;
+        for (uint32_t number = 0; number < old.fileCount(); ++number) {
+            if (m_windows.empty() || room >= window) {
+                m_windows.push_back({number, 0, {}});
+                room = 0;
+            }
+            const ProjectIndex::File &f = old.file(number);
+            if (f.kind == ProjectIndex::Listed)
+                room += uint64_t(std::min<int64_t>(f.size, int64_t(1) << 24));
+        }
+        for (const uint32_t number : planned)
+            ++windowOf(number).waiting;
+    }
+
+    // Moves the trigrams of the old file number, which was planned, into out, or lets them go
+    // (out null); false when they cannot be read back (the old index is damaged).
+    bool take(uint32_t number, std::vector<uint32_t> *out)
+    {
+        std::lock_guard lock(m_mutex);
+        Window &window = windowOf(number);
+        --window.waiting;
+        while (!m_damaged && m_made <= size_t(&window - m_windows.data())) {
+            Window &next = m_windows[m_made++];
+            const uint32_t end
+                = m_made < m_windows.size() ? m_windows[m_made].from : uint32_t(m_old.fileCount());
+            m_damaged = !m_old.fileTrigrams(m_cursors, end, next.lists, m_problem);
+            if (next.waiting == 0 && &next != &window)
+                std::vector<std::vector<uint32_t>>().swap(next.lists);
+        }
+        const bool taken = !m_damaged;
+        if (taken && out)
+            *out = std::move(window.lists[number - window.from]);
+        if (window.waiting == 0)
+            std::vector<std::vector<uint32_t>>().swap(window.lists);
+        return taken;
+    }
+    // Why lists could not be read back; empty when they all could.
+    std::string problem() const { return m_damaged ? m_problem : std::string(); }
+
+private:
+    static constexpr uint64_t kWindowTrigrams = uint64_t(16) << 20;
+    struct Window
+    {
+        uint32_t from;  // its first old file number; it ends where the next one starts
+        size_t waiting; // its planned files not yet taken or let go
+        std::vector<std::vector<uint32_t>> lists;
+    };
+    Window &windowOf(uint32_t number)
+    {
+        const auto after = std::upper_bound(m_windows.begin(), m_windows.end(), number,
+                                            [](uint32_t n, const Window &w) { return n < w.from; });
+        return *std::prev(after);
+    }
+
+    const ProjectIndex &m_old;
+    std::mutex m_mutex;
+    ProjectIndex::ListCursors m_cursors;
+    std::vector<Window> m_windows;
+    size_t m_made = 0; // the windows read so far
+    bool m_damaged = false;
+    std::string m_problem;
+};
+
+// Records the listed files, each unchanged one as old (if any) has it, the others read again;
+// returns how many are gone. problem: why old lists could not be read back.
+int64_t recordAgain(ProjectIndexBuilder &builder, const std::vector<std::string> &listed,
+                    const ProjectIndex *old, int64_t &reindexed, std::string &problem)
+{
+    // The old file of each listed one, where there is one, found once here. The old lists are
+    // read back in the order of the old numbers: of files listed out of that order, the fewest
+    // are read again (those off the longest run of ascending old numbers).
+    std::vector<std::optional<uint32_t>> oldNumber(listed.size());
+    std::vector<uint32_t> planned;
+    if (old) {
+        std::vector<std::pair<size_t, uint32_t>> found; // listed file, old number
+        for (size_t i = 0; i < listed.size(); ++i)
+            if (const auto number
+                = old->find(listed[i], found.empty() ? 0 : found.back().second + 1))
+                found.push_back({i, *number});
+        // tails[k]: the found entry ending the best run of k + 1 files so far.
+        std::vector<size_t> tails;
+        std::vector<size_t> before(found.size(), SIZE_MAX);
+        for (size_t k = 0; k < found.size(); ++k) {
+            const auto at
+                = std::lower_bound(tails.begin(), tails.end(), found[k].second,
+                                   [&](size_t t, uint32_t n) { return found[t].second < n; });
+            if (at != tails.begin())
+                before[k] = *std::prev(at);
+            if (at == tails.end())
+                tails.push_back(k);
+            else
+                *at = k;
+        }
+        for (size_t k = tails.empty() ? SIZE_MAX : tails.back(); k != SIZE_MAX; k = before[k]) {
+            oldNumber[found[k].first] = found[k].second;
+            planned.push_back(found[k].second);
+        }
+        std::reverse(planned.begin(), planned.end());
+    }
+    std::optional<OldTrigrams> oldTrigrams;
+    if (old)
+        oldTrigrams.emplace(*old, planned);
     std::atomic<int64_t> missing{0};
-    // Called by the helpers at once: reads the old index only.
+    // Called by the helpers at once.
     const auto reuse = [&](size_t i, ProjectIndexBuilder::Prepared &out) {
         struct stat st
         {};
-        if (gone(listed[i], st)) {
+        const bool isGone = gone(listed[i], st);
+        const std::optional<uint32_t> number = oldNumber[i];
+        // An older index holds a document's or archive's bytes only: its text is read now.
+        const std::string_view name = std::string_view(listed[i]).substr(listed[i].rfind('/') + 1);
+        bool keep = number && !isGone && unchanged(old->file(*number), st)
+                    && !(builder.textInside() && !old->holdsPartText()
+                         && vx::readers::readsAsParts(name, true, true));
+        // Taken or let go whatever becomes of the file, so that its window can go.
+        if (number && !oldTrigrams->take(*number, keep ? &out.trigrams : nullptr))
+            keep = false;
+        if (isGone) {
             out.entry
                 = {listed[i], 0, 0, 0, ProjectIndex::NotIndexed, ProjectIndex::UnknownReading};
             out.trigrams.clear();
@@ -343,27 +466,26 @@ int64_t recordAgain(ProjectIndexBuilder &builder, const std::vector<std::string>
             ++missing;
             return true;
         }
-        const auto number = old ? old->find(listed[i], uint32_t(i)) : std::nullopt;
-        if (!number || !unchanged(old->file(*number), st))
-            return false;
-        // An older index holds a document's or archive's bytes only: its text is read now.
-        const std::string_view name = std::string_view(listed[i]).substr(listed[i].rfind('/') + 1);
-        if (builder.textInside() && !old->holdsPartText()
-            && vx::readers::readsAsParts(name, true, true))
+        if (!keep)
             return false;
         const ProjectIndex::File &f = old->file(*number);
         out.entry = {listed[i], f.size, f.mtimeNs, f.ctimeNs, f.kind, f.reading};
-        out.trigrams = oldTrigrams[*number];
         out.filter = old->filterBytes(*number);
         out.read = false;
         return true;
     };
     const std::atomic<bool> never{false};
     builder.addFiles(listed, never, reuse, &reindexed);
+    if (oldTrigrams)
+        problem = oldTrigrams->problem();
     return missing;
 }
-
 } // namespace
+
+void setUpdateWindowForTests(uint64_t trigrams)
+{
+    updateWindowForTests = trigrams;
+}
 
 IndexUpdate updateProjectIndex(const ProjectPaths &paths)
 {
@@ -371,7 +493,6 @@ IndexUpdate updateProjectIndex(const ProjectPaths &paths)
     const std::string indexFile = indexFileOf(paths.listFile);
     const std::vector<std::string> listed = listedPaths(paths);
     std::unique_ptr<ProjectIndex> old;
-    std::vector<std::vector<uint32_t>> oldTrigrams;
     bool textInside = false; // an update keeps what the index holds
     if (fileExists(indexFile)) {
         old = ProjectIndex::open(indexFile, update.oldProblem);
@@ -382,16 +503,16 @@ IndexUpdate updateProjectIndex(const ProjectPaths &paths)
             update.missing = missing;
             return update;
         }
-        if (old && !old->fileTrigrams(oldTrigrams, update.oldProblem))
-            old.reset();
     } else {
         update.oldProblem = "does not exist";
     }
     ProjectIndexBuilder builder(textInside, indexFile.substr(0, indexFile.rfind('/') + 1));
-    update.missing = recordAgain(builder, listed, old.get(), oldTrigrams, update.reindexed);
+    std::string listsProblem;
+    update.missing = recordAgain(builder, listed, old.get(), update.reindexed, listsProblem);
+    if (!listsProblem.empty())
+        update.oldProblem = listsProblem;
     update.files = int64_t(builder.fileCount());
     old.reset();
-    oldTrigrams.clear();
     std::string temporary;
     update.result = writeProjectIndexTemporary(indexFile, builder, temporary);
     if (update.result)

@@ -138,5 +138,8 @@ struct IndexUpdate
 // Brings the project's index up to date with its list: a file whose size and times match the
 // old index keeps its trigrams, every other file is read again.
 IndexUpdate updateProjectIndex(const ProjectPaths &paths);
+// The room, in trigrams, of a window of old lists an update reads back at once; for tests, which
+// make it small so that a small tree takes many windows. 0 for the default.
+void setUpdateWindowForTests(uint64_t trigrams);
 
 } // namespace vx

@@ -117,6 +117,50 @@ TEST(IndexSpill, BatchesSetAsideGiveTheIndexOfOneBatch)
     }
 }
 
+// An update takes over the unchanged files' lists from the old index a window of files at a
+// time; however small the windows, it gives the index that reading every file gives, and reads
+// only the files that changed and those listed out of the old order.
+TEST(IndexSpill, AnUpdateTakesOverOldListsWindowByWindow)
+{
+    // 1: every listed file a window of its own.
+    for (const uint64_t window : {uint64_t(1), uint64_t(3000), uint64_t(0)}) {
+        SCOPED_TRACE(window);
+        const TempTree tree(mixedTree());
+        const std::string projectDir = tree.path("project/");
+        ProjectGenerator generator(projectDir);
+        const ProjectSetup setup{"demo", tree.path("src"), "*.*", true, true};
+        ASSERT_EQ(generator.generate(setup).status, ProjectGenerator::Status::Written);
+        const ProjectPaths paths{projectDir + "demo.vxi", projectDir + "demo.vxj"};
+
+        tree.write("src/d5/f5.c", "int changed_five(void) { return 5; }\n");
+        tree.write("src/d1/f300.c", std::string(5000, 'q') + " and more");
+        ::unlink(tree.path("src/d10/f10.c").c_str());
+        // Two names of one folder swapped, ten names apart: both are read again, not the ten.
+        std::string names = readFileBytes(paths.namesFile);
+        const size_t first = names.find("f13.c\r\n"), second = names.find("f26.c\r\n");
+        ASSERT_TRUE(first != std::string::npos && second != std::string::npos);
+        names.replace(first, 5, "f26.c");
+        names.replace(second, 5, "f13.c");
+        ASSERT_TRUE(writeFileReplacing(paths.namesFile, names));
+
+        struct UpdateWindow
+        {
+            explicit UpdateWindow(uint64_t w) { setUpdateWindowForTests(w); }
+            ~UpdateWindow() { setUpdateWindowForTests(0); }
+        } const small(window);
+        const IndexUpdate update = updateProjectIndex(paths);
+        ASSERT_TRUE(update.result) << update.result.message;
+        EXPECT_EQ(update.reindexed, 4);
+        EXPECT_EQ(update.missing, 1);
+        EXPECT_EQ(update.oldProblem, "");
+
+        ProjectIndexBuilder fresh;
+        const std::atomic<bool> stop{false};
+        ASSERT_TRUE(fresh.addFiles(listedPaths(paths), stop));
+        EXPECT_TRUE(readFileBytes(projectDir + "demo.vxk") == fresh.bytes());
+    }
+}
+
 // A stop while batches are set aside, and a batch that cannot be written, leave the old files
 // as they were and nothing beside them.
 TEST(IndexSpill, StopAndFailureLeaveTheOldIndex)
