@@ -223,8 +223,8 @@ void Splitter::noteRun(size_t from, size_t end)
     const size_t m = end - from;
     foldedTrigrams(m_bytes + from, m, m_found);
     // Text, whose trigrams mostly repeat, finds its bits in the cache: asking for them ahead
-    // only slows it.
-    const size_t n = from == 0 || m_count * 2 > from ? keepNew<true>(m) : keepNew<false>(m);
+    // only slows it. A file's first run is taken as text, as most files are.
+    const size_t n = from > 0 && m_count * 2 > from ? keepNew<true>(m) : keepNew<false>(m);
     m_count += n;
     m_overflow = m_overflow || m_listed + n > kLongTrigramList;
     if (!m_overflow) {
