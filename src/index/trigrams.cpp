@@ -131,36 +131,89 @@ Splitter::Splitter(std::string_view bytes, std::vector<uint32_t> &trigrams, std:
     , m_filter(filter)
 {}
 
+// Sets trigram t's bit and keeps t at found[n]; n counts it when its bit was clear. Without a
+// branch: whether a trigram is new follows no pattern the processor could predict.
+inline void markSeen(uint64_t *seen, uint32_t t, uint32_t *found, size_t &n)
+{
+    found[n] = t;
+    uint64_t &word = seen[t >> 6];
+#if defined(__x86_64__) && defined(__GNUC__)
+    // Test-and-set leaves the old bit in the carry: n + 1 - carry, in two instructions where
+    // the compiler makes five.
+    uint64_t w = word;
+    asm("btsq %q[t], %[w]\n\tsbbq $-1, %[n]"
+        : [w] "+r"(w), [n] "+r"(n)
+        : [t] "r"(uint64_t(t))
+        : "cc");
+    word = w;
+#else
+    const uint64_t bit = uint64_t(1) << (t & 63);
+    n += (word & bit) == 0;
+    word |= bit;
+#endif
+}
+
+// Whether any of the 16 trigrams at found[0..16) is the one before it.
+inline bool repeatsOne(const uint32_t *found)
+{
+#if defined(__SSE2__)
+    const auto at = [&](int k) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(found + k));
+    };
+    const __m128i same = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi32(at(0), at(-1)), _mm_cmpeq_epi32(at(4), at(3))),
+        _mm_or_si128(_mm_cmpeq_epi32(at(8), at(7)), _mm_cmpeq_epi32(at(12), at(11))));
+    return _mm_movemask_epi8(same) != 0;
+#else
+    for (int k = 0; k < 16; ++k)
+        if (found[k] == found[k - 1])
+            return true;
+    return false;
+#endif
+}
+
 // Keeps the new of the run's m trigrams at the front of m_found and marks them seen; returns
-// how many they are. Each is stored and counted without a branch: whether a trigram is new
-// follows no pattern the processor could predict.
+// how many they are. found[k - 1] still holds its trigram when found[k] is looked at: the new
+// are kept at or before the place they were read from.
 template<bool kAhead>
 size_t Splitter::keepNew(size_t m)
 {
     uint64_t *const seen = m_scratch.seen.data();
     uint32_t *const found = m_found;
     size_t n = 0;
-    uint32_t previous = ~0u;
-    for (size_t k = 0; k < m; ++k) {
-        if constexpr (!kAhead) {
-            // A run of one byte (indentation, rules of dashes) gives the same trigram again and
-            // again, each waiting for the bit the one before just set.
-            if (found[k] == previous)
-                continue;
-            previous = found[k];
+    if constexpr (kAhead) {
+        // The bits of data's trigrams are all over the map: asked for ahead, they come in
+        // together rather than one cache miss after the other.
+        constexpr size_t kAsked = 32;
+        size_t k = 0;
+        for (; k + kAsked < m; ++k) {
+            __builtin_prefetch(&seen[found[k + kAsked] >> 6], 1);
+            markSeen(seen, found[k], found, n);
         }
-        if constexpr (kAhead) {
-            constexpr size_t kAsked = 32;
-            if (k + kAsked < m)
-                __builtin_prefetch(&seen[found[k + kAsked] >> 6], 1);
-        }
-        const uint32_t t = found[k];
-        uint64_t &word = seen[t >> 6];
-        const uint64_t bit = uint64_t(1) << (t & 63);
-        found[n] = t;
-        n += (word & bit) == 0;
-        word |= bit;
+        for (; k < m; ++k)
+            markSeen(seen, found[k], found, n);
+        return n;
     }
+    // A run of one byte (indentation, rules of dashes) gives the same trigram again and again,
+    // each waiting for the bit the one before just set: a trigram equal to the one before is
+    // passed over. Most runs of 16 have none, and are taken without asking.
+    if (m == 0)
+        return 0;
+    markSeen(seen, found[0], found, n);
+    size_t k = 1;
+    for (; k + 16 <= m; k += 16) {
+        if (repeatsOne(found + k)) {
+            for (size_t j = k; j < k + 16; ++j)
+                if (found[j] != found[j - 1])
+                    markSeen(seen, found[j], found, n);
+        } else {
+            for (size_t j = k; j < k + 16; ++j)
+                markSeen(seen, found[j], found, n);
+        }
+    }
+    for (; k < m; ++k)
+        if (found[k] != found[k - 1])
+            markSeen(seen, found[k], found, n);
     return n;
 }
 
@@ -169,10 +222,9 @@ void Splitter::noteRun(size_t from, size_t end)
 {
     const size_t m = end - from;
     foldedTrigrams(m_bytes + from, m, m_found);
-    // The bits of data's trigrams are all over the map: asked for ahead, they come in
-    // together rather than one cache miss after the other. Text, whose trigrams mostly
-    // repeat, finds its bits in the cache and is faster without.
-    const size_t n = from == 0 || m_count * 2 > from ? keepNew<true>(m) : keepNew<false>(m);
+    // Text, whose trigrams mostly repeat, finds its bits in the cache: asking for them ahead
+    // only slows it. A file's first run is taken as text, as most files are.
+    const size_t n = from > 0 && m_count * 2 > from ? keepNew<true>(m) : keepNew<false>(m);
     m_count += n;
     m_overflow = m_overflow || m_listed + n > kLongTrigramList;
     if (!m_overflow) {
@@ -217,12 +269,14 @@ void Splitter::each(F f)
         }
         return;
     }
-    for (size_t k = 0; k < m_listed; ++k)
-        f(fresh[k]);
     if (m_listed < kClearOneByOne) {
-        for (size_t k = 0; k < m_listed; ++k)
+        for (size_t k = 0; k < m_listed; ++k) {
+            f(fresh[k]);
             seen[fresh[k] >> 6] = 0;
+        }
     } else {
+        for (size_t k = 0; k < m_listed; ++k)
+            f(fresh[k]);
         std::fill(seen.begin(), seen.end(), 0);
     }
 }
