@@ -10,7 +10,6 @@
 #include <cstring>
 #include <deque>
 #include <functional>
-#include <map>
 #include <sys/stat.h>
 
 namespace {
@@ -183,7 +182,11 @@ struct TWalkThread::Shared
 
     std::mutex resultMutex;
     std::condition_variable handed; // guarded by resultMutex
-    std::map<size_t, Block> ready;  // guarded by resultMutex
+    // Finished blocks not yet handed over, at their queue index modulo kMaxAhead: a thread
+    // only starts files less than kMaxAhead past nextToHand, so no two share a place. Kept
+    // instead of a map, so finishing a file allocates nothing. Guarded by resultMutex.
+    std::vector<Block> ready = std::vector<Block>(kMaxAhead);
+    std::vector<char> isReady = std::vector<char>(kMaxAhead); // guarded by resultMutex
     size_t readyLines = 0;          // lines of the blocks in ready; guarded by resultMutex
     size_t nextToHand = 0;          // guarded by resultMutex
     bool handing = false;           // guarded by resultMutex
@@ -531,7 +534,8 @@ void TWalkThread::Shared::complete(size_t index, Block block)
 {
     std::unique_lock lock(resultMutex);
     readyLines += block.lineCount;
-    ready.emplace(index, std::move(block));
+    ready[index % kMaxAhead] = std::move(block);
+    isReady[index % kMaxAhead] = 1;
     if (handing)
         return; // the handing thread looks at `ready` again before it lets go
     handing = true;
@@ -544,9 +548,9 @@ void TWalkThread::Shared::complete(size_t index, Block block)
         std::vector<std::string> foundPaths; // display level 2 only
         bool found = false;
         std::vector<std::pair<std::string, std::string>> notRead;
-        for (auto it = ready.begin(); it != ready.end() && it->first == nextToHand;
-             it = ready.erase(it), ++nextToHand) {
-            Block &b = it->second;
+        for (; isReady[nextToHand % kMaxAhead]; ++nextToHand) {
+            isReady[nextToHand % kMaxAhead] = 0;
+            Block b = std::move(ready[nextToHand % kMaxAhead]);
             readyLines -= b.lineCount;
             if (!b.error.empty())
                 notRead.emplace_back(vx::escapeLineBreaks(b.path), std::move(b.error));
