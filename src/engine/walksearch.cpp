@@ -187,11 +187,11 @@ struct TWalkThread::Shared
     // instead of a map, so finishing a file allocates nothing. Guarded by resultMutex.
     std::vector<Block> ready = std::vector<Block>(kMaxAhead);
     std::vector<char> isReady = std::vector<char>(kMaxAhead); // guarded by resultMutex
-    size_t readyLines = 0;          // lines of the blocks in ready; guarded by resultMutex
-    size_t nextToHand = 0;          // guarded by resultMutex
-    bool handing = false;           // guarded by resultMutex
-    int64_t hitTotal = 0;           // guarded by resultMutex
-    int64_t hitFiles = 0;           // guarded by resultMutex
+    size_t readyLines = 0; // lines of the blocks in ready; guarded by resultMutex
+    size_t nextToHand = 0; // guarded by resultMutex
+    bool handing = false;  // guarded by resultMutex
+    int64_t hitTotal = 0;  // guarded by resultMutex
+    int64_t hitFiles = 0;  // guarded by resultMutex
 };
 
 TWalkThread::TWalkThread(SearchHost &host, bool caseSensitive, std::string searchText,
