@@ -251,6 +251,22 @@ void TWalkThread::AddFiles(std::vector<std::string> paths)
     }
 }
 
+void TWalkThread::AddFiles(std::vector<File> &files)
+{
+    if (files.empty())
+        return;
+    std::unique_lock lock(m_shared->queueMutex);
+    for (auto &file : files) {
+        m_shared->waitForRoom(lock);
+        m_shared->queue.push_back(
+            {std::move(file.path), true, std::move(file.dir), ++m_shared->fileCount});
+        ++m_shared->queueCount;
+    }
+    files.clear();
+    if (m_shared->waiting > 0)
+        m_shared->wake.notify_all();
+}
+
 void TWalkThread::Wake()
 {
     std::lock_guard lock(m_shared->queueMutex);
