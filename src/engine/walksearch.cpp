@@ -67,9 +67,11 @@ HitFinder::Checkpoint untilChanged(const FileView &view, const HitFinder::Checkp
 // Maps the file and runs `read` over its bytes, with a checkpoint that also ends the read when
 // the file shrinks. False when the file could not be read whole; the reason is then in `error`
 // when given (none for a file that vanished before it was opened).
+// `read` is called as read(bytes, checkpoint). It and the call below are passed by reference,
+// not copied into a std::function: the copy would allocate once a file.
+template<typename Read>
 bool readMapped(const std::string &path, FileView &view, const DirHandle *dir,
-                const HitFinder::Checkpoint &checkpoint, std::string *error,
-                const std::function<void(std::string_view, const HitFinder::Checkpoint &)> &read)
+                const HitFinder::Checkpoint &checkpoint, std::string *error, const Read &read)
 {
     if (!(dir ? view.MapFile(path, dir->fd()) : view.MapFile(path))) {
         if (error && view.error() != 0)
@@ -77,7 +79,10 @@ bool readMapped(const std::string &path, FileView &view, const DirHandle *dir,
         return false;
     }
     const HitFinder::Checkpoint check = untilChanged(view, checkpoint);
-    const bool whole = view.guardedRead([&] { read(view.bytes(), check); });
+    const auto readBytes = [&] {
+        read(view.bytes(), check);
+    };
+    const bool whole = view.guardedRead(std::cref(readBytes));
     view.UnmapFile();
     if (!whole && error)
         *error = "the file shrank while it was read";
