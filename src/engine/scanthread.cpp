@@ -10,6 +10,9 @@ namespace {
 
 // A file-name search hands its listed paths over in batches of at most this many.
 constexpr size_t kListedBatch = 512;
+// A content search hands the files of a directory over at most this many at a time, so the
+// workers start on a large directory before the scanner reaches its end.
+constexpr size_t kHandOverFiles = 64;
 
 } // namespace
 
@@ -128,15 +131,26 @@ void TScanThread::acceptFile(std::string path, bool read, std::shared_ptr<const 
         return;
     if (m_displayLevel >= 2)
         m_host.setFileLabel("Buffers: " + path);
-    if (read)
-        m_worker->AddFile(std::move(path), std::move(dir));
-    else
+    if (read) {
+        // Files to read go over in groups, each under one lock, waking a waiting worker.
+        m_pending.push_back({std::move(path), std::move(dir)});
+        if (m_pending.size() >= kHandOverFiles)
+            flushPending();
+    } else {
+        flushPending();
         m_worker->AddSkipped(std::move(path));
-    ++m_batch;
+        ++m_batch;
+    }
     if (m_displayLevel >= 1)
         m_host.setStatusText(SearchHost::BuffersPanel, "Buffers: " + std::to_string(count));
     if (m_batch > 60 && !m_worker->walking())
         m_worker->Wake();
+}
+
+void TScanThread::flushPending()
+{
+    if (m_worker)
+        m_worker->AddFiles(m_pending);
 }
 
 void TScanThread::acceptSkippedRun(size_t count)
@@ -146,6 +160,7 @@ void TScanThread::acceptSkippedRun(size_t count)
     const int64_t total = m_bufferCount += int64_t(count);
     if (m_displayLevel < 1)
         return;
+    flushPending();
     m_worker->AddSkippedRun(count);
     ++m_batch;
     m_host.setStatusText(SearchHost::BuffersPanel, "Buffers: " + std::to_string(total));
@@ -155,6 +170,7 @@ void TScanThread::acceptSkippedRun(size_t count)
 
 void TScanThread::endOfBatch()
 {
+    flushPending();
     // A directory without a file for the workers wakes nobody.
     const bool handed = m_batch > 0;
     m_batch = 0;
@@ -180,6 +196,7 @@ void TScanThread::run()
 {
     m_host.setStatusText(SearchHost::PhasePanel, "        Reading Files into Buffers......");
     scan();
+    flushPending();
     flushListedNames();
     if (m_displayLevel >= 2)
         m_host.setFileLabel("Walking Buffers !");

@@ -4,6 +4,7 @@
 #include "engine/filefilter.h"
 #include "engine/hitfinder.h"
 #include "engine/searchhost.h"
+#include "engine/walksearch.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -14,7 +15,6 @@
 #include <thread>
 
 class DirHandle;
-class TWalkThread;
 
 // What the directory scanner and the project scanner share: the request, the file filter,
 // the name masks, the walk worker of a content search, the hand-over of accepted files with
@@ -77,6 +77,7 @@ protected:
 private:
     void run();
     void flushListedNames();
+    void flushPending();
 
     std::string m_maskList;                       // upper-cased, ends in ";"
     std::unique_ptr<const HitFinder> m_nameRegex; // a name search for a regular expression
@@ -89,4 +90,6 @@ private:
     std::atomic<int64_t> m_bufferCount{0};
     int m_batch = 0; // files handed to the workers since the batch began; scanner thread only
     std::vector<std::string> m_listed; // names listed but not yet handed over; scanner thread
+    // Files for the worker not yet handed over, in order; scanner thread only.
+    std::vector<TWalkThread::File> m_pending;
 };

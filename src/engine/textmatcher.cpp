@@ -177,6 +177,33 @@ __attribute__((target("avx2,bmi"))) size_t scanAvx2(const PairScan &s, size_t &p
     return std::string_view::npos;
 }
 
+// The last offsets before `end`, fewer than 32, that scanAvx2 left: one window of 32 that ends
+// at `end` and overlaps offsets already looked at, whose candidates below `p` are left out. A
+// search that ends often (the lines a regular expression's required text is looked for in)
+// would otherwise compare byte by byte at each of them. Needs end >= 32.
+template<bool Fold, typename Verify>
+__attribute__((target("avx2,bmi"))) size_t tailAvx2(const PairScan &s, size_t p, size_t end,
+                                                    Verify &&verify)
+{
+    const size_t q = end - 32;
+    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s.base1 + q));
+    const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s.base2 + q));
+    __m256i e1 = _mm256_cmpeq_epi8(v1, _mm256_set1_epi8(char(s.lo1)));
+    __m256i e2 = _mm256_cmpeq_epi8(v2, _mm256_set1_epi8(char(s.lo2)));
+    if constexpr (Fold) {
+        e1 = _mm256_or_si256(e1, _mm256_cmpeq_epi8(v1, _mm256_set1_epi8(char(s.up1))));
+        e2 = _mm256_or_si256(e2, _mm256_cmpeq_epi8(v2, _mm256_set1_epi8(char(s.up2))));
+    }
+    unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_and_si256(e1, e2)));
+    mask &= ~0u << (p - q);
+    for (; mask; mask &= mask - 1) {
+        const size_t candidate = q + size_t(__builtin_ctz(mask));
+        if (verify(candidate))
+            return candidate;
+    }
+    return std::string_view::npos;
+}
+
 std::atomic<bool> g_wideVectors{true};
 
 bool haveAvx2()
@@ -208,10 +235,14 @@ size_t TextMatcher::findCandidate(const unsigned char *data, size_t size, size_t
     };
     size_t found = std::string_view::npos;
 #if VX_HAVE_AVX2
-    if (haveAvx2())
+    if (haveAvx2()) {
         found = fold ? scanAvx2<true>(scan, p, end, verify) : scanAvx2<false>(scan, p, end, verify);
-    if (found != std::string_view::npos)
-        return found;
+        if (found != std::string_view::npos || p >= end)
+            return found;
+        if (end >= 32)
+            return fold ? tailAvx2<true>(scan, p, end, verify)
+                        : tailAvx2<false>(scan, p, end, verify);
+    }
 #endif
     found = fold ? scanSse2<true>(scan, p, end, verify) : scanSse2<false>(scan, p, end, verify);
     if (found != std::string_view::npos)

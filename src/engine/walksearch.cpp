@@ -10,7 +10,6 @@
 #include <cstring>
 #include <deque>
 #include <functional>
-#include <map>
 #include <sys/stat.h>
 
 namespace {
@@ -25,6 +24,8 @@ constexpr size_t kMaxReadyLines = 65536;
 // How many paths may wait in the queue before the scanner waits for the worker: keeps memory
 // bounded on trees of millions of files, while the walk still stays far ahead.
 constexpr size_t kMaxQueued = 65536;
+// How many queued files a searching thread takes at a turn.
+constexpr size_t kTakenFiles = 32;
 // A thread keeps the memory of its latest file's records for the next file, unless that file had
 // more hits than this: one huge file's records are not held for the rest of the search.
 constexpr size_t kKeptRecords = 65536;
@@ -66,9 +67,11 @@ HitFinder::Checkpoint untilChanged(const FileView &view, const HitFinder::Checkp
 // Maps the file and runs `read` over its bytes, with a checkpoint that also ends the read when
 // the file shrinks. False when the file could not be read whole; the reason is then in `error`
 // when given (none for a file that vanished before it was opened).
+// `read` is called as read(bytes, checkpoint). It and the call below are passed by reference,
+// not copied into a std::function: the copy would allocate once a file.
+template<typename Read>
 bool readMapped(const std::string &path, FileView &view, const DirHandle *dir,
-                const HitFinder::Checkpoint &checkpoint, std::string *error,
-                const std::function<void(std::string_view, const HitFinder::Checkpoint &)> &read)
+                const HitFinder::Checkpoint &checkpoint, std::string *error, const Read &read)
 {
     if (!(dir ? view.MapFile(path, dir->fd()) : view.MapFile(path))) {
         if (error && view.error() != 0)
@@ -76,7 +79,10 @@ bool readMapped(const std::string &path, FileView &view, const DirHandle *dir,
         return false;
     }
     const HitFinder::Checkpoint check = untilChanged(view, checkpoint);
-    const bool whole = view.guardedRead([&] { read(view.bytes(), check); });
+    const auto readBytes = [&] {
+        read(view.bytes(), check);
+    };
+    const bool whole = view.guardedRead(std::cref(readBytes));
     view.UnmapFile();
     if (!whole && error)
         *error = "the file shrank while it was read";
@@ -143,6 +149,8 @@ struct TWalkThread::Shared
     }
 
     void workLoop();
+    void searchQueued(size_t index, Queued &queued, FileView &view, vx::FileHits &found,
+                      std::string &hitText, const HitFinder::Checkpoint &check);
     void waitForRoom(std::unique_lock<std::mutex> &lock);
     void complete(size_t index, Block block);
     bool checkpoint();
@@ -167,7 +175,8 @@ struct TWalkThread::Shared
     size_t fileCount = 0;     // files handed over so far; guarded by queueMutex
     std::atomic<bool> finish{false};
     std::atomic<bool> stop{false};
-    int waiting = 0; // guarded by queueMutex
+    int waiting = 0;    // guarded by queueMutex
+    size_t threads = 1; // searching threads; set before they start
 
     std::mutex walkedMutex;
     size_t walkedShown = 0; // highest ordinal posted as "Walked:"; guarded by walkedMutex
@@ -178,12 +187,16 @@ struct TWalkThread::Shared
 
     std::mutex resultMutex;
     std::condition_variable handed; // guarded by resultMutex
-    std::map<size_t, Block> ready;  // guarded by resultMutex
-    size_t readyLines = 0;          // lines of the blocks in ready; guarded by resultMutex
-    size_t nextToHand = 0;          // guarded by resultMutex
-    bool handing = false;           // guarded by resultMutex
-    int64_t hitTotal = 0;           // guarded by resultMutex
-    int64_t hitFiles = 0;           // guarded by resultMutex
+    // Finished blocks not yet handed over, at their queue index modulo kMaxAhead: a thread
+    // only starts files less than kMaxAhead past nextToHand, so no two share a place. Kept
+    // instead of a map, so finishing a file allocates nothing. Guarded by resultMutex.
+    std::vector<Block> ready = std::vector<Block>(kMaxAhead);
+    std::vector<char> isReady = std::vector<char>(kMaxAhead); // guarded by resultMutex
+    size_t readyLines = 0; // lines of the blocks in ready; guarded by resultMutex
+    size_t nextToHand = 0; // guarded by resultMutex
+    bool handing = false;  // guarded by resultMutex
+    int64_t hitTotal = 0;  // guarded by resultMutex
+    int64_t hitFiles = 0;  // guarded by resultMutex
 };
 
 TWalkThread::TWalkThread(SearchHost &host, bool caseSensitive, std::string searchText,
@@ -241,6 +254,22 @@ void TWalkThread::AddFiles(std::vector<std::string> paths)
         m_shared->queue.push_back({std::move(path), true, nullptr, ++m_shared->fileCount});
         ++m_shared->queueCount;
     }
+}
+
+void TWalkThread::AddFiles(std::vector<File> &files)
+{
+    if (files.empty())
+        return;
+    std::unique_lock lock(m_shared->queueMutex);
+    for (auto &file : files) {
+        m_shared->waitForRoom(lock);
+        m_shared->queue.push_back(
+            {std::move(file.path), true, std::move(file.dir), ++m_shared->fileCount});
+        ++m_shared->queueCount;
+    }
+    files.clear();
+    if (m_shared->waiting > 0)
+        m_shared->wake.notify_all();
 }
 
 void TWalkThread::Wake()
@@ -317,6 +346,7 @@ void TWalkThread::run()
     // one thread; otherwise one thread per core, blocks still handed over in queue order.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const unsigned threads = m_shared->displayLevel >= 2 ? 1 : std::min(cores, 8u);
+    m_shared->threads = threads;
     std::vector<std::thread> helpers;
     for (unsigned i = 1; i < threads; ++i)
         helpers.emplace_back([this] { m_shared->workLoop(); });
@@ -405,12 +435,9 @@ void TWalkThread::Shared::workLoop()
     const HitFinder::Checkpoint check = [this] {
         return checkpoint();
     };
+    std::vector<Queued> taken; // kept from batch to batch, so its memory is reused
     for (;;) {
-        size_t index;
-        size_t walked;
-        std::string path;
-        bool read;
-        std::shared_ptr<const DirHandle> dir;
+        size_t first;
         {
             std::unique_lock lock(queueMutex);
             // The predicate looks at the queue and the flags under the lock, so a wake given
@@ -425,74 +452,101 @@ void TWalkThread::Shared::workLoop()
                     return;
                 continue;
             }
-            index = nextIndex++;
-            path = std::move(queue.front().path);
-            read = queue.front().read;
-            walked = queue.front().walked;
-            dir = std::move(queue.front().dir);
-            queue.pop_front();
-            if (queue.size() + 1 == kMaxQueued)
+            // A paused thread takes nothing: what it took would wait the pause out.
+            if (paused.load(std::memory_order_relaxed)) {
+                lock.unlock();
+                pausePoint();
+                continue;
+            }
+            // Several files at a turn, so the threads meet at this lock once a batch instead of
+            // once a file; a short queue is shared out among them.
+            const size_t count
+                = std::clamp<size_t>((queueCount - nextIndex) / threads, 1, kTakenFiles);
+            first = nextIndex;
+            nextIndex += count;
+            taken.clear();
+            for (size_t i = 0; i < count; ++i) {
+                taken.push_back(std::move(queue.front()));
+                queue.pop_front();
+            }
+            if (queue.size() + count >= kMaxQueued)
                 room.notify_all();
         }
         {
+            const size_t last = first + taken.size() - 1;
             std::unique_lock lock(resultMutex);
             // The next file to hand over always goes ahead, so the waits always end.
             handed.wait(lock, [&] {
-                return stop || index == nextToHand
-                       || (index < nextToHand + kMaxAhead && readyLines < kMaxReadyLines);
+                return stop || first == nextToHand
+                       || (last < nextToHand + kMaxAhead && readyLines < kMaxReadyLines);
             });
         }
-        pausePoint();
-        if (displayLevel >= 1) {
-            // Threads take files in order but may post out of it: never show a lower ordinal.
-            std::lock_guard walkedLock(walkedMutex);
-            if (walked > walkedShown) {
-                walkedShown = walked;
-                host.setStatusText(SearchHost::WalkedPanel, "Walked: " + std::to_string(walked));
-            }
+        for (size_t i = 0; i < taken.size(); ++i) {
+            if (stop)
+                return;
+            searchQueued(first + i, taken[i], view, found, hitText, check);
         }
-        if (displayLevel >= 2 && !path.empty())
-            host.appendFileViewLines({"[Go   ] " + path});
-
-        Block block;
-        // JSON takes records of a file's own bytes; the console refuses it with the readers on.
-        if (read && form != Form::Records && readsAsParts(reading, path)) {
-            PartsBlock parts = searchParts(path, view, *matcher, searchText, encoding, reading,
-                                           check, dir ? dir->fd() : -1);
-            block.hits = parts.hits;
-            block.files = parts.parts;
-            block.lineCount = parts.lines.size();
-            block.partsNotRead = std::move(parts.notRead);
-            if (form == Form::Text) {
-                for (const auto &line : parts.lines)
-                    block.text.append(line).push_back('\n');
-            } else
-                block.lines = std::move(parts.lines);
-        } else if (read && form == Form::Lines) {
-            block.lines
-                = TWalkThread::searchFileBlock(path, view, *matcher, searchText, check, &block.hits,
-                                               &block.error, encoding, dir.get());
-            block.lineCount = block.lines.size();
-        } else if (read && form == Form::Text) {
-            block.text = searchFileText(path, view, *matcher, searchText, encoding, check,
-                                        dir.get(), hitText, block.hits, block.error);
-            block.lineCount = block.hits > 0 ? block.hits + 3 : 0;
-        } else if (read) {
-            block.hits = TWalkThread::searchFileHits(path, view, *matcher, check, found,
-                                                     &block.error, encoding, dir.get(), true);
-            if (block.hits > 0) {
-                block.lineCount = block.hits + 3;
-                found.mtimeNs = modifiedNs(path);
-                block.records = std::move(found);
-                found = {};
-            }
-            if (found.hits.capacity() > kKeptRecords)
-                found = {};
-        }
-        dir.reset(); // the directory may close before the hand-over
-        block.path = std::move(path);
-        complete(index, std::move(block));
     }
+}
+
+// Searches one taken file and completes its block.
+void TWalkThread::Shared::searchQueued(size_t index, Queued &queued, FileView &view,
+                                       vx::FileHits &found, std::string &hitText,
+                                       const HitFinder::Checkpoint &check)
+{
+    std::string path = std::move(queued.path);
+    const bool read = queued.read;
+    const size_t walked = queued.walked;
+    std::shared_ptr<const DirHandle> dir = std::move(queued.dir);
+    pausePoint();
+    if (displayLevel >= 1) {
+        // Threads take files in order but may post out of it: never show a lower ordinal.
+        std::lock_guard walkedLock(walkedMutex);
+        if (walked > walkedShown) {
+            walkedShown = walked;
+            host.setStatusText(SearchHost::WalkedPanel, "Walked: " + std::to_string(walked));
+        }
+    }
+    if (displayLevel >= 2 && !path.empty())
+        host.appendFileViewLines({"[Go   ] " + path});
+
+    Block block;
+    // JSON takes records of a file's own bytes; the console refuses it with the readers on.
+    if (read && form != Form::Records && readsAsParts(reading, path)) {
+        PartsBlock parts = searchParts(path, view, *matcher, searchText, encoding, reading, check,
+                                       dir ? dir->fd() : -1);
+        block.hits = parts.hits;
+        block.files = parts.parts;
+        block.lineCount = parts.lines.size();
+        block.partsNotRead = std::move(parts.notRead);
+        if (form == Form::Text) {
+            for (const auto &line : parts.lines)
+                block.text.append(line).push_back('\n');
+        } else
+            block.lines = std::move(parts.lines);
+    } else if (read && form == Form::Lines) {
+        block.lines = TWalkThread::searchFileBlock(path, view, *matcher, searchText, check,
+                                                   &block.hits, &block.error, encoding, dir.get());
+        block.lineCount = block.lines.size();
+    } else if (read && form == Form::Text) {
+        block.text = searchFileText(path, view, *matcher, searchText, encoding, check, dir.get(),
+                                    hitText, block.hits, block.error);
+        block.lineCount = block.hits > 0 ? block.hits + 3 : 0;
+    } else if (read) {
+        block.hits = TWalkThread::searchFileHits(path, view, *matcher, check, found, &block.error,
+                                                 encoding, dir.get(), true);
+        if (block.hits > 0) {
+            block.lineCount = block.hits + 3;
+            found.mtimeNs = modifiedNs(path);
+            block.records = std::move(found);
+            found = {};
+        }
+        if (found.hits.capacity() > kKeptRecords)
+            found = {};
+    }
+    dir.reset(); // the directory may close before the hand-over
+    block.path = std::move(path);
+    complete(index, std::move(block));
 }
 
 // Files finish in any order; whichever thread finishes the next file in queue order hands
@@ -501,7 +555,8 @@ void TWalkThread::Shared::complete(size_t index, Block block)
 {
     std::unique_lock lock(resultMutex);
     readyLines += block.lineCount;
-    ready.emplace(index, std::move(block));
+    ready[index % kMaxAhead] = std::move(block);
+    isReady[index % kMaxAhead] = 1;
     if (handing)
         return; // the handing thread looks at `ready` again before it lets go
     handing = true;
@@ -514,9 +569,9 @@ void TWalkThread::Shared::complete(size_t index, Block block)
         std::vector<std::string> foundPaths; // display level 2 only
         bool found = false;
         std::vector<std::pair<std::string, std::string>> notRead;
-        for (auto it = ready.begin(); it != ready.end() && it->first == nextToHand;
-             it = ready.erase(it), ++nextToHand) {
-            Block &b = it->second;
+        for (; isReady[nextToHand % kMaxAhead]; ++nextToHand) {
+            isReady[nextToHand % kMaxAhead] = 0;
+            Block b = std::move(ready[nextToHand % kMaxAhead]);
             readyLines -= b.lineCount;
             if (!b.error.empty())
                 notRead.emplace_back(vx::escapeLineBreaks(b.path), std::move(b.error));

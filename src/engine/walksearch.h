@@ -44,6 +44,14 @@ public:
     // `dir`, when given, is the open directory the file lies in.
     void AddFile(std::string path, std::shared_ptr<const DirHandle> dir = nullptr);
     void AddFiles(std::vector<std::string> paths);
+    struct File
+    {
+        std::string path;
+        std::shared_ptr<const DirHandle> dir; // the open directory it lies in, when given
+    };
+    // Queues `files` in order under one lock, empties it (its memory is kept) and wakes a
+    // waiting thread: a scanner hands a directory's files over at once.
+    void AddFiles(std::vector<File> &files);
     // A file known not to hold the text (a content index says so): it takes its turn in the
     // queue and is counted and shown as walked like any other, but is never read.
     void AddSkipped(std::string path);

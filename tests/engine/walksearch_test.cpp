@@ -103,6 +103,47 @@ TEST(WalkThread, BlocksArriveInQueueOrderWhateverTheFileSizes)
     }
 }
 
+// Far more files than the threads may finish ahead of the hand-over, with the first hand-over
+// held back, some large files among them, and the files queued in groups as a scanner does:
+// every block still arrives once, in queue order.
+TEST(WalkThread, BlocksStayInQueueOrderFarPastWhatTheThreadsMayRunAhead)
+{
+    TempTree tree;
+    std::vector<TWalkThread::File> files;
+    Lines expected;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string rel = "f" + std::to_string(i) + ".txt";
+        const bool hit = i % 3 != 1;
+        std::string body = i % 50 == 0 ? std::string(200000, 'x') + "\n" : std::string();
+        body += hit ? "key " + std::to_string(i) + "\n" : "none\n";
+        tree.write(rel, body);
+        files.push_back({tree.path(rel), nullptr});
+        if (hit) {
+            const std::string line = "key " + std::to_string(i);
+            const Lines block
+                = blockOf(tree.path(rel), {(i % 50 == 0 ? "   (2): " : "   (1): ") + line}, "key");
+            expected.insert(expected.end(), block.begin(), block.end());
+        }
+    }
+    HookHost host;
+    std::atomic<bool> held{false};
+    host.onLines = [&](const Lines &) {
+        if (!held.exchange(true))
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    };
+    TWalkThread worker(host, true, "key", 0, false);
+    for (size_t from = 0; from < files.size(); from += 64) {
+        std::vector<TWalkThread::File> group(files.begin() + from,
+                                             files.begin() + std::min(files.size(), from + 64));
+        worker.AddFiles(group);
+        EXPECT_TRUE(group.empty());
+    }
+    worker.Finish();
+    worker.WaitFor();
+    EXPECT_EQ(host.results(), expected);
+    EXPECT_EQ(host.foundCount(), 2000);
+}
+
 TEST(WalkThread, CountersEndAtTheTotalsWhateverTheThreads)
 {
     TempTree tree;
