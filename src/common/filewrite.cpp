@@ -115,6 +115,40 @@ IoResult commitTemporary(const std::string &temporary, const std::string &path)
     return IoResult::success();
 }
 
+int openUnnamed(const std::string &folder)
+{
+    return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+}
+
+bool writePieces(int fd, const std::vector<std::string_view> &pieces)
+{
+    return writeAll(fd, pieces);
+}
+
+IoResult commitUnnamed(int fd, const std::string &path)
+{
+    struct stat st
+    {};
+    const mode_t mode
+        = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) | S_IWUSR : creationMode();
+    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
+        return failure("Cannot write file", path, errno);
+    // A name beside the target first (a link cannot replace a file), then the usual rename.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0;; ++attempt) {
+        std::string tmp = temporaryTemplate(path);
+        const int taken = ::mkstemp(tmp.data());
+        if (taken < 0)
+            return failure("Cannot create file", path, errno);
+        ::close(taken);
+        ::unlink(tmp.c_str());
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tmp.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return commitTemporary(tmp, path);
+        if (errno != EEXIST || attempt == 8)
+            return failure("Cannot create file", path, errno);
+    }
+}
+
 IoResult commitTemporaryAsNew(const std::string &temporary, const std::string &path)
 {
     if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)

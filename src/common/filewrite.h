@@ -28,6 +28,14 @@ enum class Flush { Wait, Skip };
 IoResult writeTemporary(const std::string &path, const std::vector<std::string_view> &pieces,
                         std::string &temporary, Flush flush = Flush::Wait);
 IoResult commitTemporary(const std::string &temporary, const std::string &path);
+// A file without a name in `folder` (O_TMPFILE), or -1 where the file system has none: its bytes
+// are gone with the descriptor unless commitUnnamed names it, so a killed writer leaves nothing.
+int openUnnamed(const std::string &folder);
+// Appends the pieces, one after the other.
+bool writePieces(int fd, const std::vector<std::string_view> &pieces);
+// Flushes the unnamed file to the disk and renames it over `path`, which lies in the folder it
+// was opened in, with the mode writeTemporary gives.
+IoResult commitUnnamed(int fd, const std::string &path);
 // Renames the temporary to `path` only when nothing is there: a file that appeared at `path`
 // meanwhile is never replaced. Then the failure's code is EEXIST and the temporary is kept for
 // another name; any other failure removes it.

@@ -2,9 +2,12 @@
 
 #include "common/ioresult.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -31,6 +34,43 @@ struct ResultBytes
     uint64_t size() const;
 };
 
+// A result file written while its page fills: pieces that will not change any more go, on a
+// thread of its own, to a file without a name in the history folder and on their way to the
+// disk, so the end of a search has only the rest to write and flush. Until the writer names it
+// at the end, a run killed half-way leaves nothing behind.
+class ResultStream
+{
+public:
+    explicit ResultStream(std::string folder);
+    ~ResultStream();
+    ResultStream(const ResultStream &) = delete;
+    ResultStream &operator=(const ResultStream &) = delete;
+
+    // Pieces that follow those appended before; kept alive until the stream ends.
+    void append(ResultBytes bytes);
+    size_t pieceCount() const { return m_pieces.size(); }
+    // Whether the pieces appended are the first ones of `all`, the same bytes in the same place.
+    bool beginsOf(const ResultBytes &all) const;
+    // Writes `rest` after the pieces appended, flushes the file and renames it over `path`.
+    // A failure leaves no file of the stream's behind.
+    IoResult finish(const std::string &path, const std::vector<std::string_view> &rest);
+
+private:
+    void run();
+
+    const std::string m_folder;
+    std::vector<std::string_view> m_pieces; // every piece appended, in order
+    std::vector<std::shared_ptr<const void>> m_owners;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::vector<std::string_view>> m_queue; // appended, not yet written
+    bool m_closing = false;
+    bool m_failed = false;
+    int m_errno = 0;
+    int m_fd = -1;
+    std::thread m_thread;
+};
+
 class TWriteThread
 {
 public:
@@ -38,6 +78,10 @@ public:
 
     TWriteThread(std::string path, std::vector<std::string> lines, Finished onFinished = {});
     TWriteThread(std::string path, ResultBytes bytes, Finished onFinished = {});
+    // The same, ending `stream` where it holds the first of the bytes; where it does not, or it
+    // failed, the bytes are written whole as without it.
+    TWriteThread(std::string path, ResultBytes bytes, std::unique_ptr<ResultStream> stream,
+                 Finished onFinished = {});
     ~TWriteThread();
     TWriteThread(const TWriteThread &) = delete;
     TWriteThread &operator=(const TWriteThread &) = delete;

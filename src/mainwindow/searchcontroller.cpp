@@ -91,6 +91,9 @@ void SearchController::StartSearch()
     }
 
     m_searchPage = m_window.openResultPage(qs(option.SearchText));
+    m_resultStream.reset();
+    if (settings.SaveHistory)
+        m_resultStream = std::make_unique<ResultStream>(m_window.programDir().historyDir());
     m_window.setApplicationTitle(QStringLiteral("VX: ") + qs(option.SearchText));
     m_window.enablePageArea(false);
     m_window.appendResultLines(m_searchPage, {description});
@@ -150,6 +153,7 @@ WindowSearchHost::Target SearchController::searchTarget()
     WindowSearchHost::Target target;
     target.resultLines = [this](const std::vector<std::string> &lines) {
         m_window.appendResultLines(m_searchPage, lines);
+        feedResultStream();
     };
     target.fileViewLines = [this](const std::vector<std::string> &lines) {
         m_window.appendFileViewLines(m_searchPage, lines);
@@ -253,6 +257,7 @@ void SearchController::EndSearch()
             m_window.setHistoryName(m_searchPage, qs(name));
         }
     }
+    m_resultStream.reset(); // not saved after all: the unnamed file goes with it
     // This runs inside the run's own call; it is released once that call has returned.
     if (!m_stopWaiting) {
         m_endedRun = std::move(m_searchRun);
@@ -329,13 +334,34 @@ std::string SearchController::WriteHistoryFile(const std::string &searchText)
         reportWriteFailure(room);
         return {};
     }
+    std::unique_ptr<ResultStream> stream = std::move(m_resultStream);
+    if (shown != m_searchPage)
+        stream.reset();
     m_window.historyWriteStarted();
     m_writers.push_back(std::make_unique<TWriteThread>(
-        path, std::move(bytes), [this, path](const IoResult &result) {
+        path, std::move(bytes), std::move(stream), [this, path](const IoResult &result) {
             QMetaObject::invokeMethod(
                 this, [this, path, result] { writerFinished(path, result); }, Qt::QueuedConnection);
         }));
     return name;
+}
+
+void SearchController::feedResultStream()
+{
+    if (!m_resultStream || !m_window.hasPage(m_searchPage))
+        return;
+    ResultBytes all = m_window.resultBytes(m_searchPage);
+    // The last piece may still grow; those before it are complete.
+    const size_t given = m_resultStream->pieceCount();
+    if (all.pieces.size() <= given + 1)
+        return;
+    if (!m_resultStream->beginsOf(all)) {
+        m_resultStream.reset();
+        return;
+    }
+    all.pieces.erase(all.pieces.begin(), all.pieces.begin() + ptrdiff_t(given));
+    all.pieces.pop_back();
+    m_resultStream->append(std::move(all));
 }
 
 void SearchController::writerFinished(const std::string &path, const IoResult &result)

@@ -66,6 +66,8 @@ private:
     void releaseEndedRun();
     // Starts saving the search's page as a result file; returns its name (no folder).
     std::string WriteHistoryFile(const std::string &searchText);
+    // Hands the search page's pieces that are complete to the result file written meanwhile.
+    void feedResultStream();
     void writerFinished(const std::string &path, const IoResult &result);
 
     struct SearchRunDeleter
@@ -78,6 +80,8 @@ private:
     // Result files being written; destroyed last, so every one is finished.
     void reportWriteFailure(const IoResult &result);
     std::vector<std::unique_ptr<TWriteThread>> m_writers;
+    // The running search's result file, written while its page fills (when history is saved).
+    std::unique_ptr<ResultStream> m_resultStream;
     bool m_writeFailed = false;
     // Per project list file: what this session knows of its files between searches. Declared
     // before the runs, so no run outlives the watch it uses.

@@ -38,7 +38,8 @@ public:
     virtual void setFileLabel(int page, const QString &text) = 0;
     // A copy of the page's lines (empty without the page); what its result file stores.
     virtual std::vector<std::string> resultLines(int page) const = 0;
-    // The page's bytes as its result file holds them, sharing the page's own storage.
+    // The page's bytes as its result file holds them, sharing the page's own storage. Every
+    // piece but the last stays as it is while the page lives: a page only adds pieces.
     virtual ResultBytes resultBytes(int page) const = 0;
     // One line of the page; empty when there is no such line.
     virtual std::string resultLine(int page, int row) const = 0;

@@ -11,9 +11,11 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <fcntl.h>
 #include <set>
@@ -322,4 +324,98 @@ TEST(ResultFile, FailedSaveOfAClaimedNameRemovesTheClaim)
     // The name is free again.
     ASSERT_TRUE(claimResultFileName(dir, "key", "20260101", name).ok());
     EXPECT_EQ(name, "20260101_key00.vx");
+}
+
+namespace {
+
+// The names in a folder, hidden ones included.
+std::set<std::string> namesIn(const std::string &dir)
+{
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+ResultBytes piecesOf(const std::shared_ptr<const std::string> &text, std::vector<size_t> cuts)
+{
+    ResultBytes bytes{{}, text};
+    size_t from = 0;
+    cuts.push_back(text->size());
+    for (const size_t cut : cuts) {
+        bytes.pieces.emplace_back(text->data() + from, cut - from);
+        from = cut;
+    }
+    return bytes;
+}
+
+} // namespace
+
+// A result file written while its page fills holds the same bytes, with the same mode, as one
+// written at the end, and leaves nothing else in the folder: not when the pieces it was given
+// turn out not to be the page's, not when it is dropped unsaved, not when the disk fills.
+TEST(ResultFile, StreamedSaveIsTheWholeSave)
+{
+    struct Case
+    {
+        const char *name;
+        size_t streamed;  // of the four pieces, how many went to the stream first
+        bool samePlace;   // the stream was given the page's own pieces
+        bool saved;       // the writer ends the stream
+        size_t sizeLimit; // a file-size limit while saving, 0 for none
+    };
+    const Case cases[] = {
+        {"three pieces streamed", 3, true, true, 0},
+        {"one piece streamed", 1, true, true, 0},
+        {"pieces of another page", 3, false, true, 0},
+        {"dropped unsaved", 3, true, false, 0},
+        {"disk full", 3, true, true, 1000},
+    };
+    auto text = std::make_shared<const std::string>(dataBytes(7, 300000));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tree(TempTree::Entries{{"history/", ""}});
+        const std::string dir = tree.path("history/");
+        std::string name;
+        ASSERT_TRUE(claimResultFileName(dir, "key", "20260101", name).ok());
+        const ResultBytes page = piecesOf(text, {1000, 150000, 299999});
+        auto stream = std::make_unique<ResultStream>(dir);
+        // A copy in another place: the same bytes, but not the page's.
+        auto other = std::make_shared<const std::string>(*text);
+        const ResultBytes given = c.samePlace ? page : piecesOf(other, {1000, 150000, 299999});
+        for (size_t i = 0; i < c.streamed; ++i)
+            stream->append({{given.pieces[i]}, given.owner});
+        if (!c.saved) {
+            stream.reset();
+            EXPECT_EQ(namesIn(dir), std::set<std::string>{name});
+            continue;
+        }
+        IoResult result;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.sizeLimit)
+                limit.emplace(c.sizeLimit);
+            TWriteThread writer(dir + name, page, std::move(stream),
+                                [&](const IoResult &r) { result = r; });
+        }
+        if (c.sizeLimit) {
+            EXPECT_FALSE(result.ok());
+            EXPECT_TRUE(namesIn(dir).empty());
+            continue;
+        }
+        EXPECT_TRUE(result.ok()) << result.message;
+        EXPECT_EQ(readFileBytes(dir + name), *text);
+        EXPECT_EQ(namesIn(dir), std::set<std::string>{name});
+        // The mode a save without the stream gives.
+        std::string plainName;
+        ASSERT_TRUE(claimResultFileName(dir, "plain", "20260101", plainName).ok());
+        TWriteThread(dir + plainName, page).WaitFor();
+        struct stat streamed
+        {};
+        struct stat plain
+        {};
+        ASSERT_EQ(::stat((dir + name).c_str(), &streamed), 0);
+        ASSERT_EQ(::stat((dir + plainName).c_str(), &plain), 0);
+        EXPECT_EQ(streamed.st_mode, plain.st_mode);
+    }
 }

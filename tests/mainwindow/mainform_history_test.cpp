@@ -70,6 +70,7 @@ class HistoryWindowTest final : public QObject
 
 private slots:
     void binaryHitsReopenWhole();
+    void largeResultIsSavedAsThePageHoldsIt();
     void picksFromTheOpenListAlwaysOpen();
     void optionsTellSearchesApart();
     void filterIsShown();
@@ -98,6 +99,27 @@ void HistoryWindowTest::binaryHitsReopenWhole()
     window->OpenHistoryItem(window->historyList().indexOfFile(name));
     QCOMPARE(window->currentPage()->historyName().toStdString(), name);
     QCOMPARE(pageLines(*window), shown);
+}
+
+// A result of megabytes goes to its file while the page fills: the file holds the page's lines
+// byte for byte, and nothing else is left in the history folder.
+void HistoryWindowTest::largeResultIsSavedAsThePageHoldsIt()
+{
+    TestHome home;
+    writeSettings(home, "Encoding=bytes\r\n");
+    std::string big;
+    for (int i = 0; i < 60000; ++i)
+        big += "line " + std::to_string(i) + " has the needle and a tail of text to fill it\n";
+    TempTree tree({{"big.txt", big}, {"small.txt", "one needle\n"}});
+    const auto window = startWindow();
+    QVERIFY(searchAndSave(*window, testRequest(tree.root(), "needle", "*.txt")));
+    const Lines shown = pageLines(*window);
+    QVERIFY(shown.size() > 60000);
+    const QString name = window->currentPage()->historyName();
+    QCOMPARE(home.read(QStringLiteral("history/") + name).toStdString(), vx::joinCrLf(shown));
+    const QStringList left = QDir(home.path(QStringLiteral("history")))
+                                 .entryList(QDir::Files | QDir::Hidden | QDir::System);
+    QCOMPARE(left, QStringList{name});
 }
 
 // After Close All the box has the focus and keys went to it; Esc opens its list, and a pick
