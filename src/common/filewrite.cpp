@@ -20,8 +20,34 @@ IoResult failure(const std::string &what, const std::string &path, int err)
     return IoResult::failure(what + " \"" + path + "\": " + std::strerror(err));
 }
 
+std::string temporaryTemplate(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    // Short, so a target name of the longest length still has a temporary beside it; the
+    // leading "." keeps the half-written file out of every listing of the program.
+    return dir + ".vx-write-XXXXXX";
+}
+
+mode_t creationMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// The file's own mode (writable by its owner) when it is there, else a new file's.
+mode_t replacingMode(const std::string &path)
+{
+    struct stat st
+    {};
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) | S_IWUSR : creationMode();
+}
+
+} // namespace
+
 // Many pieces go out in few calls.
-bool writeAll(int fd, const std::vector<std::string_view> &pieces)
+bool writePieces(int fd, const std::vector<std::string_view> &pieces)
 {
     constexpr size_t kBatch = 256;
     size_t next = 0; // the first piece not yet in the batch
@@ -54,24 +80,6 @@ bool writeAll(int fd, const std::vector<std::string_view> &pieces)
     return true;
 }
 
-std::string temporaryTemplate(const std::string &path)
-{
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    // Short, so a target name of the longest length still has a temporary beside it; the
-    // leading "." keeps the half-written file out of every listing of the program.
-    return dir + ".vx-write-XXXXXX";
-}
-
-mode_t creationMode()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-} // namespace
-
 IoResult writeTemporary(const std::string &path, std::string_view bytes, std::string &temporary)
 {
     return writeTemporary(path, std::vector<std::string_view>{bytes}, temporary);
@@ -85,12 +93,8 @@ IoResult writeTemporary(const std::string &path, const std::vector<std::string_v
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0)
         return failure("Cannot create file", path, errno);
-    struct stat st
-    {};
-    const mode_t mode
-        = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) | S_IWUSR : creationMode();
-    ::fchmod(fd, mode);
-    if (!writeAll(fd, pieces) || (flush == Flush::Wait && ::fsync(fd) != 0)) {
+    ::fchmod(fd, replacingMode(path));
+    if (!writePieces(fd, pieces) || (flush == Flush::Wait && ::fsync(fd) != 0)) {
         const int err = errno;
         ::close(fd);
         ::unlink(tmp.c_str());
@@ -120,18 +124,9 @@ int openUnnamed(const std::string &folder)
     return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
 }
 
-bool writePieces(int fd, const std::vector<std::string_view> &pieces)
-{
-    return writeAll(fd, pieces);
-}
-
 IoResult commitUnnamed(int fd, const std::string &path)
 {
-    struct stat st
-    {};
-    const mode_t mode
-        = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) | S_IWUSR : creationMode();
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
+    if (::fchmod(fd, replacingMode(path)) != 0 || ::fsync(fd) != 0)
         return failure("Cannot write file", path, errno);
     // A name beside the target first (a link cannot replace a file), then the usual rename.
     const std::string self = "/proc/self/fd/" + std::to_string(fd);

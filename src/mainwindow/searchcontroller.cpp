@@ -334,12 +334,10 @@ std::string SearchController::WriteHistoryFile(const std::string &searchText)
         reportWriteFailure(room);
         return {};
     }
-    std::unique_ptr<ResultStream> stream = std::move(m_resultStream);
-    if (shown != m_searchPage)
-        stream.reset();
     m_window.historyWriteStarted();
+    // The writer ends the stream only where it holds the first of these bytes.
     m_writers.push_back(std::make_unique<TWriteThread>(
-        path, std::move(bytes), std::move(stream), [this, path](const IoResult &result) {
+        path, std::move(bytes), std::move(m_resultStream), [this, path](const IoResult &result) {
             QMetaObject::invokeMethod(
                 this, [this, path, result] { writerFinished(path, result); }, Qt::QueuedConnection);
         }));
